@@ -1,0 +1,31 @@
+# Sourced by run.sh and test.sh: installs the Debian packages that are missing.
+# apt-get runs as root, through sudo otherwise; "apt-get update" runs once,
+# before the first install.
+
+zv_apt() {
+  if [ "$(id -u)" -eq 0 ]; then
+    DEBIAN_FRONTEND=noninteractive apt-get "$@"
+  else
+    sudo DEBIAN_FRONTEND=noninteractive apt-get "$@"
+  fi
+}
+
+zv_install_missing() {
+  local missing=()
+  local pkg
+  for pkg in "$@"; do
+    if ! dpkg -s "$pkg" 2>/dev/null | grep -q '^Status: install ok installed'; then
+      missing+=("$pkg")
+    fi
+  done
+  if [ "${#missing[@]}" -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    zv_apt update
+    zv_apt install -y --no-install-recommends "${missing[@]}"
+  fi
+}
+
+# What the program needs to build and run.
+ZV_BUILD_PACKAGES=(cmake make g++ pkg-config qt6-base-dev libgl-dev fonts-ipafont-gothic)
+# What the tests and the benchmark need besides.
+ZV_TEST_PACKAGES=(libgtest-dev libgmock-dev libgmp-dev libbenchmark-dev dbus desktop-file-utils)

@@ -1,0 +1,85 @@
+// What the search and benchmark jobs share with the window that runs them.
+//
+// The jobs never see a window. The main dialog (and the command-line front
+// end) derive from CJobHost, fill in the parameters before the job thread
+// starts, and implement CJobWindow, the target of the jobs' four messages and
+// of timer 2. Both jobs take a CJobHost* as their untyped parameter.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "engine/output_queue.h"
+#include "engine/prime_engine.h"
+
+// The jobs' private messages (WM_APP + 1 .. 4); wParam and lParam are 0.
+enum : uint32_t {
+  WM_BENCH_UPDATE = 32769,   // sent after each benchmark test: the job waits
+  WM_BENCH_DONE = 32770,     // posted once at the end of a benchmark
+  WM_SEARCH_OUTPUT = 32771,  // posted by a worker once per prime found
+  WM_SEARCH_DONE = 32772,    // posted once at the end of a search
+};
+
+// Timer 2 ends a fixed-time benchmark test by calling m_engine.Stop().
+enum : uint32_t { BENCH_TIMER_ID = 2 };
+
+enum BenchMode { BENCH_CT = 0, BENCH_PT = 1, BENCH_TC = 2 };
+
+// The message target. Every member is called from job or worker threads,
+// possibly with the engine lock held (PostJobMessage, SetBenchTimer), so none
+// of them may wait for the window's thread except SendJobMessage.
+class CJobWindow {
+ public:
+  virtual ~CJobWindow() = default;
+
+  // Queues msg for the window's thread and returns at once (PostMessageA).
+  virtual void PostJobMessage(uint32_t msg) = 0;
+
+  // Has the window's thread handle msg and returns the handler's result once
+  // it has run (SendMessageA). Returns 0 at once, without handling msg, when
+  // the window is closing, so a job never waits for a window that is gone.
+  // Called with no engine lock held.
+  virtual intptr_t SendJobMessage(uint32_t msg) = 0;
+
+  // Sets timer 2 to fire once after ms milliseconds, replacing a pending
+  // one. Returns at once: the caller holds the engine lock, which the
+  // window's progress timer takes.
+  virtual void SetBenchTimer(uint32_t ms) = 0;
+};
+
+// The job parameters and results that the window shares with the job threads.
+// Parameters are written before the job thread starts and only read by it;
+// the three times and the score are written by the job threads as whole
+// atomic 32-bit values and read by the window's handlers.
+struct CJobHost {
+  explicit CJobHost(CJobWindow* window) : m_window(window) {}
+  CJobHost(const CJobHost&) = delete;
+  CJobHost& operator=(const CJobHost&) = delete;
+  virtual ~CJobHost() = default;
+
+  CJobWindow* const m_window;
+
+  CPrimeEngine m_engine;
+  COutputQueue m_outputQueue;
+
+  // Search.
+  std::string m_searchStart;
+  uint32_t m_searchCount = 0;
+  int m_searchOddOnly = 0;
+  uint32_t m_searchThreads = 0;
+  int m_searchRounds = 0;
+
+  // Benchmark.
+  int m_benchMode = BENCH_CT;
+  uint32_t m_benchTarget = 0;
+  uint32_t m_benchLoops = 0;
+  uint32_t m_benchBits = 0;
+  uint32_t m_benchThreads = 0;
+  int m_benchSync = 0;
+
+  // Written by the jobs (milliseconds of timeGetTime, and the score).
+  std::atomic<uint32_t> m_benchScore{0};
+  std::atomic<uint32_t> m_testStartTime{0};
+  std::atomic<uint32_t> m_jobStartTime{0};
+};

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds (Release) and starts the program.
+# With arguments, runs the command-line front end with them instead:
+#   ./run.sh                 the window
+#   ./run.sh bench --mode tc the command-line front end
+set -euo pipefail
+cd "$(dirname "$0")"
+. cmake/packages.sh
+zv_install_missing "${ZV_BUILD_PACKAGES[@]}"
+
+cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DZENTROVAR_TESTS=OFF -DZENTROVAR_BENCH=OFF >/dev/null
+cmake --build build-release --parallel "$(nproc)" >/dev/null
+
+if [ "$#" -gt 0 ]; then
+  if [ -x build-release/cli/zentrovar-cli ]; then
+    exec build-release/cli/zentrovar-cli "$@"
+  fi
+  echo "The command-line front end is not built yet." >&2
+  exit 2
+fi
+if [ -x build-release/shell/zentrovar ]; then
+  exec build-release/shell/zentrovar
+fi
+echo "Built; the window is not there yet."
