@@ -1,0 +1,30 @@
+// An event that releases one waiter per signal.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+
+#include "platform/core/wait_result.h"
+
+// Like a Win32 auto-reset event: Set leaves it signalled until one waiter
+// passes, which resets it; a Set while it is already signalled changes
+// nothing. Thread-safe.
+class AutoResetEvent {
+ public:
+  explicit AutoResetEvent(bool signalled);
+  AutoResetEvent(const AutoResetEvent&) = delete;
+  AutoResetEvent& operator=(const AutoResetEvent&) = delete;
+
+  void Set();
+
+  // Waits until the event is signalled and resets it (WAIT_OBJECT_0), or for
+  // at most timeoutMs milliseconds (WAIT_TIMEOUT); 0 only polls, INFINITE
+  // waits for ever.
+  uint32_t Wait(uint32_t timeoutMs);
+
+ private:
+  std::mutex m_mutex;
+  std::condition_variable m_signal;
+  bool m_signalled;
+};
