@@ -55,6 +55,7 @@ struct DialogTemplate {
   int width, height;     // dialog units
   bool child;            // a child page without caption or border
   std::vector<ControlTemplate> controls;
+  bool minimizeBox = false;  // top-level dialogs: the title bar has a minimize button
 };
 
 // Template ids.
