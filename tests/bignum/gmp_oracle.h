@@ -25,9 +25,9 @@ void mpz_to_bn(BigNum* x, const mpz_t v);
 // zero non-negative.
 ::testing::AssertionResult IsNormalForm(const BigNum& x);
 
-// Normal form and the value v.
+// Normal form and the value v (or that of the expression, see Expr).
 ::testing::AssertionResult HasValue(const BigNum& x, const mpz_t v);
-::testing::AssertionResult HasValue(const BigNum& x, const char* decimal);
+::testing::AssertionResult HasValue(const BigNum& x, const char* expr);
 
 // The decimal text of v, for messages.
 std::string mpz_text(const mpz_t v);
@@ -55,6 +55,9 @@ class Mpz {
   mpz_srcptr get() const { return v_; }
   operator mpz_ptr() { return v_; }
   operator mpz_srcptr() const { return v_; }
+  // GMP's macros (mpz_sgn, mpz_odd_p, ...) reach into the struct with ->.
+  mpz_ptr operator->() { return v_; }
+  mpz_srcptr operator->() const { return v_; }
   BigNum big() const {
     BigNum x = DirtyRecord();
     mpz_to_bn(&x, v_);
@@ -64,6 +67,14 @@ class Mpz {
  private:
   mpz_t v_;
 };
+
+// The value of a small expression for test tables: decimal numbers, powers
+// B^K, products with '*', sums and differences with '+' and '-', and a
+// leading '-'; e.g. "2^1024-1", "-(2^64)" is written "-2^64", "65536^3*5+1".
+Mpz Expr(const char* text);
+
+// A BigNum of Expr(text).
+BigNum Big(const char* text);
 
 // The seed of this run: ZV_TEST_SEED when set, else a fixed default.
 unsigned long test_seed();

@@ -50,9 +50,8 @@ void mpz_to_bn(BigNum* x, const mpz_t v) {
   return ::testing::AssertionSuccess();
 }
 
-::testing::AssertionResult HasValue(const BigNum& x, const char* decimal) {
-  Mpz expected(decimal);
-  return HasValue(x, expected);
+::testing::AssertionResult HasValue(const BigNum& x, const char* expr) {
+  return HasValue(x, Expr(expr));
 }
 
 std::string mpz_text(const mpz_t v) {
@@ -72,6 +71,56 @@ BigNum DirtyRecord() {
   x.limbs[0] = 0;
   return x;
 }
+
+namespace {
+
+// number ['^' number]
+void ParseFactor(const char*& p, mpz_t out) {
+  const char* start = p;
+  while (*p >= '0' && *p <= '9') ++p;
+  std::string digits(start, p);
+  mpz_set_str(out, digits.c_str(), 10);
+  if (*p == '^') {
+    ++p;
+    unsigned long exponent = std::strtoul(p, const_cast<char**>(&p), 10);
+    mpz_pow_ui(out, out, exponent);
+  }
+}
+
+// factor ('*' factor)*
+void ParseTerm(const char*& p, mpz_t out) {
+  ParseFactor(p, out);
+  while (*p == '*') {
+    ++p;
+    Mpz factor;
+    ParseFactor(p, factor);
+    mpz_mul(out, out, factor);
+  }
+}
+
+}  // namespace
+
+Mpz Expr(const char* text) {
+  Mpz result;
+  const char* p = text;
+  bool negative = *p == '-';
+  if (negative) ++p;
+  ParseTerm(p, result);
+  if (negative) mpz_neg(result, result);
+  while (*p == '+' || *p == '-') {
+    const char op = *p++;
+    Mpz term;
+    ParseTerm(p, term);
+    if (op == '+')
+      mpz_add(result, result, term);
+    else
+      mpz_sub(result, result, term);
+  }
+  if (*p != '\0') ADD_FAILURE() << "bad test expression: " << text;
+  return result;
+}
+
+BigNum Big(const char* text) { return Expr(text).big(); }
 
 unsigned long test_seed() {
   static const unsigned long seed = [] {
