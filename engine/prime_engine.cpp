@@ -1,0 +1,394 @@
+#include "engine/prime_engine.h"
+
+#include <cstring>
+#include <new>
+
+#include "bignum/bignum.h"
+#include "engine/sieve_product.h"
+
+namespace {
+
+// Candidates and counters live modulo 2^1024, so every product of two
+// values below a candidate stays within a BigNum.
+constexpr int COUNTER_BITS = 1024;
+
+bool IsAtLeastTwo(const BigNum* x) {
+  return x->sign == 1 && (x->count > 1 || x->limbs[0] >= 2);
+}
+
+bool IsOne(const BigNum* x) { return x->sign == 1 && x->count == 1 && x->limbs[0] == 1; }
+
+uint32_t Low32(const BigNum* x) {
+  uint32_t low = x->limbs[0];
+  if (x->count > 1) low |= static_cast<uint32_t>(x->limbs[1]) << 16;
+  return low;
+}
+
+}  // namespace
+
+CPrimeEngine::CPrimeEngine()
+    : m_stop(0),
+      m_aborted(0),
+      m_error(0),
+      m_overflow(0),
+      m_workers(nullptr),
+      m_threadCount(0),
+      m_threads(nullptr),
+      m_turnEvent(true),
+      m_oddOnly(0),
+      m_rounds(4),
+      m_primeCallback(nullptr),
+      m_primeCallbackData(nullptr),
+      m_finishCallback(nullptr),
+      m_finishCallbackData(nullptr) {
+  m_oldestEnd = m_newestEnd = m_unlinked = WorkerLink{nullptr, nullptr, 0};
+  bn_set_u16(&m_next, 0);
+  bn_set_u16(&m_handedOut, 0);
+  bn_set_u16(&m_tested, 0);
+  bn_set_u16(&m_countLimit, 0);
+  bn_set_u16(&m_primeLimit, 0);
+  bn_set_u16(&m_primes, 0);
+  bn_set_u16(&m_sieveProduct, 1);
+}
+
+CPrimeEngine::~CPrimeEngine() { ReleaseRun(); }
+
+void CPrimeEngine::ReleaseRun() {
+  // Taken out under the lock, closed outside it: closing waits for a thread
+  // to end, and an ending worker may still need the lock.
+  m_lock.Enter();
+  ThreadHandle* threads = m_threads;
+  uint32_t threadCount = m_threadCount;
+  WorkerLink* workers = m_workers;
+  m_threads = nullptr;
+  m_threadCount = 0;
+  m_workers = nullptr;
+  m_lock.Leave();
+  if (threads) {
+    for (uint32_t k = 0; k < threadCount; ++k) CloseThread(threads[k]);
+  }
+  delete[] threads;
+  delete[] workers;
+}
+
+void CPrimeEngine::Reset() {
+  ReleaseRun();
+  CriticalSectionLock hold(m_lock);
+  bn_set_u16(&m_next, 2);
+  bn_set_u16(&m_handedOut, 0);
+  bn_set_u16(&m_tested, 0);
+  bn_set_u16(&m_primes, 0);
+  bn_set_u16(&m_countLimit, 0);
+  bn_set_u16(&m_primeLimit, 0);
+  m_oddOnly = 0;
+  m_primeCallback = nullptr;
+  m_primeCallbackData = nullptr;
+  m_finishCallback = nullptr;
+  m_finishCallbackData = nullptr;
+}
+
+void CPrimeEngine::SetLimit(int kind, uint32_t value) {
+  CriticalSectionLock hold(m_lock);
+  if (kind == LIMIT_COUNT) {
+    bn_set_u32(&m_countLimit, value);
+  } else if (kind == LIMIT_PRIMES) {
+    bn_set_u32(&m_primeLimit, value);
+  }
+}
+
+int CPrimeEngine::SetStartValue(const char* text) {
+  if (!text) return 0;
+  BigNum largest;  // 2^1024 - 1
+  largest.sign = 1;
+  largest.count = COUNTER_BITS / 16;
+  for (int i = 0; i < largest.count; ++i) largest.limbs[i] = 0xFFFF;
+  char* largestText = bn_to_decimal(&largest);
+  if (!largestText) return 0;
+  // Textual first: the parser reads any length, so a long text is refused
+  // before it is parsed.
+  size_t length = std::strlen(text);
+  size_t largestLength = std::strlen(largestText);
+  int accepted = length < largestLength ||
+                 (length == largestLength && std::strcmp(text, largestText) <= 0);
+  BigNum value;
+  if (accepted) accepted = bn_from_decimal(&value, text, COUNTER_BITS) == BN_OK;
+  if (accepted) {
+    CriticalSectionLock hold(m_lock);
+    bn_copy(&m_next, &value);
+  }
+  bn_free(largestText);
+  return accepted ? 1 : 0;
+}
+
+int CPrimeEngine::SetStartBits(int bits, int odd) {
+  if (bits < 0 || bits > COUNTER_BITS) return 0;
+  BigNum value;
+  bn_set_u16(&value, 0);
+  if (bits > 0) {
+    value.count = (bits + 15) / 16;
+    for (int i = 0; i < value.count; ++i) value.limbs[i] = 0;
+    value.limbs[value.count - 1] = static_cast<uint16_t>(1u << ((bits - 1) % 16));
+  }
+  if (odd) value.limbs[0] |= 1;
+  CriticalSectionLock hold(m_lock);
+  bn_copy(&m_next, &value);
+  return 1;
+}
+
+void CPrimeEngine::SetOddOnly(int on) {
+  CriticalSectionLock hold(m_lock);
+  m_oddOnly = on;
+}
+
+void CPrimeEngine::SetRounds(int rounds) {
+  CriticalSectionLock hold(m_lock);
+  m_rounds = rounds > 0 ? rounds : 4;
+}
+
+void CPrimeEngine::SetPrimeCallback(PrimeCallback callback, void* data) {
+  CriticalSectionLock hold(m_lock);
+  m_primeCallback = callback;
+  m_primeCallbackData = data;
+}
+
+void CPrimeEngine::SetFinishCallback(FinishCallback callback, void* data) {
+  CriticalSectionLock hold(m_lock);
+  m_finishCallback = callback;
+  m_finishCallbackData = data;
+}
+
+int CPrimeEngine::Start(uint32_t threads, int releaseLock) {
+  ReleaseRun();
+  BigNum start;
+  {
+    CriticalSectionLock hold(m_lock);
+    m_stop = 0;
+    m_aborted = 0;
+    m_overflow = 0;
+    if (threads == 0) {
+      m_error = 0;
+      return 0;
+    }
+    bn_copy(&start, &m_next);
+  }
+  // No worker exists yet; the threads created below see the product.
+  MakeSieveProduct(&m_sieveProduct, bn_bit_length(&start) - 1);
+
+  ThreadHandle* handles = new (std::nothrow) ThreadHandle[threads]();
+  WorkerLink* workers = handles ? new (std::nothrow) WorkerLink[threads]() : nullptr;
+  if (!workers) {
+    delete[] handles;
+    CriticalSectionLock hold(m_lock);
+    m_error = 0;
+    return 0;
+  }
+
+  // Every worker blocks on the lock at its first step, so each one finds its
+  // identifier written and the list made.
+  m_lock.Enter();
+  m_threads = handles;
+  m_workers = workers;
+  m_threadCount = threads;
+  uint32_t created = 0;
+  while (created < threads) {
+    WorkerLink* record = &m_workers[created];
+    record->next = record->prev = &m_unlinked;
+    m_threads[created] = CreateThread(&CPrimeEngine::WorkerProc, this, &record->threadId);
+    m_error = m_threads[created] ? 0 : 1;
+    if (!m_threads[created]) break;
+    ++created;
+  }
+  m_newestEnd.next = &m_oldestEnd;
+  m_oldestEnd.prev = &m_newestEnd;
+  m_oldestEnd.next = &m_unlinked;
+  m_newestEnd.prev = &m_unlinked;
+
+  if (created == threads) {
+    if (releaseLock) m_lock.Leave();
+    return 1;
+  }
+  // The error flag makes each created worker end at its first hand-in.
+  m_threadCount = created;
+  m_lock.Leave();
+  if (created > 0) WaitInGroups(created, INFINITE);
+  ReleaseRun();
+  return 0;
+}
+
+void CPrimeEngine::Unlock() { m_lock.Leave(); }
+
+uint32_t CPrimeEngine::WaitInGroups(uint32_t count, uint32_t timeoutMs) {
+  uint32_t first = 0;
+  while (count - first > MAXIMUM_WAIT_OBJECTS) {
+    uint32_t result = WaitForThreads(MAXIMUM_WAIT_OBJECTS, m_threads + first, timeoutMs);
+    if (result >= WAIT_OBJECT_0 + MAXIMUM_WAIT_OBJECTS) return result;
+    first += MAXIMUM_WAIT_OBJECTS;
+  }
+  return WaitForThreads(count - first, m_threads + first, timeoutMs);
+}
+
+uint32_t CPrimeEngine::Wait() {
+  if (!m_threads) return WAIT_FAILED;
+  return WaitInGroups(m_threadCount, INFINITE);
+}
+
+int CPrimeEngine::IsRunning() {
+  if (!m_threads) return 0;
+  uint32_t result = WaitInGroups(m_threadCount, 0);
+  return result >= WAIT_OBJECT_0 + MAXIMUM_WAIT_OBJECTS ? 1 : 0;
+}
+
+int CPrimeEngine::GetCounters(uint32_t* handedOut, uint32_t* tested, uint32_t* primes) {
+  CriticalSectionLock hold(m_lock);
+  *handedOut = Low32(&m_handedOut);
+  *tested = Low32(&m_tested);
+  *primes = Low32(&m_primes);
+  return bn_bit_length(&m_handedOut) <= 32 && bn_bit_length(&m_tested) <= 32 &&
+                 bn_bit_length(&m_primes) <= 32
+             ? 1
+             : 0;
+}
+
+void CPrimeEngine::GetFlags(int* aborted, int* error) {
+  CriticalSectionLock hold(m_lock);
+  *aborted = m_aborted;
+  *error = m_error;
+}
+
+void CPrimeEngine::Stop() {
+  CriticalSectionLock hold(m_lock);
+  m_stop = 1;
+}
+
+void CPrimeEngine::Abort() {
+  CriticalSectionLock hold(m_lock);
+  m_aborted = 1;
+  m_stop = 1;
+}
+
+int CPrimeEngine::IsOverflow() {
+  CriticalSectionLock hold(m_lock);
+  return m_overflow;
+}
+
+int CPrimeEngine::AddToCounter(BigNum* counter, const BigNum* increment) {
+  // Only a non-negative value can wrap past 2^1024 - 1; a negative start
+  // value climbing towards 0 loses bits without wrapping.
+  bool couldWrap = counter->sign == 1;
+  int bitsBefore = bn_bit_length(counter);
+  bn_add(counter, counter, increment);
+  bn_truncate_bits(counter, COUNTER_BITS);
+  return couldWrap && bn_bit_length(counter) < bitsBefore ? 1 : 0;
+}
+
+uint32_t CPrimeEngine::WorkerProc(void* param) {
+  CPrimeEngine* engine = static_cast<CPrimeEngine*>(param);
+  int rounds = 4;
+  int index = engine->RegisterWorker(&rounds);
+  // The worker's own scratch; a sign word of 0 means "no candidate yet", so
+  // the first hand-in counts nothing.
+  BigNum candidate;
+  BigNum divisor;
+  bn_set_u16(&candidate, 0);
+  candidate.sign = 0;
+  int result = engine->Exchange(index, &candidate, 0, 0);
+  while (result) {
+    int isPrime = IsAtLeastTwo(&candidate) ? 1 : 0;
+    int allocFailed = 0;
+    if (isPrime) {
+      // A common factor proves the candidate composite only when it is a
+      // proper divisor: after a wrap (or from a negative start) the small
+      // candidates are themselves factors of the product.
+      bn_gcd(&divisor, &candidate, &engine->m_sieveProduct);
+      isPrime = IsOne(&divisor) || bn_compare(&divisor, &candidate) == 0 ? 1 : 0;
+    }
+    if (isPrime) {
+      BigNumModContext* context = bn_mod_context_new(&candidate);
+      if (!context) {
+        allocFailed = 1;
+      } else {
+        isPrime = bn_is_probable_prime_ctx(&candidate, context, rounds);
+        bn_free(context);
+      }
+    }
+    result = engine->Exchange(index, &candidate, isPrime, allocFailed);
+  }
+  return 0;
+}
+
+int CPrimeEngine::RegisterWorker(int* rounds) {
+  uint32_t id = GetCurrentThreadId();
+  CriticalSectionLock hold(m_lock);
+  int index = 0;
+  for (uint32_t k = 0; k < m_threadCount; ++k) {
+    if (m_workers[k].threadId == id) {
+      index = static_cast<int>(k);
+      break;
+    }
+  }
+  *rounds = m_rounds;
+  return index;
+}
+
+int CPrimeEngine::Exchange(int index, BigNum* candidate, int isPrime, int allocFailed) {
+  WorkerLink* record = &m_workers[index];
+  int notOldest = 0;
+  int result = 0;
+  for (;;) {
+    if (notOldest) {
+      // Each pass of another worker sets the event; the time-out only lets
+      // this worker notice a stop or an error.
+      while (m_turnEvent.Wait(1) == WAIT_TIMEOUT && !m_error.load() && !m_stop.load()) {
+      }
+      notOldest = 0;
+    }
+    CriticalSectionLock hold(m_lock);
+    if (allocFailed) m_error = 1;
+    if (!m_error && !m_stop) {
+      if (m_primeCallback && isPrime) {
+        if (record->next != &m_oldestEnd) {
+          notOldest = 1;
+        } else {
+          char* text = bn_to_decimal(candidate);
+          if (!text) {
+            m_error = 1;
+          } else {
+            m_error = m_primeCallback(text, m_primeCallbackData) ? 0 : 1;
+            bn_free(text);
+          }
+        }
+      }
+      if (!m_error && !notOldest) {
+        int wrapped = AddToCounter(&m_tested, candidate->sign == 1 ? &BN_ONE : &BN_ZERO);
+        wrapped |= AddToCounter(&m_primes, isPrime ? &BN_ONE : &BN_ZERO);
+        int reached = 0;
+        if (bn_compare(&m_countLimit, &BN_ZERO) != 0) {
+          reached = bn_compare(&m_tested, &m_countLimit) >= 0;
+        } else if (bn_compare(&m_primeLimit, &BN_ZERO) != 0) {
+          reached = bn_compare(&m_primes, &m_primeLimit) >= 0;
+        }
+        if (reached) {
+          m_stop = 1;
+          if (m_finishCallback) m_error = m_finishCallback(m_finishCallbackData) ? 0 : 1;
+        } else {
+          bn_copy(candidate, &m_next);
+          bool odd = (m_next.limbs[0] & 1) != 0;
+          wrapped |= AddToCounter(&m_next, m_oddOnly && odd ? &BN_TWO : &BN_ONE);
+          wrapped |= AddToCounter(&m_handedOut, &BN_ONE);
+          result = 1;
+        }
+        if (wrapped) m_overflow = 1;
+        // Unlink (the first time only m_unlinked is written) and insert at
+        // the newest end.
+        record->prev->next = record->next;
+        record->next->prev = record->prev;
+        record->next = m_newestEnd.next;
+        record->prev = &m_newestEnd;
+        m_newestEnd.next->prev = record;
+        m_newestEnd.next = record;
+      }
+    }
+    if (m_primeCallback) m_turnEvent.Set();
+    if (!notOldest || m_error || m_stop) return result;
+  }
+}

@@ -1,0 +1,172 @@
+// The multi-threaded prime tester: hands out successive candidates to a pool
+// of worker threads, counts completed tests and primes in 1024-bit counters,
+// stops at a limit, and delivers every prime in strictly ascending order.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "bignum/bn_record.h"
+#include "platform/core/auto_reset_event.h"
+#include "platform/core/critical_section.h"
+#include "platform/core/thread.h"
+
+// Called once per prime, in ascending order, with the prime's decimal text
+// (valid only during the call) and the data given to SetPrimeCallback.
+// Non-zero lets the run go on; 0 ends it with the error flag set.
+//
+// It runs on a worker thread WITH THE ENGINE LOCK HELD: it must not call any
+// member of the engine (the queries would re-enter the lock of another
+// thread's run, Wait would never return), must not wait for the window's
+// thread, and may take a lock of its own only if that lock is never held
+// while the engine's lock is taken.
+typedef int (*PrimeCallback)(const char* text, void* data);
+
+// Called once per run, on the worker thread that reached the limit, under
+// the same rules as PrimeCallback; 0 sets the error flag.
+typedef int (*FinishCallback)(void* data);
+
+// The limit kinds of SetLimit.
+enum { LIMIT_COUNT = 0, LIMIT_PRIMES = 1 };
+
+// A node of the worker list: one per worker thread, plus the three nodes of
+// the engine, which leave threadId unused.
+struct WorkerLink {
+  WorkerLink* next;
+  WorkerLink* prev;
+  uint32_t threadId;
+};
+
+class CPrimeEngineTestAccess;
+
+// One run: Reset; the setters (SetLimit, SetOddOnly, SetRounds, the two
+// callbacks); SetStartValue or SetStartBits; Start; Unlock if Start kept the
+// lock; Wait; then the queries. Reset, SetLimit, SetStartValue and
+// SetStartBits are called only while no worker thread exists. Stop, Abort,
+// GetCounters, GetFlags and IsOverflow may be called from any thread at any
+// time.
+//
+// Wait and IsRunning read the thread array without the lock (Wait cannot
+// hold it: the workers need it to end), and Reset and Start replace that
+// array. So a Wait or IsRunning on one thread MUST NOT overlap a Reset or
+// Start on another: the owner calls them on the thread that runs the job, or,
+// from another thread, only after that thread has ended (joined), or while no
+// job thread exists at all.
+class CPrimeEngine {
+ public:
+  CPrimeEngine();
+  // Releases the thread handles after the threads have ended; it does not
+  // stop the workers, so the owner aborts and waits first.
+  virtual ~CPrimeEngine();
+  CPrimeEngine(const CPrimeEngine&) = delete;
+  CPrimeEngine& operator=(const CPrimeEngine&) = delete;
+
+  // Releases the last run's threads; start value 2, counters and limits 0,
+  // odd-only stepping off, no callbacks. The rounds and the flags stay.
+  void Reset();
+
+  // LIMIT_COUNT limits the calculations, LIMIT_PRIMES the primes; 0 means
+  // none. Another kind does nothing. The count limit wins when both are set.
+  void SetLimit(int kind, uint32_t value);
+
+  // Parses a decimal start value of at most 2^1024 - 1 (309 characters at
+  // most, compared as text with that number's digits when it has 309).
+  // Characters other than digits are skipped and a '-' before the first digit
+  // makes it negative. Returns 1 when accepted; 0 leaves the start unchanged.
+  int SetStartValue(const char* text);
+
+  // Start value 2^(bits-1), the smallest number of that bit length (0 for
+  // bits 0), made odd when odd is non-zero. Returns 0 for bits outside
+  // 0 .. 1024 and leaves the start unchanged.
+  int SetStartBits(int bits, int odd);
+
+  // Non-zero: after the first candidate only odd numbers are handed out (an
+  // even start value is itself tested once).
+  void SetOddOnly(int on);
+
+  // Miller-Rabin rounds per candidate; 0 or less stores 4.
+  void SetRounds(int rounds);
+
+  // A null callback switches ordered delivery off: results are then counted
+  // in completion order.
+  void SetPrimeCallback(PrimeCallback callback, void* data);
+  void SetFinishCallback(FinishCallback callback, void* data);
+
+  // Creates threads workers. Returns 1 when all were created. With
+  // releaseLock 0 it returns with the engine lock still held by the calling
+  // thread, so no worker takes a candidate until that thread calls Unlock.
+  // Returns 0, with no thread left running, when an array could not be
+  // allocated (error flag 0), when a thread could not be created (error flag
+  // 1), or when threads is 0 (nothing is started).
+  int Start(uint32_t threads, int releaseLock);
+
+  // Leaves the lock kept by Start(n, 0); only on the thread that called it.
+  void Unlock();
+
+  // Blocks until every worker has ended and returns the last wait result:
+  // WAIT_OBJECT_0, or WAIT_FAILED when no run's threads exist (before any
+  // Start, after Reset or a failed Start).
+  uint32_t Wait();
+
+  // 1 while any worker thread runs; never blocks. 0 when no threads exist.
+  int IsRunning();
+
+  // The low 32 bits of the candidates handed out, the calculations and the
+  // primes. Returns 0 when any of the three needs more than 32 bits, else 1.
+  int GetCounters(uint32_t* handedOut, uint32_t* tested, uint32_t* primes);
+
+  void GetFlags(int* aborted, int* error);
+
+  // Ends the run: each worker finishes the test it holds and leaves; a
+  // worker waiting for its turn leaves within about a millisecond. Results
+  // still in flight are neither counted nor delivered.
+  void Stop();
+
+  // Stop, and the aborted flag set.
+  void Abort();
+
+  // 1 when a counter or the candidate wrapped past 2^1024 - 1 in the last run.
+  int IsOverflow();
+
+ private:
+  friend class CPrimeEngineTestAccess;
+
+  static uint32_t WorkerProc(void* param);
+  int RegisterWorker(int* rounds);
+  int Exchange(int index, BigNum* candidate, int isPrime, int allocFailed);
+  int AddToCounter(BigNum* counter, const BigNum* increment);
+
+  // Releases the thread handles (waiting for threads that still end) and
+  // both per-run arrays.
+  void ReleaseRun();
+  // Waits for all threads in groups of MAXIMUM_WAIT_OBJECTS.
+  uint32_t WaitInGroups(uint32_t count, uint32_t timeoutMs);
+
+  // Written only under m_lock; the turn wait of Exchange reads m_stop and
+  // m_error without it.
+  std::atomic<int32_t> m_stop;
+  std::atomic<int32_t> m_aborted;
+  std::atomic<int32_t> m_error;
+  std::atomic<int32_t> m_overflow;
+  CriticalSection m_lock;
+  WorkerLink m_oldestEnd;
+  WorkerLink m_newestEnd;
+  WorkerLink m_unlinked;
+  WorkerLink* m_workers;
+  uint32_t m_threadCount;
+  ThreadHandle* m_threads;
+  AutoResetEvent m_turnEvent;
+  BigNum m_next;
+  BigNum m_handedOut;
+  BigNum m_tested;
+  BigNum m_countLimit;
+  BigNum m_primeLimit;
+  BigNum m_primes;
+  BigNum m_sieveProduct;
+  int32_t m_oddOnly;
+  int32_t m_rounds;
+  PrimeCallback m_primeCallback;
+  void* m_primeCallbackData;
+  FinishCallback m_finishCallback;
+  void* m_finishCallbackData;
+};
