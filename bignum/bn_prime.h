@@ -6,8 +6,9 @@
 
 // 1 when n passes rounds Miller-Rabin trials with bases drawn from the calling
 // thread's default generator, 0 when it is composite. rounds <= 0 means 4.
-// 0 gives 0 and 2 gives 1; the answer for 1 is not defined. n MUST be
-// non-negative and below 2^1024.
+// 0 and 1 give 0 (without drawing a base), 2 gives 1. Each base costs
+// 16 x count(n) random bits: count(n) + 1 calls of bn_rand16, or count(n)
+// when the value drawn is zero. n MUST be non-negative and below 2^1024.
 int bn_is_probable_prime(const BigNum* n, int rounds);
 
 // The same test with the powers computed through ctx, which MUST have been
