@@ -1,0 +1,34 @@
+#include "engine/search_job.h"
+
+#include "engine/job_host.h"
+#include "platform/core/clock.h"
+
+uint32_t SearchJobProc(void* param) {
+  CJobHost* host = static_cast<CJobHost*>(param);
+  CPrimeEngine& engine = host->m_engine;
+
+  host->m_testStartTime = timeGetTime();
+  engine.Reset();
+  engine.SetLimit(LIMIT_COUNT, host->m_searchCount);
+  engine.SetOddOnly(host->m_searchOddOnly);
+  engine.SetRounds(host->m_searchRounds);
+  if (engine.SetStartValue(host->m_searchStart.c_str())) {
+    // Set for every output choice, so the primes always arrive in order.
+    engine.SetPrimeCallback(OnSearchPrime, host);
+    host->m_testStartTime = timeGetTime();
+    if (engine.Start(host->m_searchThreads, 1)) engine.Wait();
+  }
+  // Only after Wait has seen every worker end, so every WM_SEARCH_OUTPUT of
+  // this search is already posted.
+  host->m_window->PostJobMessage(WM_SEARCH_DONE);
+  return 0;
+}
+
+int OnSearchPrime(const char* text, void* param) {
+  CJobHost* host = static_cast<CJobHost*>(param);
+  host->m_outputQueue.Lock();
+  host->m_outputQueue.AddTail(text);  // the engine frees its text on return
+  host->m_outputQueue.Unlock();
+  host->m_window->PostJobMessage(WM_SEARCH_OUTPUT);
+  return 1;
+}

@@ -1,0 +1,16 @@
+// The search job: one search of the Search page on a thread of its own.
+#pragma once
+
+#include <cstdint>
+
+// The job thread's start routine; host is the CJobHost whose search
+// parameters were filled in before the thread started. Configures and runs
+// the engine, waits for its workers and posts WM_SEARCH_DONE once, after
+// every WM_SEARCH_OUTPUT of the search. Returns 0.
+uint32_t SearchJobProc(void* host);
+
+// The search's prime callback (a PrimeCallback; data is the CJobHost): queues
+// a copy of the prime's text and posts WM_SEARCH_OUTPUT. Runs on a worker
+// thread with the engine lock held, so it takes only the queue's lock and
+// never waits for the window. Returns 1, so the search goes on.
+int OnSearchPrime(const char* text, void* host);

@@ -1,0 +1,229 @@
+// The search job against the real engine, with a fake window and clock.
+#include "engine/search_job.h"
+
+#include <gmp.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/job_host.h"
+#include "platform/core/thread.h"
+#include "tests/engine/job_fake_clock.h"
+#include "tests/engine/job_fake_window.h"
+
+namespace {
+
+bool IsPrime(const std::string& decimal) {
+  mpz_t n;
+  mpz_init_set_str(n, decimal.c_str(), 10);
+  bool prime = mpz_probab_prime_p(n, 30) > 0;
+  mpz_clear(n);
+  return prime;
+}
+
+// The first `wanted` primes among the engine's candidates from start: every
+// number, or with odd-only stepping the start itself and then odd numbers.
+std::vector<std::string> CandidatePrimes(const std::string& start, int oddOnly, size_t wanted) {
+  std::vector<std::string> primes;
+  mpz_t candidate;
+  mpz_init_set_str(candidate, start.c_str(), 10);
+  while (primes.size() < wanted) {
+    char* text = mpz_get_str(nullptr, 10, candidate);
+    if (IsPrime(text)) primes.push_back(text);
+    bool odd = mpz_odd_p(candidate);
+    free(text);
+    mpz_add_ui(candidate, candidate, oddOnly && odd ? 2 : 1);
+  }
+  mpz_clear(candidate);
+  return primes;
+}
+
+// The primes among the first `count` candidates from start.
+std::vector<std::string> PrimesAmongFirstCandidates(const std::string& start, int oddOnly, uint32_t count) {
+  std::vector<std::string> primes;
+  mpz_t candidate;
+  mpz_init_set_str(candidate, start.c_str(), 10);
+  for (uint32_t i = 0; i < count; ++i) {
+    char* text = mpz_get_str(nullptr, 10, candidate);
+    if (IsPrime(text)) primes.push_back(text);
+    bool odd = mpz_odd_p(candidate);
+    free(text);
+    mpz_add_ui(candidate, candidate, oddOnly && odd ? 2 : 1);
+  }
+  mpz_clear(candidate);
+  return primes;
+}
+
+std::string PowerOfTwo(unsigned bits) {
+  mpz_t n;
+  mpz_init(n);
+  mpz_ui_pow_ui(n, 2, bits);
+  char* text = mpz_get_str(nullptr, 10, n);
+  std::string result = text;
+  free(text);
+  mpz_clear(n);
+  return result;
+}
+
+class SearchJobTest : public ::testing::Test {
+ protected:
+  void Configure(const std::string& start, uint32_t count, int oddOnly, uint32_t threads) {
+    host.m_searchStart = start;
+    host.m_searchCount = count;
+    host.m_searchOddOnly = oddOnly;
+    host.m_searchThreads = threads;
+    host.m_searchRounds = 4;
+  }
+
+  // Runs the job on a thread of its own to its end, then lets the window
+  // handle everything it was sent.
+  void RunSearch() {
+    std::thread job([this] {
+      jobThreadId = GetCurrentThreadId();
+      SearchJobProc(&host);
+    });
+    job.join();
+    window.WaitUntilIdle();
+  }
+
+  struct Counters {
+    int fit = 0;
+    uint32_t handedOut = 0, tested = 0, primes = 0;
+    int aborted = 0, error = 0;
+  };
+  Counters ReadCounters() {
+    Counters c;
+    c.fit = host.m_engine.GetCounters(&c.handedOut, &c.tested, &c.primes);
+    host.m_engine.GetFlags(&c.aborted, &c.error);
+    return c;
+  }
+
+  // Every WM_SEARCH_OUTPUT came from a worker and preceded the one
+  // WM_SEARCH_DONE, which the job thread posted last.
+  void ExpectOutputsThenDone(uint32_t primes) {
+    std::vector<JobMessage> messages = window.Messages();
+    ASSERT_EQ(messages.size(), primes + 1u);
+    for (uint32_t i = 0; i < primes; ++i) {
+      EXPECT_EQ(messages[i].msg, WM_SEARCH_OUTPUT) << i;
+      EXPECT_FALSE(messages[i].sent);
+      EXPECT_NE(messages[i].threadId, jobThreadId);
+    }
+    EXPECT_EQ(messages.back().msg, WM_SEARCH_DONE);
+    EXPECT_FALSE(messages.back().sent);
+    EXPECT_EQ(messages.back().threadId, jobThreadId);
+    EXPECT_TRUE(window.QueueEmptyAtSearchDone());
+  }
+
+  CJobHost host{&window};
+  FakeJobWindow window{&host};  // destroyed first: its thread uses the host
+  uint32_t jobThreadId = 0;
+};
+
+TEST_F(SearchJobTest, FromTwoWithCountTenDeliversTheFivePrimesInOrder) {
+  FakeClock clock({100, 250}, &host);
+  Configure("2", 10, 0, 1);
+  RunSearch();
+
+  EXPECT_EQ(window.DrainedTexts(), (std::vector<std::string>{"2", "3", "5", "7", "11"}));
+  ExpectOutputsThenDone(5);
+  Counters c = ReadCounters();
+  EXPECT_EQ(c.fit, 1);
+  EXPECT_EQ(c.tested, 10u);
+  EXPECT_EQ(c.handedOut, 10u);
+  EXPECT_EQ(c.primes, 5u);
+  EXPECT_EQ(c.aborted, 0);
+  EXPECT_EQ(c.error, 0);
+  // The elapsed time counts from the second reading, just before the start.
+  std::vector<ClockReading> readings = clock.Readings();
+  ASSERT_EQ(readings.size(), 2u);
+  EXPECT_EQ(readings[1].threadId, jobThreadId);
+  EXPECT_EQ(readings[1].running, 0);
+  EXPECT_EQ(host.m_testStartTime.load(), 250u);
+}
+
+struct SearchCase {
+  const char* start;
+  uint32_t count;
+  int oddOnly;
+  uint32_t threads;
+};
+
+class SearchDeliveryTest : public SearchJobTest, public ::testing::WithParamInterface<SearchCase> {};
+
+// Whatever the thread count, exactly the count is tested and the primes
+// delivered are the smallest ones among the candidates, with no gap, one
+// message each. With one thread the counted candidates are the first ones.
+TEST_P(SearchDeliveryTest, CountsExactlyAndDeliversWithoutGaps) {
+  const SearchCase& p = GetParam();
+  Configure(p.start, p.count, p.oddOnly, p.threads);
+  RunSearch();
+
+  Counters c = ReadCounters();
+  EXPECT_EQ(c.tested, p.count);
+  EXPECT_GE(c.handedOut, p.count);
+  EXPECT_LE(c.handedOut, p.count + p.threads);
+  EXPECT_EQ(c.aborted, 0);
+  EXPECT_EQ(c.error, 0);
+  std::vector<std::string> drained = window.DrainedTexts();
+  EXPECT_EQ(drained.size(), c.primes);
+  EXPECT_EQ(drained, CandidatePrimes(p.start, p.oddOnly, c.primes));
+  ExpectOutputsThenDone(c.primes);
+  if (p.threads == 1) {
+    EXPECT_EQ(drained, PrimesAmongFirstCandidates(p.start, p.oddOnly, p.count));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Searches, SearchDeliveryTest,
+                         ::testing::Values(SearchCase{"2", 5, 1, 1},       // 2 3 5 7 9
+                                           SearchCase{"1", 6, 1, 1},       // 1 3 5 7 9 11
+                                           SearchCase{"0", 2, 0, 1},       // neither is prime
+                                           SearchCase{"2", 3, 0, 8},       // more threads than the count
+                                           SearchCase{"2", 1, 0, 100},
+                                           SearchCase{"2", 400, 1, 7},
+                                           SearchCase{"1000000000000", 300, 0, 100}));
+
+class RejectedStartTest : public SearchJobTest, public ::testing::WithParamInterface<std::string> {};
+
+// The engine refuses the text: nothing starts, the end is posted at once and
+// the counters read 0.
+TEST_P(RejectedStartTest, PostsTheEndAtOnceWithCountersZero) {
+  FakeClock clock({40, 90}, &host);
+  Configure(GetParam(), 10, 0, 4);
+  RunSearch();
+
+  std::vector<JobMessage> messages = window.Messages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].msg, WM_SEARCH_DONE);
+  Counters c = ReadCounters();
+  EXPECT_EQ(c.handedOut, 0u);
+  EXPECT_EQ(c.tested, 0u);
+  EXPECT_EQ(c.primes, 0u);
+  EXPECT_EQ(host.m_engine.Wait(), WAIT_FAILED);  // no worker was ever created
+  EXPECT_EQ(clock.Readings().size(), 1u);
+  EXPECT_EQ(host.m_testStartTime.load(), 40u);
+}
+
+INSTANTIATE_TEST_SUITE_P(TooLarge, RejectedStartTest,
+                         ::testing::Values(PowerOfTwo(1024),          // 309 digits, above 2^1024 - 1
+                                           std::string(310, '0')));  // longer than 309 characters
+
+TEST_F(SearchJobTest, AbortEndsTheSearchAfterTheLastOutput) {
+  Configure("1000000000000", 2147483647u, 0, 4);
+  window.onSearchOutput = [this](std::size_t index) {
+    if (index == 0) host.m_engine.Abort();  // the Abort button, on the window's thread
+  };
+  RunSearch();
+
+  Counters c = ReadCounters();
+  EXPECT_EQ(c.aborted, 1);
+  EXPECT_EQ(c.error, 0);
+  EXPECT_GE(c.primes, 1u);
+  EXPECT_LT(c.tested, 2147483647u);
+  std::vector<std::string> drained = window.DrainedTexts();
+  EXPECT_EQ(drained, CandidatePrimes("1000000000000", 0, c.primes));
+  ExpectOutputsThenDone(c.primes);
+}
+
+}  // namespace
