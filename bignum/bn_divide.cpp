@@ -23,22 +23,33 @@
 
 namespace {
 
-// t = |b| x m.
-void times_limb(BigNum* t, const BigNum* b, uint32_t m) {
+// The scratch multiple t = |b| x m of a quotient-limb step. It has one limb
+// more than a record, since b may use all BN_MAX_LIMBS limbs and m x b one
+// more; it never exceeds the partial remainder it is compared with.
+struct Multiple {
+  int count;
+  uint16_t limbs[BN_MAX_LIMBS + 1];
+};
+
+void times_limb(Multiple* t, const BigNum* b, uint32_t m) {
   if (m == 0) {
-    bn_set_zero(t);
+    t->count = 1;
+    t->limbs[0] = 0;
     return;
   }
   t->count = bn_limbs_mul_u16(t->limbs, b->limbs, b->count, uint16_t(m));
-  t->sign = 1;
 }
 
-bool below(const BigNum* x, const BigNum* y) {
-  return bn_limbs_compare(x->limbs, x->count, y->limbs, y->count) < 0;
+bool below(const BigNum* r, const Multiple* t) {
+  return bn_limbs_compare(r->limbs, r->count, t->limbs, t->count) < 0;
 }
 
-// r = r - t for r >= t, both non-negative.
-void reduce(BigNum* r, const BigNum* t) {
+bool below(const BigNum* r, const BigNum* b) {
+  return bn_limbs_compare(r->limbs, r->count, b->limbs, b->count) < 0;
+}
+
+// r = r - t for r >= t, r non-negative.
+void reduce(BigNum* r, const Multiple* t) {
   r->count = bn_limbs_sub(r->limbs, r->limbs, r->count, t->limbs, t->count);
 }
 
@@ -46,7 +57,7 @@ void reduce(BigNum* r, const BigNum* t) {
 // and lo <= floor(r / b) <= hi <= 65535. Returns floor(r / b) and leaves
 // r reduced below b.
 uint16_t bn_div_step(BigNum* r, const BigNum* b, uint32_t hi, uint32_t lo) {
-  BigNum t;
+  Multiple t;
   if (hi == lo) {
     times_limb(&t, b, hi);
     reduce(r, &t);

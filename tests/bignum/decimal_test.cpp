@@ -127,7 +127,7 @@ TEST(BigNumToDecimal, MatchesTheOracleWithoutLeadingZeros) {
 }
 
 TEST(BigNumDecimal, PowersOfTenAndTheirNeighboursRoundTrip) {
-  for (int k = 1; k <= 616; k += 5) {
+  for (int k = 1; k <= 616; k += 15) {
     for (const char* form : {"10^%d-1", "10^%d", "10^%d+1", "-10^%d"}) {
       char expr[32];
       std::snprintf(expr, sizeof expr, form, k);

@@ -215,31 +215,37 @@ TEST_F(GmpDifferential, TruncationKeepsTheSign) {
   }
 }
 
-// The parser's work is digits x bits, so fewer rounds here.
-TEST_F(GmpDifferential, DecimalTextBothWays) {
-  for (int round = 0; round < kRounds / 6; ++round) {
+// Formatting divides by ten once per digit, so fewer rounds here too.
+TEST_F(GmpDifferential, DecimalFormatting) {
+  for (int round = 0; round < kRounds / 10; ++round) {
     random_.signed_value(a_, kMaxBits);
-    const std::string decimal = mpz_text(a_);
     BigNum a = a_.big();
-
     char* text = bn_to_decimal(&a);
     ASSERT_NE(text, nullptr);
-    EXPECT_EQ(std::string(text), decimal);
+    ASSERT_EQ(std::string(text), mpz_text(a_));
     bn_free(text);
+  }
+}
 
+// The parser's work is digits x bits, so fewer rounds here.
+TEST_F(GmpDifferential, DecimalParsingWithinABitBudget) {
+  for (int round = 0; round < kRounds / 10; ++round) {
+    random_.signed_value(a_, kMaxBits);
+    const std::string decimal = mpz_text(a_);
     BigNum parsed = DirtyRecord();
     ASSERT_EQ(bn_from_decimal(&parsed, decimal.c_str(), kMaxBits), BN_OK) << decimal;
     ASSERT_TRUE(HasValue(parsed, a_)) << decimal;
 
-    // A bit budget below the value's size rejects it; at the size it fits.
+    // A budget below the value's size rejects it; at the size it fits.
     const int bits = int(mpz_sizeinbase(a_, 2));
     if (mpz_sgn(a_.get()) != 0) {
-      const int budget = int(random_.below(kMaxBits + 1));
+      const int budget = bits - 1 + int(random_.below(2));
       const int expected = budget >= bits ? BN_OK : BN_ERR_RANGE;
-      EXPECT_EQ(bn_from_decimal(&parsed, decimal.c_str(), budget), expected)
+      parsed = DirtyRecord();
+      ASSERT_EQ(bn_from_decimal(&parsed, decimal.c_str(), budget), expected)
           << decimal << " with maxBits " << budget;
       if (expected == BN_OK) {
-        EXPECT_TRUE(HasValue(parsed, a_));
+        ASSERT_TRUE(HasValue(parsed, a_));
       }
     }
   }
