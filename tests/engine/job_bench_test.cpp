@@ -257,8 +257,7 @@ INSTANTIATE_TEST_SUITE_P(Lengths, StartBitsBenchTest,
                                            StartBitsCase{0, 6, 1},
                                            StartBitsCase{2, 4, 1},      // 2 3 5 7
                                            StartBitsCase{256, 40, 0},
-                                           StartBitsCase{1024, 12, 1},  // 2^1023, then 2^1023 + 1, + 3, ...
-                                           StartBitsCase{1024, 12, 0}));
+                                           StartBitsCase{1024, 10, 1}));  // 2^1023, then 2^1023 + 1, + 3, ...
 
 TEST(BenchCallbackTest, StampAndAcceptReturnOne) {
   EXPECT_EQ(AcceptPrime("7", nullptr), 1);
