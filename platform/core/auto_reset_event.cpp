@@ -14,6 +14,8 @@ void AutoResetEvent::Set() {
 
 uint32_t AutoResetEvent::Wait(uint32_t timeoutMs) {
   std::unique_lock<std::mutex> hold(m_mutex);
+  ++m_waitCalls;
+  m_waitBegun.notify_all();
   auto signalled = [this] { return m_signalled; };
   if (timeoutMs == INFINITE) {
     m_signal.wait(hold, signalled);
@@ -22,4 +24,9 @@ uint32_t AutoResetEvent::Wait(uint32_t timeoutMs) {
   }
   m_signalled = false;
   return WAIT_OBJECT_0;
+}
+
+void AutoResetEvent::WaitForWaitCalls(uint64_t calls) {
+  std::unique_lock<std::mutex> hold(m_mutex);
+  m_waitBegun.wait(hold, [this, calls] { return m_waitCalls >= calls; });
 }

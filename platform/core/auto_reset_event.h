@@ -23,8 +23,15 @@ class AutoResetEvent {
   // waits for ever.
   uint32_t Wait(uint32_t timeoutMs);
 
+  // For tests: blocks until at least `calls` calls of Wait have begun on
+  // this event since it was made, so a test knows that a thread has reached
+  // its wait.
+  void WaitForWaitCalls(uint64_t calls);
+
  private:
   std::mutex m_mutex;
   std::condition_variable m_signal;
+  std::condition_variable m_waitBegun;
   bool m_signalled;
+  uint64_t m_waitCalls = 0;
 };

@@ -35,3 +35,17 @@ TEST(AutoResetEventTest, SetOnAnotherThreadReleasesAnEndlessWait) {
 }
 
 }  // namespace
+
+namespace {
+
+// A test learns that another thread has reached its wait, without sleeping.
+TEST(AutoResetEventTest, TellsWhenAThreadHasBegunToWait) {
+  AutoResetEvent event(false);
+  std::thread waiter([&] { EXPECT_EQ(event.Wait(INFINITE), WAIT_OBJECT_0); });
+  event.WaitForWaitCalls(1);
+  event.Set();
+  waiter.join();
+  event.WaitForWaitCalls(1);  // already reached: returns at once
+}
+
+}  // namespace
