@@ -45,7 +45,8 @@ void bn_copy(BigNum* dst, const BigNum* src);
 
 // Signed comparison: negative when a < b, 0 when equal, positive when a > b.
 // Only the sign of the result counts (it may be the difference of the limb
-// counts). The order of two negative values is not defined.
+// counts). Two negative values are ordered numerically too (the larger
+// magnitude is the smaller value), though no caller relies on it.
 int bn_compare(const BigNum* a, const BigNum* b);
 
 // The same comparison of the magnitudes; the signs are ignored.
@@ -55,7 +56,8 @@ int bn_compare_abs(const BigNum* a, const BigNum* b);
 // 1 for zero.
 int bn_bit_length(const BigNum* x);
 
-// Byte i of the magnitude (byte 0 least significant); 0 beyond count.
+// Byte i of the magnitude (byte 0 least significant); 0 beyond count and for
+// a negative i.
 uint8_t bn_get_byte(const BigNum* x, int i);
 
 // Replaces byte i of the magnitude by v, extending x with zero limbs as
