@@ -1,6 +1,7 @@
 // Greatest common divisor by Stein's binary algorithm.
 #include "bignum/bn_gcd.h"
 
+#include <cassert>
 #include <utility>
 
 #include "bignum/bn_addsub.h"
@@ -18,6 +19,7 @@ bool is_even(const BigNum* x) { return (x->limbs[0] & 1u) == 0; }
 // (even) difference, halved until odd. Working through two pointers turns
 // "t = u - v, u = v, v = t" into a subtraction and a swap, with no copy.
 BigNum* bn_gcd(BigNum* r, const BigNum* a, const BigNum* b) {
+  assert(a->sign == 1 && b->sign == 1 && "bn_gcd: operands must be non-negative");
   if (bn_is_zero(a)) {
     bn_copy(r, b);
     return r;

@@ -1,6 +1,7 @@
 // The reduction table and the two modular exponentiations.
 #include "bignum/bn_modular.h"
 
+#include <cassert>
 #include <cstddef>
 #include <cstdlib>
 
@@ -40,6 +41,9 @@ void keep_low_limbs(BigNum* r, const BigNum* src, int k) {
 // from its top in pairs of bits; the square-and-multiply order of each window
 // keeps the number of products at two or three per window:
 //   00: r^4   01: r^4 x base   10: (r^2 x base)^2   11: r^4 x base^3.
+// base^3 is made up front whatever the exponent, and the first window squares
+// the starting 1 like any other: the work per exponentiation is part of what
+// the benchmark measures.
 template <typename Reduce>
 void pow_by_windows(BigNum* r, const BigNum* base, const BigNum* exp, Reduce reduce) {
   BigNum prod;
@@ -73,7 +77,8 @@ void pow_by_windows(BigNum* r, const BigNum* base, const BigNum* exp, Reduce red
       }
     }
   }
-  // A zero exponent leaves the unreduced 1, which is only wrong for m = 1.
+  // A zero exponent leaves the empty product 1; reducing it once makes the
+  // answer 0 for m = 1 (a table of size 0) and changes nothing otherwise.
   if (!started) {
     bn_copy(&prod, r);
     reduce(r, &prod);
@@ -106,6 +111,8 @@ BigNumModContext* bn_mod_context_new(const BigNum* m) {
 // strictly smaller, so the loop ends, with at most k limbs.
 BigNum* bn_mod_context_reduce(BigNum* r, const BigNum* a, const BigNumModContext* ctx) {
   const int k = ctx->size;
+  assert(a->sign == 1 && (k == 0 || a->count <= 2 * k) &&
+         "bn_mod_context_reduce: operand out of range");
   if (k == 0) {
     bn_set_zero(r);
     return r;
@@ -121,6 +128,8 @@ BigNum* bn_mod_context_reduce(BigNum* r, const BigNum* a, const BigNumModContext
     BigNum term;
     bn_set_zero(&acc);
     for (int i = k; i < src->count; ++i) {
+      // The table record first: bn_mul then runs one row of k limbs instead of
+      // k rows of one limb.
       bn_set_u16(&digit, src->limbs[i]);
       bn_mul(&term, &ctx->powers[i - k], &digit);
       bn_add_abs(&acc, &acc, &term);
@@ -133,15 +142,15 @@ BigNum* bn_mod_context_reduce(BigNum* r, const BigNum* a, const BigNumModContext
 }
 
 BigNum* bn_mod_pow(BigNum* r, const BigNum* base, const BigNum* exp, const BigNum* m) {
-  pow_by_windows(r, base, exp,
-                 [m](BigNum* dst, const BigNum* prod) { bn_mod(dst, prod, m); });
+  assert(r != base && r != exp && r != m && "bn_mod_pow: r must not be an operand");
+  pow_by_windows(r, base, exp, [m](BigNum* dst, const BigNum* prod) { bn_mod(dst, prod, m); });
   return r;
 }
 
 BigNum* bn_mod_pow_ctx(BigNum* r, const BigNum* base, const BigNum* exp,
                        const BigNumModContext* ctx) {
-  pow_by_windows(r, base, exp, [ctx](BigNum* dst, const BigNum* prod) {
-    bn_mod_context_reduce(dst, prod, ctx);
-  });
+  assert(r != base && r != exp && "bn_mod_pow_ctx: r must not be an operand");
+  pow_by_windows(r, base, exp,
+                 [ctx](BigNum* dst, const BigNum* prod) { bn_mod_context_reduce(dst, prod, ctx); });
   return r;
 }

@@ -34,8 +34,9 @@ INSTANTIATE_TEST_SUITE_P(
                       // only shared factors of two
                       GcdCase{"2^64", "2^40", "2^40"},
                       // the factors of two taken out first come back at the end
-                      GcdCase{"3*2^64", "5*2^64", "2^64"}, GcdCase{"3*2^70*7", "2^65*7^2", "7*2^65"},
-                      GcdCase{"65535", "65537", "1"}, GcdCase{"2^32-1", "65535", "65535"},
+                      GcdCase{"3*2^64", "5*2^64", "2^64"},
+                      GcdCase{"3*2^70*7", "2^65*7^2", "7*2^65"}, GcdCase{"65535", "65537", "1"},
+                      GcdCase{"2^32-1", "65535", "65535"},
                       GcdCase{"2^1024-1", "2^512-1", "2^512-1"},
                       GcdCase{"2^1023*3^5", "2^1000*3^3*5", "2^1000*3^3"}));
 

@@ -66,8 +66,8 @@ void RandomModulus(zv_test::OracleRandom& random, Mpz& m, int maxBits) {
   mpz_mod(want, a, m);
   mpz_mod(have, got, m);
   if (mpz_cmp(want, have) != 0)
-    return ::testing::AssertionFailure() << mpz_text(got) << " is not congruent to " << mpz_text(a)
-                                         << " modulo " << mpz_text(m);
+    return ::testing::AssertionFailure()
+           << mpz_text(got) << " is not congruent to " << mpz_text(a) << " modulo " << mpz_text(m);
   return ::testing::AssertionSuccess();
 }
 
@@ -121,7 +121,8 @@ TEST(ModContext, TableMatchesGmpAtLimbBoundaries) {
       EXPECT_TRUE(IsTableOf(NewContext(m).get(), m));
     }
   }
-  for (const char* m : {"2", "3", "65535", "65537"}) EXPECT_TRUE(IsTableOf(NewContext(Mpz(m)).get(), Mpz(m)));
+  for (const char* m : {"2", "3", "65535", "65537"})
+    EXPECT_TRUE(IsTableOf(NewContext(Mpz(m)).get(), Mpz(m)));
   const Mpz top = PowerOfTwoPlus(1024, -1);
   EXPECT_TRUE(IsTableOf(NewContext(top).get(), top));
 }
@@ -186,8 +187,8 @@ TEST(ModPow, MatchesGmpForRandomOperandsUpTo1024Bits) {
     const BigNum bm = m.big(), bb = base.big(), be = exp.big();
     BigNum r = zv_test::DirtyRecord();
     EXPECT_EQ(bn_mod_pow(&r, &bb, &be, &bm), &r);
-    ASSERT_TRUE(HasValue(r, expected)) << mpz_text(base) << " ^ " << mpz_text(exp) << " mod "
-                                       << mpz_text(m);
+    ASSERT_TRUE(HasValue(r, expected))
+        << mpz_text(base) << " ^ " << mpz_text(exp) << " mod " << mpz_text(m);
   }
 }
 

@@ -97,13 +97,18 @@ struct SmallCase {
 };
 
 TEST_P(BothForms, SmallValuesWhateverTheRounds) {
-  const SmallCase cases[] = {{2, 1}, {3, 1}, {4, 0}, {5, 1}, {6, 0}, {7, 1}, {65521, 1},
-                             {65536, 0}, {65537, 1}, {1, 0}};
+  // Odd composites are left out here: n - 1 is a liar base for every odd n,
+  // so a small one passes a round now and then.
+  const SmallCase cases[] = {
+      {2, 1}, {3, 1}, {5, 1}, {7, 1}, {65521, 1}, {65537, 1},  // primes
+      {1, 0}, {4, 0}, {6, 0}, {65536, 0},                       // not prime
+  };
   for (const SmallCase& c : cases) {
     BigNum n;
     bn_set_u32(&n, c.n);
     for (int rounds : {-3, 0, 1, 4, 6}) {
-      EXPECT_EQ(Verdict(GetParam(), n, rounds), c.expected) << c.n << " with " << rounds << " rounds";
+      EXPECT_EQ(Verdict(GetParam(), n, rounds), c.expected)
+          << c.n << " with " << rounds << " rounds";
     }
   }
 }
@@ -120,8 +125,8 @@ TEST_P(BothForms, RoundsOfZeroOrLessDrawLikeFour) {
   Mpz mersenne521;  // 2^521 - 1: 33 limbs
   mpz_ui_pow_ui(mersenne521, 2, 521);
   mpz_sub_ui(mersenne521, mersenne521, 1);
-  for (const Mpz& prime : {Mpz("65537"), Mpz("340282366920938463463374607431768211297"),
-                           mersenne521}) {
+  for (const Mpz& prime :
+       {Mpz("65537"), Mpz("340282366920938463463374607431768211297"), mersenne521}) {
     const BigNum n = prime.big();
     const FreshVerdict four = TestInFreshThread(GetParam(), n, 4);
     EXPECT_EQ(four.result, 1);
@@ -176,7 +181,8 @@ TEST_P(BothForms, PrimesFromGmpAlwaysPass) {
     mpz_nextprime(prime, start);
     const BigNum n = prime.big();
     for (int rounds = 1; rounds <= 6; ++rounds) {
-      ASSERT_EQ(Verdict(GetParam(), n, rounds), 1) << mpz_text(prime) << " with " << rounds << " rounds";
+      ASSERT_EQ(Verdict(GetParam(), n, rounds), 1)
+          << mpz_text(prime) << " with " << rounds << " rounds";
     }
   }
 }
