@@ -29,6 +29,13 @@ enum BenchMode { BENCH_CT = 0, BENCH_PT = 1, BENCH_TC = 2 };
 // The message target. Every member is called from job or worker threads,
 // possibly with the engine lock held (PostJobMessage, SetBenchTimer), so none
 // of them may wait for the window's thread except SendJobMessage.
+//
+// Ending a job from the window: Abort (the engine's) ends the current run.
+// An Abort that lands between two benchmark tests is cleared by the next
+// test's Start, so that test runs on; and with 0 tests the job then runs on.
+// So at closing, fail the sends first, then repeat the Abort until the job
+// thread has ended (join it), rather than calling the engine's Wait, which
+// must not overlap the job's Reset or Start.
 class CJobWindow {
  public:
   virtual ~CJobWindow() = default;
@@ -72,7 +79,7 @@ struct CJobHost {
 
   // Benchmark.
   int m_benchMode = BENCH_CT;
-  uint32_t m_benchTarget = 0;
+  uint32_t m_benchTarget = 0;  // calculations, primes, or seconds (at most 4294967)
   uint32_t m_benchLoops = 0;
   uint32_t m_benchBits = 0;
   uint32_t m_benchThreads = 0;

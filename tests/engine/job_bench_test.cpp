@@ -263,8 +263,7 @@ TEST(BenchCallbackTest, StampAndAcceptReturnOne) {
   EXPECT_EQ(AcceptPrime("7", nullptr), 1);
   uint32_t finishTime = 0;
   {
-    CJobHost* none = nullptr;
-    FakeClock clock({4321}, none);
+    FakeClock clock({4321}, nullptr);
     EXPECT_EQ(StampFinishTime(&finishTime), 1);
   }
   EXPECT_EQ(finishTime, 4321u);

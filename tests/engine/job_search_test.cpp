@@ -4,6 +4,8 @@
 #include <gmp.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,37 +25,60 @@ bool IsPrime(const std::string& decimal) {
   return prime;
 }
 
-// The first `wanted` primes among the engine's candidates from start: every
-// number, or with odd-only stepping the start itself and then odd numbers.
-std::vector<std::string> CandidatePrimes(const std::string& start, int oddOnly, size_t wanted) {
-  std::vector<std::string> primes;
-  mpz_t candidate;
-  mpz_init_set_str(candidate, start.c_str(), 10);
-  while (primes.size() < wanted) {
-    char* text = mpz_get_str(nullptr, 10, candidate);
-    if (IsPrime(text)) primes.push_back(text);
-    bool odd = mpz_odd_p(candidate);
-    free(text);
-    mpz_add_ui(candidate, candidate, oddOnly && odd ? 2 : 1);
+// Steps through the engine's candidates from start: every number, or with
+// odd-only stepping the start itself and then odd numbers.
+class Candidates {
+ public:
+  Candidates(const std::string& start, int oddOnly) : m_oddOnly(oddOnly) {
+    mpz_init_set_str(m_value, start.c_str(), 10);
   }
-  mpz_clear(candidate);
-  return primes;
-}
+  ~Candidates() { mpz_clear(m_value); }
+  std::string Text() const {
+    char* text = mpz_get_str(nullptr, 10, m_value);
+    std::string result = text;
+    free(text);
+    return result;
+  }
+  int CompareWith(const std::string& decimal) const {
+    mpz_t other;
+    mpz_init_set_str(other, decimal.c_str(), 10);
+    int order = mpz_cmp(m_value, other);
+    mpz_clear(other);
+    return order;
+  }
+  void Next() { mpz_add_ui(m_value, m_value, m_oddOnly && mpz_odd_p(m_value) ? 2 : 1); }
 
-// The primes among the first `count` candidates from start.
-std::vector<std::string> PrimesAmongFirstCandidates(const std::string& start, int oddOnly, uint32_t count) {
-  std::vector<std::string> primes;
-  mpz_t candidate;
-  mpz_init_set_str(candidate, start.c_str(), 10);
-  for (uint32_t i = 0; i < count; ++i) {
-    char* text = mpz_get_str(nullptr, 10, candidate);
-    if (IsPrime(text)) primes.push_back(text);
-    bool odd = mpz_odd_p(candidate);
-    free(text);
-    mpz_add_ui(candidate, candidate, oddOnly && odd ? 2 : 1);
+ private:
+  mpz_t m_value;
+  int m_oddOnly;
+};
+
+// The delivered texts are candidates in strictly ascending order, and no
+// prime among the candidates is missing up to the last one delivered, or,
+// with a candidate count, among the first that many. A composite among them
+// is let pass: the random-base test may accept one (703 = 19 x 37 passes
+// four rounds about once in 400 with no sieve product below it).
+::testing::AssertionResult DeliveredInOrderWithoutGaps(const std::vector<std::string>& delivered,
+                                                       const std::string& start, int oddOnly,
+                                                       uint32_t candidateCount = 0) {
+  Candidates candidates(start, oddOnly);
+  size_t next = 0;
+  for (uint32_t n = 0; candidateCount != 0 ? n < candidateCount : next < delivered.size(); ++n) {
+    std::string text = candidates.Text();
+    if (next < delivered.size() && candidates.CompareWith(delivered[next]) > 0) {
+      return ::testing::AssertionFailure() << delivered[next] << " is out of order or no candidate";
+    }
+    if (next < delivered.size() && delivered[next] == text) {
+      ++next;
+    } else if (IsPrime(text)) {
+      return ::testing::AssertionFailure() << "the prime " << text << " is missing";
+    }
+    candidates.Next();
   }
-  mpz_clear(candidate);
-  return primes;
+  if (next < delivered.size()) {
+    return ::testing::AssertionFailure() << delivered[next] << " lies beyond the counted candidates";
+  }
+  return ::testing::AssertionSuccess();
 }
 
 std::string PowerOfTwo(unsigned bits) {
@@ -168,10 +193,11 @@ TEST_P(SearchDeliveryTest, CountsExactlyAndDeliversWithoutGaps) {
   EXPECT_EQ(c.error, 0);
   std::vector<std::string> drained = window.DrainedTexts();
   EXPECT_EQ(drained.size(), c.primes);
-  EXPECT_EQ(drained, CandidatePrimes(p.start, p.oddOnly, c.primes));
+  EXPECT_TRUE(DeliveredInOrderWithoutGaps(drained, p.start, p.oddOnly));
   ExpectOutputsThenDone(c.primes);
   if (p.threads == 1) {
-    EXPECT_EQ(drained, PrimesAmongFirstCandidates(p.start, p.oddOnly, p.count));
+    // The first `count` candidates were the ones counted.
+    EXPECT_TRUE(DeliveredInOrderWithoutGaps(drained, p.start, p.oddOnly, p.count));
   }
 }
 
@@ -222,7 +248,7 @@ TEST_F(SearchJobTest, AbortEndsTheSearchAfterTheLastOutput) {
   EXPECT_GE(c.primes, 1u);
   EXPECT_LT(c.tested, 2147483647u);
   std::vector<std::string> drained = window.DrainedTexts();
-  EXPECT_EQ(drained, CandidatePrimes("1000000000000", 0, c.primes));
+  EXPECT_TRUE(DeliveredInOrderWithoutGaps(drained, "1000000000000", 0));
   ExpectOutputsThenDone(c.primes);
 }
 
