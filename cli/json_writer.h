@@ -1,0 +1,33 @@
+// A small writer of one JSON value as compact text, for --json.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Values are written in order; inside an object each value follows its Key.
+// The caller keeps the nesting balanced.
+class CJsonWriter {
+ public:
+  void BeginObject();
+  void EndObject();
+  void BeginArray();
+  void EndArray();
+  void Key(const std::string& name);
+  // A UTF-8 string; quotes, backslashes and control characters are escaped.
+  void String(const std::string& text);
+  void Number(uint64_t value);
+  void Bool(bool value);
+  void Null();
+
+  const std::string& Text() const { return m_text; }
+
+ private:
+  void BeforeValue();
+  void AppendQuoted(const std::string& text);
+
+  std::string m_text;
+  // One entry per open object or array: true until its first member.
+  std::vector<bool> m_firstMember;
+  bool m_afterKey = false;
+};

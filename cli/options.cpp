@@ -1,0 +1,298 @@
+#include "cli/options.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "cli/page_messages.h"
+#include "cli/page_number.h"
+#include "engine/job_host.h"
+#include "engine/job_limits.h"
+
+namespace {
+
+// Messages for values that a page takes from a list or a check box, which
+// cannot hold a bad value there.
+constexpr const char* START_DIGITS_MESSAGE = "開始値を 10 進数の数字で入力してください。";
+constexpr const char* ACCURACY_MESSAGE = "low, medium, high のいずれかを指定してください。";
+constexpr const char* MODE_MESSAGE = "ct, pt, tc のいずれかを指定してください。";
+constexpr const char* BITS_MESSAGE = "0, 256, 512, 768, 1024 のいずれかを指定してください。";
+
+// One argument split into its option name and, for "--name=value", the value.
+struct Argument {
+  std::string name;
+  bool hasInlineValue = false;
+  std::string inlineValue;
+};
+
+Argument SplitArgument(const std::string& text) {
+  Argument argument;
+  const std::string::size_type equals = text.find('=');
+  if (text.compare(0, 2, "--") == 0 && equals != std::string::npos) {
+    argument.name = text.substr(0, equals);
+    argument.hasInlineValue = true;
+    argument.inlineValue = text.substr(equals + 1);
+  } else {
+    argument.name = text;
+  }
+  return argument;
+}
+
+std::string Lowercase(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
+
+// Walks the arguments of one command and records the first error.
+class OptionReader {
+ public:
+  OptionReader(const std::vector<std::string>& args, CommandLine* line)
+      : m_args(args), m_line(line) {}
+
+  bool Next() {
+    if (Failed() || m_index >= m_args.size()) return false;
+    m_current = SplitArgument(m_args[m_index++]);
+    return true;
+  }
+  const std::string& Name() const { return m_current.name; }
+  bool Failed() const { return !m_line->error.empty(); }
+
+  void Fail(const std::string& option, const std::string& message) {
+    if (Failed()) return;
+    m_line->errorOption = option;
+    m_line->error = message;
+  }
+
+  // A switch: "--name=value" is an error.
+  bool Flag() {
+    if (m_current.hasInlineValue) {
+      Fail("", "オプション '" + m_current.name + "' は引数を取りません");
+      return false;
+    }
+    return true;
+  }
+
+  // The value of "--name value" or "--name=value".
+  bool Value(std::string* value) {
+    if (m_current.hasInlineValue) {
+      *value = m_current.inlineValue;
+      return true;
+    }
+    if (m_index >= m_args.size()) {
+      Fail("", "オプション '" + m_current.name + "' には引数が必要です");
+      return false;
+    }
+    *value = m_args[m_index++];
+    return true;
+  }
+
+  // A number field: the number check, then the range check when given.
+  bool Number(uint32_t* value) {
+    std::string text;
+    if (!Value(&text)) return false;
+    if (!ParsePageNumber(text, value)) {
+      Fail(m_current.name, PositiveIntegerMessage());
+      return false;
+    }
+    return true;
+  }
+  bool Number(uint32_t min, uint32_t max, uint32_t* value) {
+    uint32_t number = 0;
+    if (!Number(&number)) return false;
+    if (number < min || number > max) {
+      Fail(m_current.name, IntegerRangeMessage(min, max));
+      return false;
+    }
+    *value = number;
+    return true;
+  }
+
+  // One of words; its index in *index.
+  bool Choice(const std::vector<const char*>& words, const char* message, int* index) {
+    std::string text;
+    if (!Value(&text)) return false;
+    const std::string word = Lowercase(text);
+    for (std::size_t i = 0; i < words.size(); ++i) {
+      if (word == words[i]) {
+        *index = static_cast<int>(i);
+        return true;
+      }
+    }
+    Fail(m_current.name, message);
+    return false;
+  }
+
+  void Unknown() {
+    if (m_current.name.compare(0, 1, "-") == 0) {
+      Fail("", "オプション '" + m_current.name + "' を認識できません");
+    } else {
+      Fail("", "余分な引数 '" + m_current.name + "' があります");
+    }
+  }
+
+ private:
+  const std::vector<std::string>& m_args;
+  CommandLine* m_line;
+  std::size_t m_index = 1;  // the command itself is args[0]
+  Argument m_current;
+};
+
+bool IsHelp(const std::string& arg) { return arg == "--help" || arg == "-h"; }
+
+void ReadStart(OptionReader* reader, SearchOptions* search) {
+  std::string text;
+  if (!reader->Value(&text)) return;
+  // The page limits the length only; its edit takes nothing but digits.
+  if (text.size() > SEARCH_START_MAX_CHARS) {
+    reader->Fail(reader->Name(), MaxCharsMessage(SEARCH_START_MAX_CHARS));
+    return;
+  }
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) {
+    reader->Fail(reader->Name(), START_DIGITS_MESSAGE);
+    return;
+  }
+  search->start = text;
+}
+
+void ReadSearchOptions(OptionReader* reader, SearchOptions* search) {
+  while (reader->Next()) {
+    const std::string& name = reader->Name();
+    if (name == "--start") {
+      ReadStart(reader, search);
+    } else if (name == "--count") {
+      reader->Number(SEARCH_COUNT_MIN, SEARCH_COUNT_MAX, &search->count);
+    } else if (name == "--odd-only") {
+      if (reader->Flag()) search->oddOnly = 1;
+    } else if (name == "--no-odd-only") {
+      if (reader->Flag()) search->oddOnly = 0;
+    } else if (name == "--threads") {
+      reader->Number(SEARCH_THREAD_MIN, SEARCH_THREAD_MAX, &search->threads);
+    } else if (name == "--accuracy") {
+      reader->Choice({"low", "medium", "high"}, ACCURACY_MESSAGE, &search->accuracy);
+    } else if (name == "--output" || name == "--append") {
+      const bool append = name == "--append";
+      if (reader->Value(&search->file)) {
+        search->outputMode = append ? OUTPUT_FILE_APPEND : OUTPUT_FILE_NEW;
+      }
+    } else if (name == "--display") {
+      if (reader->Flag()) search->outputMode = OUTPUT_DISPLAY;
+    } else if (name == "--none") {
+      if (reader->Flag()) search->outputMode = OUTPUT_NONE;
+    } else {
+      reader->Unknown();
+    }
+  }
+}
+
+void ReadBenchOptions(OptionReader* reader, BenchOptions* bench, bool* targetGiven,
+                      std::string* targetOption) {
+  while (reader->Next()) {
+    const std::string& name = reader->Name();
+    if (name == "--mode") {
+      reader->Choice({"ct", "pt", "tc"}, MODE_MESSAGE, &bench->mode);
+    } else if (name == "--target") {
+      *targetOption = name;
+      if (reader->Number(&bench->target)) *targetGiven = true;
+    } else if (name == "--tests") {
+      reader->Number(BENCH_LOOP_MIN, BENCH_LOOP_MAX, &bench->tests);
+    } else if (name == "--bits") {
+      uint32_t bits = 0;
+      if (reader->Number(&bits)) {
+        if (bits > BENCH_BIT_MAX || bits % BENCH_BIT_STEP != 0) {
+          reader->Fail(name, BITS_MESSAGE);
+        } else {
+          bench->bits = bits;
+        }
+      }
+    } else if (name == "--threads") {
+      reader->Number(BENCH_THREAD_MIN, BENCH_THREAD_MAX, &bench->threads);
+    } else if (name == "--sync") {
+      if (reader->Flag()) bench->sync = 1;
+    } else if (name == "--no-sync") {
+      if (reader->Flag()) bench->sync = 0;
+    } else if (name == "--json") {
+      if (reader->Flag()) bench->json = true;
+    } else {
+      reader->Unknown();
+    }
+  }
+}
+
+// The range and default of the target field that belongs to mode.
+void TargetField(int mode, uint32_t* min, uint32_t* max, uint32_t* fallback) {
+  switch (mode) {
+    case BENCH_PT:
+      *min = BENCH_COUNT_P_MIN, *max = BENCH_COUNT_P_MAX, *fallback = BENCH_COUNT_P_DEFAULT;
+      return;
+    case BENCH_TC:
+      *min = BENCH_COUNT_T_MIN, *max = BENCH_COUNT_T_MAX, *fallback = BENCH_COUNT_T_DEFAULT;
+      return;
+    default:
+      *min = BENCH_COUNT_C_MIN, *max = BENCH_COUNT_C_MAX, *fallback = BENCH_COUNT_C_DEFAULT;
+      return;
+  }
+}
+
+}  // namespace
+
+uint32_t DefaultThreadCount() { return std::min(ProcessorCount(), SEARCH_THREAD_MAX); }
+
+SearchOptions::SearchOptions()
+    : start(SEARCH_START_DEFAULT),
+      count(SEARCH_COUNT_DEFAULT),
+      oddOnly(SEARCH_ODD_ONLY_DEFAULT),
+      threads(DefaultThreadCount()),
+      accuracy(SEARCH_ACCURACY_DEFAULT),
+      outputMode(SEARCH_OUTPUT_DEFAULT) {}
+
+BenchOptions::BenchOptions()
+    : mode(BENCH_TYPE_DEFAULT),
+      target(BENCH_COUNT_C_DEFAULT),
+      tests(BENCH_LOOP_DEFAULT),
+      bits(BENCH_BIT_DEFAULT),
+      threads(DefaultThreadCount()),
+      sync(BENCH_SYNC_DEFAULT),
+      json(false) {}
+
+CommandLine ParseCommandLine(const std::vector<std::string>& args) {
+  CommandLine line;
+  if (args.empty()) {
+    line.error = "コマンドを指定してください";
+    return line;
+  }
+  // --help anywhere wins, as with GNU tools; --version only in front.
+  if (std::any_of(args.begin(), args.end(), IsHelp)) {
+    line.command = CLI_HELP;
+    return line;
+  }
+  const std::string& command = args[0];
+  if (command == "--version" || command == "-V") {
+    line.command = CLI_VERSION;
+    if (args.size() > 1) line.error = "余分な引数 '" + args[1] + "' があります";
+    return line;
+  }
+  OptionReader reader(args, &line);
+  if (command == "search") {
+    line.command = CLI_SEARCH;
+    ReadSearchOptions(&reader, &line.search);
+  } else if (command == "bench") {
+    line.command = CLI_BENCH;
+    bool targetGiven = false;
+    std::string targetOption;
+    ReadBenchOptions(&reader, &line.bench, &targetGiven, &targetOption);
+    if (!reader.Failed()) {
+      uint32_t min = 0, max = 0, fallback = 0;
+      TargetField(line.bench.mode, &min, &max, &fallback);
+      if (!targetGiven) {
+        line.bench.target = fallback;
+      } else if (line.bench.target < min || line.bench.target > max) {
+        reader.Fail(targetOption, IntegerRangeMessage(min, max));
+      }
+    }
+  } else if (command.compare(0, 1, "-") == 0) {
+    line.error = "オプション '" + command + "' を認識できません";
+  } else {
+    line.error = "不明なコマンド '" + command + "' です";
+  }
+  return line;
+}

@@ -1,0 +1,43 @@
+// The one-line progress on standard error: redrawn in place once a second,
+// and only when standard error is a terminal.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The progress of a search: calculations, primes, elapsed time, and the
+// share of the count done with an estimate of the time left.
+std::string FormatSearchProgress(uint32_t calculations, uint32_t primes, uint32_t elapsedMs,
+                                 uint32_t count);
+
+// The progress of a benchmark: the test number (of tests, 0 for no limit),
+// the current test's calculations, primes and time, the run's total time,
+// and where the run has a target the share done with the time left.
+// finishedTests tests are done; mode and target are those of the run.
+struct BenchProgress {
+  int mode;
+  uint32_t target;
+  uint32_t tests;
+  uint32_t finishedTests;
+  uint32_t calculations;
+  uint32_t primes;
+  uint32_t elapsedMs;
+  uint32_t totalMs;
+};
+std::string FormatBenchProgress(const BenchProgress& progress);
+
+// Writes lines to standard error in place: each Show replaces the last.
+class CProgressLine {
+ public:
+  // Enabled when standard error is a terminal.
+  CProgressLine();
+  explicit CProgressLine(bool enabled) : m_enabled(enabled) {}
+
+  void Show(const std::string& text);
+  // Removes the line, before other output goes to the terminal.
+  void Clear();
+
+ private:
+  bool m_enabled;
+  bool m_shown = false;
+};

@@ -1,0 +1,51 @@
+// Runs the built zentrovar-cli as a child process with its output streams on
+// pipes, for the tests that need the real program: exit statuses and signals.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+class ChildProcess {
+ public:
+  // Starts the program with args (without the program name); stdin is
+  // /dev/null, stdout and stderr are pipes.
+  explicit ChildProcess(const std::vector<std::string>& args);
+  ~ChildProcess();
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
+  bool Started() const { return m_pid > 0; }
+
+  // Reads stdout until it holds a full line that begins with prefix;
+  // false when stdout ended first.
+  bool WaitForStdoutLine(const std::string& prefix);
+
+  void Signal(int signal);
+
+  // Reads both streams to their end and waits for the exit; the exit status,
+  // or 128 + the signal that ended the process.
+  int Finish();
+
+  const std::string& Stdout() const { return m_out; }
+  const std::string& Stderr() const { return m_err; }
+
+ private:
+  bool ReadSome(int* fd, std::string* into);
+
+  pid_t m_pid = -1;
+  int m_outFd = -1;
+  int m_errFd = -1;
+  std::string m_out;
+  std::string m_err;
+  bool m_finished = false;
+};
+
+// Runs the program to its end.
+struct RunResult {
+  int status;
+  std::string out;
+  std::string err;
+};
+RunResult RunCli(const std::vector<std::string>& args);

@@ -1,0 +1,129 @@
+// The console's event loop: messages in order on the loop's thread, sends
+// that wait for their handler and fail once the loop has closed, timer 2,
+// and Ctrl-C.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <functional>
+#include <future>
+#include <thread>
+#include <vector>
+
+#include "cli/console_window.h"
+
+namespace {
+
+// Records what the loop delivers; quitAt decides when the loop ends.
+class RecordingHandler final : public CConsoleHandler {
+ public:
+  RecordingHandler(CConsoleWindow* window, std::function<bool(uint32_t)> quitAt)
+      : m_window(window), m_quitAt(std::move(quitAt)) {}
+
+  intptr_t OnJobMessage(uint32_t msg) override {
+    EXPECT_EQ(std::this_thread::get_id(), m_loopThread);
+    messages.push_back(msg);
+    if (m_quitAt(msg)) m_window->Quit();
+    return static_cast<intptr_t>(msg) + 1;
+  }
+  void OnBenchTimer() override {
+    ++benchTimers;
+    m_window->Quit();
+  }
+  void OnProgressTick() override {}
+  void OnInterrupt() override {
+    ++interrupts;
+    m_window->Quit();
+  }
+
+  std::vector<uint32_t> messages;
+  int benchTimers = 0;
+  int interrupts = 0;
+
+ private:
+  CConsoleWindow* m_window;
+  std::function<bool(uint32_t)> m_quitAt;
+  std::thread::id m_loopThread = std::this_thread::get_id();
+};
+
+TEST(ConsoleWindowTest, PostedAndSentMessagesRunInOrderOnTheLoop) {
+  CConsoleWindow window;
+  ASSERT_TRUE(window.IsValid());
+  RecordingHandler handler(&window, [](uint32_t msg) { return msg == WM_BENCH_DONE; });
+  intptr_t sent = 0;
+  std::thread job([&] {
+    window.PostJobMessage(WM_SEARCH_OUTPUT);
+    window.PostJobMessage(WM_SEARCH_OUTPUT);
+    // The send returns only after its handler, so the post after it comes later.
+    sent = window.SendJobMessage(WM_BENCH_UPDATE);
+    window.PostJobMessage(WM_BENCH_DONE);
+  });
+  window.Run(&handler);
+  job.join();
+  EXPECT_EQ(sent, static_cast<intptr_t>(WM_BENCH_UPDATE) + 1);
+  EXPECT_EQ(handler.messages,
+            (std::vector<uint32_t>{WM_SEARCH_OUTPUT, WM_SEARCH_OUTPUT, WM_BENCH_UPDATE,
+                                   WM_BENCH_DONE}));
+}
+
+TEST(ConsoleWindowTest, SendFailsOnceTheLoopHasClosed) {
+  CConsoleWindow window;
+  RecordingHandler handler(&window, [](uint32_t) { return true; });
+  window.PostJobMessage(WM_BENCH_DONE);
+  window.Run(&handler);
+  // From another thread, as a job would: it must not wait for anyone.
+  auto result = std::async(std::launch::async, [&] { return window.SendJobMessage(WM_BENCH_UPDATE); });
+  EXPECT_EQ(result.get(), 0);
+  window.PostJobMessage(WM_SEARCH_OUTPUT);  // dropped
+  EXPECT_EQ(handler.messages, std::vector<uint32_t>{WM_BENCH_DONE});
+}
+
+TEST(ConsoleWindowTest, SendPendingWhenTheLoopQuitsReturnsZero) {
+  CConsoleWindow window;
+  // The loop ends at the first message; a send queued behind it, or made
+  // after the close, gets 0 instead of a handler.
+  RecordingHandler handler(&window, [](uint32_t msg) { return msg == WM_SEARCH_DONE; });
+  std::promise<void> posted;
+  intptr_t sent = -1;
+  std::thread job([&] {
+    window.PostJobMessage(WM_SEARCH_DONE);
+    posted.set_value();
+    sent = window.SendJobMessage(WM_BENCH_UPDATE);
+  });
+  posted.get_future().wait();
+  window.Run(&handler);
+  job.join();
+  EXPECT_EQ(sent, 0);
+  EXPECT_EQ(handler.messages, std::vector<uint32_t>{WM_SEARCH_DONE});
+}
+
+TEST(ConsoleWindowTest, BenchTimerFiresOnceOnTheLoop) {
+  CConsoleWindow window;
+  RecordingHandler handler(&window, [](uint32_t) { return false; });
+  std::thread job([&] { window.SetBenchTimer(20); });
+  window.Run(&handler);
+  job.join();
+  EXPECT_EQ(handler.benchTimers, 1);
+}
+
+TEST(ConsoleWindowTest, KilledBenchTimerDoesNotFire) {
+  CConsoleWindow window;
+  RecordingHandler handler(&window, [](uint32_t msg) { return msg == WM_BENCH_DONE; });
+  window.SetBenchTimer(0);
+  window.KillBenchTimer();
+  window.PostJobMessage(WM_BENCH_DONE);
+  window.Run(&handler);
+  EXPECT_EQ(handler.benchTimers, 0);
+}
+
+TEST(ConsoleWindowTest, InterruptReachesTheLoop) {
+  CConsoleWindow window;
+  RecordingHandler handler(&window, [](uint32_t) { return false; });
+  window.CatchInterrupt();
+  // Raised before the loop runs, as a Ctrl-C right after the start would be.
+  raise(SIGINT);
+  window.Run(&handler);
+  EXPECT_EQ(handler.interrupts, 1);
+}
+
+}  // namespace

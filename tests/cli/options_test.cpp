@@ -1,0 +1,195 @@
+// The option table: every bound of every number, the bad values and their
+// messages, the defaults, and the forms of the command line.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cli/options.h"
+#include "engine/job_host.h"
+#include "engine/job_limits.h"
+
+namespace {
+
+const char* const POSITIVE = "正の整数を入力してください。";
+const char* const START_DIGITS = "開始値を 10 進数の数字で入力してください。";
+
+struct OptionCase {
+  std::vector<std::string> args;
+  const char* option;   // the option the message is about
+  const char* message;  // "" when the line is valid
+};
+
+std::string Digits(std::size_t count) { return std::string(count, '9'); }
+
+const std::vector<OptionCase>& OptionCases() {
+  static const std::vector<OptionCase> cases = {
+      // search --count: 1 .. 2147483647.
+      {{"search", "--count", "1"}, "", ""},
+      {{"search", "--count", "2147483647"}, "", ""},
+      {{"search", "--count", "0"}, "--count", "1 から 2147483647 までの整数を入力してください。"},
+      {{"search", "--count", "2147483648"}, "--count", "1 から 2147483647 までの整数を入力してください。"},
+      // Too many digits saturate, then fail the range.
+      {{"search", "--count", "99999999999"}, "--count", "1 から 2147483647 までの整数を入力してください。"},
+      {{"search", "--count", ""}, "--count", POSITIVE},
+      {{"search", "--count", "-5"}, "--count", POSITIVE},
+      {{"search", "--count", "+5"}, "--count", POSITIVE},
+      {{"search", "--count", "12abc"}, "--count", POSITIVE},
+      {{"search", "--count", "0x10"}, "--count", POSITIVE},
+      {{"search", "--count", " \t12 "}, "", ""},
+      // search --threads: 1 .. 100.
+      {{"search", "--threads", "1"}, "", ""},
+      {{"search", "--threads", "100"}, "", ""},
+      {{"search", "--threads", "0"}, "--threads", "1 から 100 までの整数を入力してください。"},
+      {{"search", "--threads", "101"}, "--threads", "1 から 100 までの整数を入力してください。"},
+      // search --start: at most 308 characters, digits only.
+      {{"search", "--start", Digits(308)}, "", ""},
+      {{"search", "--start", Digits(309)}, "--start", "308 文字以内で入力してください。"},
+      {{"search", "--start", "0"}, "", ""},
+      {{"search", "--start", ""}, "--start", START_DIGITS},
+      {{"search", "--start", "12a"}, "--start", START_DIGITS},
+      {{"search", "--start", "-7"}, "--start", START_DIGITS},
+      // search --accuracy.
+      {{"search", "--accuracy", "HIGH"}, "", ""},
+      {{"search", "--accuracy", "max"}, "--accuracy", "low, medium, high のいずれかを指定してください。"},
+      // bench --tests: 0 .. 1024.
+      {{"bench", "--tests", "0"}, "", ""},
+      {{"bench", "--tests", "1024"}, "", ""},
+      {{"bench", "--tests", "1025"}, "--tests", "0 から 1024 までの整数を入力してください。"},
+      {{"bench", "--tests", "x"}, "--tests", POSITIVE},
+      // bench --target, by mode: CT 1 .. 2147483647, PT 1 .. 134217727, TC 1 .. 3600.
+      {{"bench", "--target", "2147483647"}, "", ""},
+      {{"bench", "--target", "0"}, "--target", "1 から 2147483647 までの整数を入力してください。"},
+      {{"bench", "--target", "2147483648"}, "--target", "1 から 2147483647 までの整数を入力してください。"},
+      {{"bench", "--mode", "pt", "--target", "134217727"}, "", ""},
+      {{"bench", "--mode", "pt", "--target", "134217728"}, "--target", "1 から 134217727 までの整数を入力してください。"},
+      {{"bench", "--mode", "pt", "--target", "0"}, "--target", "1 から 134217727 までの整数を入力してください。"},
+      {{"bench", "--mode", "tc", "--target", "3600"}, "", ""},
+      {{"bench", "--mode", "tc", "--target", "3601"}, "--target", "1 から 3600 までの整数を入力してください。"},
+      {{"bench", "--mode", "tc", "--target", "0"}, "--target", "1 から 3600 までの整数を入力してください。"},
+      // The target is checked against the mode given last, wherever it stands.
+      {{"bench", "--target", "3601", "--mode", "tc"}, "--target", "1 から 3600 までの整数を入力してください。"},
+      {{"bench", "--mode", "tc", "--target", "3601", "--mode", "ct"}, "", ""},
+      {{"bench", "--target", ""}, "--target", POSITIVE},
+      // bench --threads: 1 .. 100.
+      {{"bench", "--threads", "0"}, "--threads", "1 から 100 までの整数を入力してください。"},
+      {{"bench", "--threads", "101"}, "--threads", "1 から 100 までの整数を入力してください。"},
+      {{"bench", "--threads", "100"}, "", ""},
+      // bench --bits: the items of the page's list.
+      {{"bench", "--bits", "0"}, "", ""},
+      {{"bench", "--bits", "1024"}, "", ""},
+      {{"bench", "--bits", "300"}, "--bits", "0, 256, 512, 768, 1024 のいずれかを指定してください。"},
+      {{"bench", "--bits", "1280"}, "--bits", "0, 256, 512, 768, 1024 のいずれかを指定してください。"},
+      {{"bench", "--bits", "-256"}, "--bits", POSITIVE},
+      // bench --mode.
+      {{"bench", "--mode", "Tc"}, "", ""},
+      {{"bench", "--mode", "xt"}, "--mode", "ct, pt, tc のいずれかを指定してください。"},
+      // The command line as such.
+      {{}, "", "コマンドを指定してください"},
+      {{"frobnicate"}, "", "不明なコマンド 'frobnicate' です"},
+      {{"--frobnicate"}, "", "オプション '--frobnicate' を認識できません"},
+      {{"search", "--frobnicate"}, "", "オプション '--frobnicate' を認識できません"},
+      {{"search", "extra"}, "", "余分な引数 'extra' があります"},
+      {{"search", "--count"}, "", "オプション '--count' には引数が必要です"},
+      {{"search", "--odd-only=1"}, "", "オプション '--odd-only' は引数を取りません"},
+      // A bench option is no search option, and the other way round.
+      {{"search", "--json"}, "", "オプション '--json' を認識できません"},
+      {{"bench", "--start", "5"}, "", "オプション '--start' を認識できません"},
+      // The first error is the one reported.
+      {{"search", "--count", "0", "--threads", "0"}, "--count", "1 から 2147483647 までの整数を入力してください。"},
+  };
+  return cases;
+}
+
+std::string Describe(const std::vector<std::string>& args) {
+  std::string text;
+  for (const std::string& arg : args) text += " '" + arg.substr(0, 20) + "'";
+  return text;
+}
+
+TEST(ParseCommandLineTest, EveryBoundAndBadValueGivesItsMessage) {
+  for (const OptionCase& c : OptionCases()) {
+    const CommandLine line = ParseCommandLine(c.args);
+    EXPECT_EQ(line.error, c.message) << Describe(c.args);
+    EXPECT_EQ(line.errorOption, c.option) << Describe(c.args);
+  }
+}
+
+TEST(ParseCommandLineTest, SearchDefaultsAreThePagesBuiltInDefaults) {
+  const CommandLine line = ParseCommandLine({"search"});
+  ASSERT_EQ(line.error, "");
+  EXPECT_EQ(line.command, CLI_SEARCH);
+  EXPECT_EQ(line.search.start, "2");
+  EXPECT_EQ(line.search.count, 100000u);
+  EXPECT_EQ(line.search.oddOnly, 1);
+  EXPECT_EQ(line.search.threads, DefaultThreadCount());
+  EXPECT_EQ(line.search.accuracy, 0);
+  EXPECT_EQ(line.search.outputMode, OUTPUT_DISPLAY);
+}
+
+TEST(ParseCommandLineTest, BenchDefaultsAreThePagesBuiltInDefaults) {
+  const CommandLine line = ParseCommandLine({"bench"});
+  ASSERT_EQ(line.error, "");
+  EXPECT_EQ(line.command, CLI_BENCH);
+  EXPECT_EQ(line.bench.mode, BENCH_CT);
+  EXPECT_EQ(line.bench.target, 100000u);
+  EXPECT_EQ(line.bench.tests, 5u);
+  EXPECT_EQ(line.bench.bits, 256u);
+  EXPECT_EQ(line.bench.threads, DefaultThreadCount());
+  EXPECT_EQ(line.bench.sync, 0);
+  EXPECT_FALSE(line.bench.json);
+  // Each mode has the default of its own target field.
+  EXPECT_EQ(ParseCommandLine({"bench", "--mode", "pt"}).bench.target, 1000u);
+  EXPECT_EQ(ParseCommandLine({"bench", "--mode", "tc"}).bench.target, 60u);
+}
+
+TEST(ParseCommandLineTest, DefaultThreadsAreTheProcessorsWithinTheRange) {
+  EXPECT_GE(DefaultThreadCount(), 1u);
+  EXPECT_LE(DefaultThreadCount(), 100u);
+  EXPECT_EQ(DefaultThreadCount(), std::min<uint32_t>(ProcessorCount(), 100));
+}
+
+TEST(ParseCommandLineTest, ValuesInBothFormsAndTheLastOneWins) {
+  const CommandLine search = ParseCommandLine(
+      {"search", "--start=1000", "--count", "7", "--count=10", "--no-odd-only", "--threads=3",
+       "--accuracy", "medium", "--output", "a.txt", "--append=b.txt"});
+  ASSERT_EQ(search.error, "");
+  EXPECT_EQ(search.search.start, "1000");
+  EXPECT_EQ(search.search.count, 10u);
+  EXPECT_EQ(search.search.oddOnly, 0);
+  EXPECT_EQ(search.search.threads, 3u);
+  EXPECT_EQ(search.search.accuracy, 1);
+  EXPECT_EQ(search.search.outputMode, OUTPUT_FILE_APPEND);
+  EXPECT_EQ(search.search.file, "b.txt");
+
+  EXPECT_EQ(ParseCommandLine({"search", "--output", "a", "--none"}).search.outputMode, OUTPUT_NONE);
+  EXPECT_EQ(ParseCommandLine({"search", "--none", "--display"}).search.outputMode,
+            OUTPUT_DISPLAY);
+  EXPECT_EQ(ParseCommandLine({"search", "--no-odd-only", "--odd-only"}).search.oddOnly, 1);
+
+  const CommandLine bench = ParseCommandLine({"bench", "--mode=pt", "--target=12", "--tests=0",
+                                              "--bits=1024", "--threads=2", "--sync", "--json"});
+  ASSERT_EQ(bench.error, "");
+  EXPECT_EQ(bench.bench.mode, BENCH_PT);
+  EXPECT_EQ(bench.bench.target, 12u);
+  EXPECT_EQ(bench.bench.tests, 0u);
+  EXPECT_EQ(bench.bench.bits, 1024u);
+  EXPECT_EQ(bench.bench.threads, 2u);
+  EXPECT_EQ(bench.bench.sync, 1);
+  EXPECT_TRUE(bench.bench.json);
+  EXPECT_EQ(ParseCommandLine({"bench", "--sync", "--no-sync"}).bench.sync, 0);
+}
+
+TEST(ParseCommandLineTest, HelpAndVersion) {
+  EXPECT_EQ(ParseCommandLine({"--help"}).command, CLI_HELP);
+  EXPECT_EQ(ParseCommandLine({"-h"}).command, CLI_HELP);
+  // --help wins over whatever else the line holds.
+  const CommandLine help = ParseCommandLine({"bench", "--tests", "9999", "--help"});
+  EXPECT_EQ(help.command, CLI_HELP);
+  EXPECT_EQ(help.error, "");
+  EXPECT_EQ(ParseCommandLine({"--version"}).command, CLI_VERSION);
+  EXPECT_EQ(ParseCommandLine({"-V"}).command, CLI_VERSION);
+  EXPECT_NE(ParseCommandLine({"--version", "x"}).error, "");
+}
+
+}  // namespace

@@ -1,0 +1,110 @@
+// The built program as a script sees it: exit statuses, what goes to which
+// stream, and Ctrl-C.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "tests/cli/child_process.h"
+#include "tests/cli/command_streams.h"
+
+namespace {
+
+const char* const USAGE_HINT = "詳しくは 'zentrovar-cli --help' を実行してください。\n";
+
+TEST(ProgramTest, BadValuesExitWithTwoAndThePagesMessage) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* firstLine;
+  } const cases[] = {
+      {{"search", "--count", "0"},
+       "zentrovar-cli: --count: 1 から 2147483647 までの整数を入力してください。\n"},
+      {{"search", "--threads", ""}, "zentrovar-cli: --threads: 正の整数を入力してください。\n"},
+      {{"search", "--start", std::string(309, '1')},
+       "zentrovar-cli: --start: 308 文字以内で入力してください。\n"},
+      {{"bench", "--tests", "1025"},
+       "zentrovar-cli: --tests: 0 から 1024 までの整数を入力してください。\n"},
+      {{"bench", "--mode", "tc", "--target=3601"},
+       "zentrovar-cli: --target: 1 から 3600 までの整数を入力してください。\n"},
+      {{}, "zentrovar-cli: コマンドを指定してください\n"},
+  };
+  for (const Case& c : cases) {
+    const RunResult run = RunCli(c.args);
+    EXPECT_EQ(run.status, 2) << c.firstLine;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err.rfind(c.firstLine, 0), 0u) << run.err;
+    EXPECT_NE(run.err.find(USAGE_HINT), std::string::npos) << run.err;
+  }
+}
+
+TEST(ProgramTest, HelpAndVersion) {
+  const RunResult help = RunCli({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.err, "");
+  for (const char* option : {"--start", "--count", "--odd-only", "--no-odd-only", "--threads",
+                             "--accuracy", "--display", "--none", "--output", "--append",
+                             "--mode", "--target", "--tests", "--bits", "--sync", "--json",
+                             "--help", "--version"}) {
+    EXPECT_NE(help.out.find(option), std::string::npos) << option;
+  }
+  const RunResult version = RunCli({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, std::string("zentrovar-cli (Zentrovar) ") + ZENTROVAR_TEST_VERSION + "\n");
+}
+
+TEST(ProgramTest, SearchToStandardOutputHoldsNothingButPrimes) {
+  const RunResult run = RunCli({"search", "--count", "10", "--no-odd-only", "--threads", "1"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "2\n3\n5\n7\n11\n");
+  EXPECT_EQ(run.err.rfind("計算回数 : 10\n素数の数 : 5\n経過時間 : 00:00:", 0), 0u) << run.err;
+}
+
+TEST(ProgramTest, SearchToFileWritesCrLfLines) {
+  char name[] = "/tmp/zentrovar-cli-program-XXXXXX";
+  const int fd = mkstemp(name);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  const RunResult run = RunCli(
+      {"search", "--count", "10", "--no-odd-only", "--threads", "1", "--output", name});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(ReadWholeFile(name), "2\r\n3\r\n5\r\n7\r\n11\r\n");
+  unlink(name);
+}
+
+TEST(ProgramTest, CtrlCDuringABenchmarkLogsTheAbortLineAndExits130) {
+  // No limit on the tests and a target that is never reached: only the
+  // interrupt ends this run.
+  ChildProcess child({"bench", "--mode", "ct", "--target", "2147483647", "--tests", "0",
+                      "--threads", "2"});
+  ASSERT_TRUE(child.Started());
+  ASSERT_TRUE(child.WaitForStdoutLine("テスト: CT2147483647-B256-T2"));
+  child.Signal(SIGINT);
+  EXPECT_EQ(child.Finish(), 130);
+  const std::string& log = child.Stdout();
+  // The test under way is finished and logged, then the abort line comes
+  // instead of a score.
+  EXPECT_NE(log.find("\n計算回数: "), std::string::npos) << log;
+  EXPECT_EQ(log.find("スコア: "), std::string::npos) << log;
+  const std::string abortLine = "中止しました。\n";
+  ASSERT_GE(log.size(), abortLine.size());
+  EXPECT_EQ(log.substr(log.size() - abortLine.size()), abortLine) << log;
+}
+
+TEST(ProgramTest, CtrlCDuringASearchEndsItWithTheAbortLine) {
+  ChildProcess child({"search", "--count", "2147483647", "--threads", "2"});
+  ASSERT_TRUE(child.Started());
+  ASSERT_TRUE(child.WaitForStdoutLine("2"));
+  child.Signal(SIGINT);
+  EXPECT_EQ(child.Finish(), 130);
+  EXPECT_EQ(child.Stdout().rfind("2\n3\n5\n7\n", 0), 0u);
+  const std::string& report = child.Stderr();
+  EXPECT_EQ(report.rfind("計算回数 : ", 0), 0u) << report;
+  const std::string abortLine = "中止しました。\n";
+  ASSERT_GE(report.size(), abortLine.size());
+  EXPECT_EQ(report.substr(report.size() - abortLine.size()), abortLine) << report;
+}
+
+}  // namespace
