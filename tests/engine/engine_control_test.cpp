@@ -285,6 +285,7 @@ TEST(EngineRunTest, HeldStartReleasesTheWorkersAtUnlock) {
   Delivery delivery;
   engine.Reset();
   engine.SetLimit(LIMIT_PRIMES, 5);
+  engine.SetRounds(24);  // no small composite slips through whatever the bases
   engine.SetPrimeCallback(Collect, &delivery);
   ASSERT_EQ(engine.Start(8, 0), 1);
   EXPECT_EQ(engine.IsRunning(), 1);  // blocked on the lock, which this thread holds

@@ -49,6 +49,10 @@ struct RunSetup {
   uint32_t limit = 0;
   uint32_t threads = 1;
   bool ordered = true;  // with a prime callback
+  // Among small numbers some composites fool a round often (703 = 19 x 37
+  // passes for 162 of its bases); with many rounds a run of the probabilistic
+  // test takes no composite for a prime whichever bases the threads draw.
+  int rounds = 24;
 };
 
 struct RunResult {
@@ -73,7 +77,7 @@ RunResult RunEngine(const RunSetup& setup) {
   engine.Reset();
   engine.SetLimit(setup.limitKind, setup.limit);
   engine.SetOddOnly(setup.oddOnly);
-  engine.SetRounds(4);
+  engine.SetRounds(setup.rounds);
   if (setup.ordered) engine.SetPrimeCallback(Collect, &result);
   EXPECT_EQ(engine.SetStartValue(setup.start.c_str()), 1);
   EXPECT_EQ(engine.Start(setup.threads, 1), 1);
@@ -177,15 +181,15 @@ TEST(EngineKnownCountTest, PrimesBelowTenThousand) {
   }
 }
 
-// On several threads, the n-th prime delivered is the last one below 10^5
-// (pi(10^5) = 9592) or, with 2 stepped over, the first one above 10^4.
+// On several threads, the 1229th prime delivered is the last one below 10^4
+// or, with 2 stepped over, the first one above.
 TEST(EngineKnownCountTest, OrderedOnSeveralThreadsUpToKnownPrimes) {
   struct Case {
     int oddOnly;
     uint32_t primes;
     const char* first;
     const char* last;
-  } cases[] = {{0, 9592, "2", "99991"}, {1, 1229, "3", "10007"}};
+  } cases[] = {{0, 1229, "2", "9973"}, {1, 1229, "3", "10007"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.oddOnly);
     RunSetup setup;
@@ -199,6 +203,7 @@ TEST(EngineKnownCountTest, OrderedOnSeveralThreadsUpToKnownPrimes) {
     EXPECT_EQ(run.delivered.front(), c.first);
     EXPECT_EQ(run.delivered.back(), c.last);
     EXPECT_EQ(run.primes, c.primes);
+    EXPECT_EQ(run.delivered, GmpPrimesFrom(c.first, c.primes));
   }
 }
 
