@@ -97,6 +97,11 @@ void CDialog::PlaceControl(const ControlTemplate& control, QWidget* widget) {
       // one line high.
       rect.setHeight(std::min(widget->sizeHint().height(), rect.height()));
       break;
+    case ControlKind::Label:
+      // Text is drawn from the top; a label too low for its lines grows
+      // downwards rather than cutting the last line off.
+      rect.setHeight(std::max(rect.height(), widget->sizeHint().height()));
+      break;
     case ControlKind::SunkenLine:
       rect.setHeight(std::max(rect.height(), 2));
       break;
@@ -141,8 +146,22 @@ bool CDialog::Create(QWidget* parent) {
 int CDialog::DoModal() {
   if (!m_template) return -1;
   RunInitDialog();
-  return exec();
+  const int result = exec();
+  DestroyWindow();
+  return result;
 }
+
+void CDialog::DestroyWindow() {
+  if (m_destroyed) return;
+  m_destroyed = true;
+  OnDestroy();
+  // The window first, then the pages inside it.
+  for (CDialog* child : findChildren<CDialog*>(QString(), Qt::FindDirectChildrenOnly)) {
+    child->DestroyWindow();
+  }
+}
+
+void CDialog::OnDestroy() {}
 
 void CDialog::RunInitDialog() {
   if (m_initialized) return;

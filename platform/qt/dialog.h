@@ -48,6 +48,11 @@ class CDialog : public QDialog {
   int DoModal();
   // Ends a modal dialog with result; hides a modeless one.
   void EndDialog(int result);
+  // The end of the window's life: OnDestroy of this dialog, then of the
+  // child dialogs inside it, once. DoModal calls it when the modal run ends;
+  // a derived class that overrides OnDestroy calls it in its destructor too
+  // (a no-op when it has run), since a base destructor cannot reach it.
+  void DestroyWindow();
 
   // The control with that id, null when the template has none.
   QWidget* GetDlgItem(int id) const;
@@ -96,6 +101,9 @@ class CDialog : public QDialog {
   virtual void OnCancel();
   // The window's close request (title bar, Alt+F4). The base calls OnCancel.
   virtual void OnClose();
+  // Once, when the window's life ends (see DestroyWindow); the widgets
+  // still exist then. The base does nothing.
+  virtual void OnDestroy();
 
   // Calls handler on every click of the button with that id.
   void ConnectClicked(int id, std::function<void()> handler);
@@ -123,4 +131,5 @@ class CDialog : public QDialog {
   std::vector<QButtonGroup*> m_radioGroups;
   QPushButton* m_defaultButton = nullptr;
   bool m_initialized = false;
+  bool m_destroyed = false;
 };

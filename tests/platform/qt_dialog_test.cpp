@@ -81,6 +81,8 @@ class ProbeDialog : public CDialog {
   int cancelCalls = 0;
   int loadExchanges = 0;
 
+  std::vector<const ProbeDialog*>* destroyLog = nullptr;
+
   using CDialog::ConnectClicked;
 
  protected:
@@ -89,6 +91,9 @@ class ProbeDialog : public CDialog {
     return CDialog::OnInitDialog();
   }
   void DoDataExchange(CDataExchange* dx) override;
+  void OnDestroy() override {
+    if (destroyLog) destroyLog->push_back(this);
+  }
   void OnOK() override { ++okCalls; }
   void OnCancel() override {
     ++cancelCalls;
@@ -429,4 +434,21 @@ TEST(Dialog, EnterAndEscInAChildPageNeitherCloseItNorReachTheParent) {
   host.GetEdit(40)->setFocus();
   QTest::keyClick(host.GetEdit(40), Qt::Key_Return);
   EXPECT_EQ(runs, 1);
+}
+
+TEST(Dialog, TheEndOfAModalRunDestroysTheWindowThenItsPagesOnce) {
+  std::vector<const ProbeDialog*> log;
+  ProbeDialog host(&kHost);
+  host.destroyLog = &log;
+  {
+    ProbeDialog page(&kPage, false);
+    page.destroyLog = &log;
+    ASSERT_TRUE(page.Create(&host));
+    QTimer::singleShot(0, &host, [&] { host.EndDialog(IDOK); });
+    EXPECT_EQ(host.DoModal(), IDOK);
+    EXPECT_EQ(log, (std::vector<const ProbeDialog*>{&host, &page}));
+    page.DestroyWindow();
+    host.DestroyWindow();
+    EXPECT_EQ(log.size(), 2u);
+  }
 }
