@@ -147,7 +147,7 @@ TEST_P(OrderedDeliveryTest, LimitsAreExactWithoutOrderedDelivery) {
   EXPECT_EQ(byCount.error, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Threads, OrderedDeliveryTest, ::testing::Values(1u, 2u, 8u, 64u));
+INSTANTIATE_TEST_SUITE_P(Threads, OrderedDeliveryTest, ::testing::Values(1u, 2u, 8u, 64u, 100u));
 
 TEST(EngineLimitTest, CountLimitOfOneEndsAtTheFirstResult) {
   RunSetup setup;
