@@ -119,6 +119,8 @@ void DDX_Check(CDataExchange* dx, int id, int& value) {
     return;
   }
   if (value < 0 || value > 2) value = 0;
+  // Only the indeterminate value makes a third state the user can click to.
+  box->setTristate(value == 2);
   box->setCheckState(value == 1 ? Qt::Checked : value == 2 ? Qt::PartiallyChecked : Qt::Unchecked);
 }
 

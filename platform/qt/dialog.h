@@ -105,7 +105,8 @@ class CDialog : public QDialog {
   // still exist then. The base does nothing.
   virtual void OnDestroy();
 
-  // Calls handler on every click of the button with that id.
+  // Calls handler on every click of the button with that id. The buttons
+  // IDOK and IDCANCEL call OnOK and OnCancel already; override those.
   void ConnectClicked(int id, std::function<void()> handler);
   template <class Derived>
   void ConnectClicked(int id, void (Derived::*handler)()) {

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QRegularExpression>
 #include <climits>
 
@@ -15,9 +16,10 @@ namespace {
 
 bool IsAsciiDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
 
-// Text that a key press would insert: printable characters only, so that
-// Backspace, Ctrl+A and the like pass untouched.
+// Text that a key press would insert: printable characters typed without
+// Ctrl, Alt or Meta, so that Backspace, Ctrl+A and the like pass untouched.
 bool InsertsText(const QKeyEvent* event) {
+  if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
   const QString text = event->text();
   if (text.isEmpty()) return false;
   for (QChar c : text) {
@@ -100,6 +102,19 @@ void CEdit::PasteLimited() {
   int lineEnd = int(text.indexOf(QRegularExpression(QStringLiteral("[\r\n]"))));
   if (lineEnd >= 0) text.truncate(lineEnd);
   insert(Admit(text, false));
+}
+
+void CEdit::mouseReleaseEvent(QMouseEvent* event) {
+  // The middle button pastes the X11 selection; it obeys the limit too.
+  QClipboard* clipboard = QApplication::clipboard();
+  if (event->button() == Qt::MiddleButton && m_limit != 0 && !isReadOnly() &&
+      clipboard->supportsSelection()) {
+    deselect();
+    insert(Admit(clipboard->text(QClipboard::Selection), false));
+    event->accept();
+    return;
+  }
+  QLineEdit::mouseReleaseEvent(event);
 }
 
 void CEdit::contextMenuEvent(QContextMenuEvent* event) {

@@ -11,7 +11,7 @@ CTabCtrl::CTabCtrl(QWidget* parent) : QWidget(parent), m_tabBar(new QTabBar(this
   m_tabBar->setDrawBase(false);
   m_tabBar->setExpanding(false);
   m_tabBar->setUsesScrollButtons(false);
-  m_tabBar->setFocusPolicy(Qt::TabFocus);
+  m_tabBar->setFocusPolicy(Qt::StrongFocus);
   // Every input that would change the tab passes the filter first, so the
   // owner can refuse before anything changes.
   m_tabBar->installEventFilter(this);
