@@ -5,12 +5,28 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <string>
 
 #include "tests/cli/child_process.h"
 #include "tests/cli/command_streams.h"
 
 namespace {
+
+// The first count primes, one per line, by trial division.
+std::string FirstPrimes(uint32_t count) {
+  std::string text;
+  uint32_t found = 0;
+  for (uint32_t n = 2; found < count; ++n) {
+    bool prime = true;
+    for (uint32_t d = 2; d * d <= n && prime; ++d) prime = n % d != 0;
+    if (prime) {
+      text += std::to_string(n) + "\n";
+      ++found;
+    }
+  }
+  return text;
+}
 
 const char* const USAGE_HINT = "詳しくは 'zentrovar-cli --help' を実行してください。\n";
 
@@ -99,7 +115,13 @@ TEST(ProgramTest, CtrlCDuringASearchEndsItWithTheAbortLine) {
   ASSERT_TRUE(child.WaitForStdoutLine("2"));
   child.Signal(SIGINT);
   EXPECT_EQ(child.Finish(), 130);
-  EXPECT_EQ(child.Stdout().rfind("2\n3\n5\n7\n", 0), 0u);
+  // However soon the abort came, what was printed is the primes from 2 on,
+  // each whole and none missing.
+  const std::string& primes = child.Stdout();
+  uint32_t lines = 0;
+  for (char c : primes) lines += c == '\n';
+  EXPECT_GE(lines, 1u);
+  EXPECT_EQ(primes, FirstPrimes(lines));
   const std::string& report = child.Stderr();
   EXPECT_EQ(report.rfind("計算回数 : ", 0), 0u) << report;
   const std::string abortLine = "中止しました。\n";
