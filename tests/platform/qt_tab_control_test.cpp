@@ -8,6 +8,10 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "platform/qt/data_exchange.h"
+#include "platform/qt/dialog.h"
+#include "platform/qt/edit.h"
+#include "platform/qt/message_box.h"
 #include "platform/qt/tab_control.h"
 
 namespace {
@@ -135,6 +139,83 @@ TEST_F(TabControlTest, TheDisplayAreaLiesBelowTheTabsInsideTheControl) {
   tabs->SetSelChangingHandler({});
   QTest::mouseClick(tabs->TabBar(), Qt::LeftButton, Qt::NoModifier, TabCentre(1));
   EXPECT_EQ(tabs->GetCurSel(), 1);
+}
+
+// A window with a tab control and two pages whose number must be 1 to 9:
+// leaving a page runs its exchange, as the main window does.
+const DialogTemplate kWindow{
+    920, "窓", "ＭＳ Ｐゴシック", 9, 160, 120, false,
+    {{70, ControlKind::TabControl, "", {}, 5, 5, 150, 110, STYLE_NONE}},
+    false};
+const DialogTemplate kNumberPage{
+    921, "", "ＭＳ Ｐゴシック", 9, 140, 80, true,
+    {{71, ControlKind::Edit, "", {}, 5, 5, 50, 14, STYLE_DIGITS_ONLY}},
+    false};
+
+class NumberPage : public CDialog {
+ public:
+  NumberPage() : CDialog(&kNumberPage) {}
+  uint32_t number = 5;
+
+ protected:
+  void DoDataExchange(CDataExchange* dx) override {
+    DDX_Text(dx, 71, number);
+    DDV_MinMaxUInt(dx, number, 1, 9);
+  }
+};
+
+TEST(TabControlWithPages, AFailingExchangeKeepsItsPageAndFocusesTheControl) {
+  std::vector<QString> messages;
+  SetMessageBoxHandler([&](const MessageBoxRequest& request) {
+    messages.push_back(request.text);
+    return IDOK;
+  });
+  CDialog window(&kWindow);
+  CTabCtrl* tabs = window.GetTabCtrl(70);
+  tabs->InsertItem(0, QStringLiteral("検索"));
+  tabs->InsertItem(1, QStringLiteral("ベンチマーク"));
+  NumberPage pages[2];
+  ShowCounter secondShows;
+  for (NumberPage& page : pages) {
+    ASSERT_TRUE(page.Create(&window));
+    page.setGeometry(tabs->GetDisplayRect());
+  }
+  pages[1].installEventFilter(&secondShows);
+  tabs->SetSelChangingHandler([&] { return pages[tabs->GetCurSel()].UpdateData(true); });
+  QObject::connect(tabs, &CTabCtrl::selChanged, &window, [&](int index) {
+    pages[1 - index].hide();
+    pages[index].show();
+  });
+  pages[0].show();
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+  CEdit* edit = pages[0].GetEdit(71);
+  edit->setFocus();
+  edit->selectAll();  // the loaded "5"
+  QTest::keyClicks(edit, "12");
+  QTest::mouseClick(tabs->TabBar(), Qt::LeftButton, Qt::NoModifier,
+                    tabs->TabBar()->tabRect(1).center());
+  EXPECT_EQ(tabs->GetCurSel(), 0);
+  EXPECT_EQ(secondShows.shows, 0);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], QStringLiteral("1 から 9 までの整数を入力してください。"));
+  EXPECT_EQ(QApplication::focusWidget(), edit);
+  EXPECT_EQ(edit->selectedText(), QStringLiteral("12"));
+
+  // Typed over the selection, the page may be left; the other page's own
+  // value is not asked.
+  QTest::keyClicks(edit, "3");
+  pages[1].SetDlgItemText(71, QString());
+  QTest::mouseClick(tabs->TabBar(), Qt::LeftButton, Qt::NoModifier,
+                    tabs->TabBar()->tabRect(1).center());
+  EXPECT_EQ(tabs->GetCurSel(), 1);
+  EXPECT_EQ(pages[0].number, 3u);
+  EXPECT_TRUE(pages[1].isVisible());
+  EXPECT_FALSE(pages[0].isVisible());
+  EXPECT_EQ(messages.size(), 1u);
+  SetMessageBoxHandler({});
 }
 
 }  // namespace
