@@ -61,6 +61,7 @@ TEST_F(UpDownTest, ArrowsAndKeysStepAndStopAtTheRange) {
 }
 
 TEST_F(UpDownTest, TheFull32BitRangeIsReachedWithoutThousandsSeparators) {
+  const QLocale before;
   QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
   spin->SetRange32(INT32_MIN, INT32_MAX);
   edit->setText("2147483646");
@@ -75,7 +76,7 @@ TEST_F(UpDownTest, TheFull32BitRangeIsReachedWithoutThousandsSeparators) {
   spin->SetPos32(1000000);
   EXPECT_EQ(edit->text(), QStringLiteral("1000000"));
   EXPECT_EQ(spin->GetPos32(), 1000000);
-  QLocale::setDefault(QLocale::c());
+  QLocale::setDefault(before);
 }
 
 TEST_F(UpDownTest, ATextThatIsNoNumberStepsFromTheLastPosition) {
