@@ -30,6 +30,12 @@ uint32_t BenchJobProc(void* param) {
 
   host->m_jobStartTime = timeGetTime();
   for (;;) {
+    if (host->IsAbortRequested()) {
+      // Aborted between two tests: no further test starts.
+      engine.Abort();
+      engine.GetFlags(&aborted, &error);
+      break;
+    }
     engine.Reset();
     SetLimitForMode(engine, mode, host->m_benchTarget);
     engine.SetOddOnly(1);
@@ -43,6 +49,10 @@ uint32_t BenchJobProc(void* param) {
         if (mode == BENCH_TC) host->m_window->SetBenchTimer(host->m_benchTarget * 1000);
         finishTime = 0;
         host->m_testStartTime = timeGetTime();
+        // Start has cleared the engine's abort flag: an abort requested just
+        // before it is applied now (the lock is ours; it is recursive), and
+        // the workers end without testing.
+        if (host->IsAbortRequested()) engine.Abort();
         // The workers start together after the clock was read: creating the
         // threads and the sieve product are not measured.
         engine.Unlock();

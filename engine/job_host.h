@@ -89,4 +89,21 @@ struct CJobHost {
   std::atomic<uint32_t> m_benchScore{0};
   std::atomic<uint32_t> m_testStartTime{0};
   std::atomic<uint32_t> m_jobStartTime{0};
+
+  // Abort of the running job, for the Abort button and for closing: the
+  // engine's Abort, also remembered for the job. The engine's Start clears
+  // its abort flag, so an abort that falls between two benchmark tests, or
+  // between Run and the search's Start, would otherwise be lost and the job
+  // would run on to its end. The jobs check the request after every Start.
+  // Any thread; never waits for a running test.
+  void RequestAbort() {
+    m_abortRequested.store(1);
+    m_engine.Abort();
+  }
+  // Called by the window before it starts a job thread.
+  void ClearAbortRequest() { m_abortRequested.store(0); }
+  int IsAbortRequested() const { return m_abortRequested.load(); }
+
+ private:
+  std::atomic<int> m_abortRequested{0};
 };

@@ -16,7 +16,12 @@ uint32_t SearchJobProc(void* param) {
     // Set for every output choice, so the primes always arrive in order.
     engine.SetPrimeCallback(OnSearchPrime, host);
     host->m_testStartTime = timeGetTime();
-    if (engine.Start(host->m_searchThreads, 1)) engine.Wait();
+    if (engine.Start(host->m_searchThreads, 1)) {
+      // Start has cleared the engine's abort flag: an abort requested
+      // before it is applied now, and the workers end at once.
+      if (host->IsAbortRequested()) engine.Abort();
+      engine.Wait();
+    }
   }
   // Only after Wait has seen every worker end, so every WM_SEARCH_OUTPUT of
   // this search is already posted.

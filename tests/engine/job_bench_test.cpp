@@ -178,6 +178,42 @@ TEST_F(BenchJobTest, AbortDuringTheLastTestGivesNoScore) {
   EXPECT_EQ(host.m_benchScore.load(), 0u);
 }
 
+// An Abort pressed right after Run, before the job's first Start, must not
+// be lost to Start clearing the engine's abort flag: no test runs at all,
+// even with no test count, and there is no score.
+TEST_F(BenchJobTest, AbortRequestedBeforeTheFirstTestRunsNoTest) {
+  for (uint32_t loops : {3u, 0u}) {
+    CJobHost host2{&window};
+    FakeClock clock({}, &host2);
+    host2.m_benchMode = BENCH_CT;
+    host2.m_benchTarget = 10;
+    host2.m_benchLoops = loops;
+    host2.m_benchThreads = 2;
+    host2.RequestAbort();
+    BenchJobProc(&host2);
+
+    int aborted = 0, error = 0;
+    host2.m_engine.GetFlags(&aborted, &error);
+    EXPECT_EQ(aborted, 1) << loops;
+    EXPECT_EQ(host2.m_benchScore.load(), 0u) << loops;
+    EXPECT_EQ(clock.Readings().size(), 1u) << loops;  // the job's start only: no test began
+  }
+  window.WaitUntilIdle();
+  for (const JobMessage& m : window.Messages()) EXPECT_EQ(m.msg, WM_BENCH_DONE);
+}
+
+// A cleared request lets the next job run normally.
+TEST_F(BenchJobTest, ClearedAbortRequestRunsEveryTest) {
+  FakeClock clock({0, 1000, 1100, 2000, 2200}, &host);
+  host.RequestAbort();
+  host.ClearAbortRequest();
+  Configure(BENCH_CT, 10, 2, 0, 2, 0);
+  RunBench();
+
+  ExpectUpdatesThenDone(2, 1);
+  EXPECT_EQ(host.m_benchScore.load(), 150u);
+}
+
 // An engine error (here the second test's worker threads cannot be created)
 // ends the loop, but the score still divides the sum so far by the count.
 TEST_F(BenchJobTest, EngineErrorEndsTheLoopWithTheScoreSoFar) {

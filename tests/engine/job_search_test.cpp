@@ -252,4 +252,19 @@ TEST_F(SearchJobTest, AbortEndsTheSearchAfterTheLastOutput) {
   ExpectOutputsThenDone(c.primes);
 }
 
+// An Abort pressed between Run and the search's Start is applied after Start
+// (which clears the engine's abort flag): the workers end without testing and
+// the search ends aborted instead of running its whole count.
+TEST_F(SearchJobTest, AbortRequestedBeforeStartEndsTheSearchAtOnce) {
+  Configure("2", 2147483647u, 0, 4);
+  host.RequestAbort();
+  RunSearch();
+
+  Counters c = ReadCounters();
+  EXPECT_EQ(c.aborted, 1);
+  EXPECT_EQ(c.error, 0);
+  EXPECT_EQ(c.tested, 0u);
+  ExpectOutputsThenDone(0);
+}
+
 }  // namespace
