@@ -66,19 +66,23 @@ class CBenchConsole final : public CConsoleHandler {
     ShowProgress(calculations, primes, now);
   }
 
-  // What the Abort button does.
   void OnInterrupt() override {
     m_interrupted = true;
+    Abort();
+  }
+
+ private:
+  // What the Abort button does.
+  void Abort() {
     m_host->m_engine.Abort();
     m_window->KillBenchTimer();
   }
 
- private:
-  // Ctrl-C that came between two tests reached an engine about to start its
-  // next run, which begins with its flags cleared; aborting again ends that
-  // test as well, so the run stops after it.
+  // An engine run starts with its flags cleared, so a Ctrl-C that came
+  // between two tests, or before the first, would be forgotten by the next
+  // test; aborting again ends that test too, and the run after it.
   void ReapplyInterrupt() {
-    if (m_interrupted) m_host->m_engine.Abort();
+    if (m_interrupted) Abort();
   }
 
   void ShowProgress(uint32_t calculations, uint32_t primes, uint32_t now) {
@@ -223,6 +227,9 @@ int RunBenchCommand(const BenchOptions& options, std::FILE* out, std::FILE* err)
   host.m_benchBits = options.bits;
   host.m_benchThreads = options.threads;
   host.m_benchSync = options.sync;
+  // Until the job notes its own start, the progress counts from here.
+  host.m_jobStartTime = timeGetTime();
+  host.m_testStartTime = host.m_jobStartTime.load();
   const std::string header =
       FormatTestHeader(host.m_benchMode, host.m_benchTarget, host.m_benchBits,
                        host.m_benchThreads, host.m_benchSync);

@@ -46,6 +46,9 @@ class CSearchConsole final : public CConsoleHandler {
   void OnBenchTimer() override { m_host->m_engine.Stop(); }
 
   void OnProgressTick() override {
+    // The engine's run starts with its flags cleared: a Ctrl-C that came
+    // before the search had started its workers is applied again.
+    if (m_interrupted) Abort();
     uint32_t handedOut = 0, calculations = 0, primes = 0;
     m_host->m_engine.GetCounters(&handedOut, &calculations, &primes);
     const uint32_t now = timeGetTime();
@@ -53,14 +56,18 @@ class CSearchConsole final : public CConsoleHandler {
                                          m_host->m_searchCount));
   }
 
-  // What the Abort button does.
   void OnInterrupt() override {
     m_interrupted = true;
+    Abort();
+  }
+
+ private:
+  // What the Abort button does.
+  void Abort() {
     m_host->m_engine.Abort();
     m_window->KillBenchTimer();
   }
 
- private:
   bool ToFile() const {
     return m_outputMode == OUTPUT_FILE_NEW || m_outputMode == OUTPUT_FILE_APPEND;
   }
