@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 
 #include "engine/job_host.h"
@@ -16,7 +17,9 @@ std::string ShareAndTimeLeft(double done, uint32_t elapsedMs) {
   if (done > 1) done = 1;
   char share[16];
   std::snprintf(share, sizeof share, "%5.1f%%", done * 100);
-  const double leftMs = static_cast<double>(elapsedMs) * (1 - done) / done;
+  // Rounded up to whole seconds: "00:00:00" only when nothing is left.
+  const double leftMs =
+      std::ceil(static_cast<double>(elapsedMs) * (1 - done) / done / 1000) * 1000;
   const uint32_t left = leftMs >= 4294967295.0 ? 4294967295u : static_cast<uint32_t>(leftMs);
   return std::string("  ") + share + "  残り " + FormatElapsed(left);
 }
@@ -67,8 +70,9 @@ CProgressLine::CProgressLine() : m_enabled(isatty(STDERR_FILENO) == 1) {}
 void CProgressLine::Show(const std::string& text) {
   if (!m_enabled) return;
   // Back to the start of the line, the new text, then erase what is left of
-  // a longer old one.
-  std::fprintf(stderr, "\r%s\x1b[K", text.c_str());
+  // a longer old one. Line wrap is off meanwhile, so a terminal narrower
+  // than the text cuts it instead of starting a new line on each redraw.
+  std::fprintf(stderr, "\x1b[?7l\r%s\x1b[K\x1b[?7h", text.c_str());
   std::fflush(stderr);
   m_shown = true;
 }

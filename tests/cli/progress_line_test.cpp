@@ -9,6 +9,9 @@ namespace {
 TEST(ProgressLineTest, SearchShareOfTheCount) {
   EXPECT_EQ(FormatSearchProgress(250, 30, 10000, 1000),
             "計算回数 250  素数 30  経過 00:00:10   25.0%  残り 00:00:30");
+  // The time left is rounded up to the next second.
+  EXPECT_EQ(FormatSearchProgress(501, 0, 1000, 1000),
+            "計算回数 501  素数 0  経過 00:00:01   50.1%  残り 00:00:01");
   // Nothing done yet: no share and no estimate.
   EXPECT_EQ(FormatSearchProgress(0, 0, 500, 1000), "計算回数 0  素数 0  経過 00:00:00");
 }
