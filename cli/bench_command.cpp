@@ -59,7 +59,6 @@ class CBenchConsole final : public CConsoleHandler {
   void OnBenchTimer() override { m_host->m_engine.Stop(); }
 
   void OnProgressTick() override {
-    ReapplyInterrupt();
     const uint32_t now = timeGetTime();
     uint32_t handedOut = 0, calculations = 0, primes = 0;
     m_host->m_engine.GetCounters(&handedOut, &calculations, &primes);
@@ -72,17 +71,11 @@ class CBenchConsole final : public CConsoleHandler {
   }
 
  private:
-  // What the Abort button does.
+  // What the Abort button does. The request outlives the engine run, so a
+  // Ctrl-C between two tests still ends the job.
   void Abort() {
-    m_host->m_engine.Abort();
+    m_host->RequestAbort();
     m_window->KillBenchTimer();
-  }
-
-  // An engine run starts with its flags cleared, so a Ctrl-C that came
-  // between two tests, or before the first, would be forgotten by the next
-  // test; aborting again ends that test too, and the run after it.
-  void ReapplyInterrupt() {
-    if (m_interrupted) Abort();
   }
 
   void ShowProgress(uint32_t calculations, uint32_t primes, uint32_t now) {
@@ -113,7 +106,6 @@ class CBenchConsole final : public CConsoleHandler {
     m_results.push_back(TestResult{calculations, primes, elapsed, ok == 0});
     Log(FormatTestResult(calculations, primes, elapsed));
     if (!ok) Log(FormatOverflowLine());
-    ReapplyInterrupt();
     return 1;
   }
 
@@ -227,6 +219,7 @@ int RunBenchCommand(const BenchOptions& options, std::FILE* out, std::FILE* err)
   host.m_benchBits = options.bits;
   host.m_benchThreads = options.threads;
   host.m_benchSync = options.sync;
+  host.ClearAbortRequest();
   // Until the job notes its own start, the progress counts from here.
   host.m_jobStartTime = timeGetTime();
   host.m_testStartTime = host.m_jobStartTime.load();

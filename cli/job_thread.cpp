@@ -14,7 +14,7 @@ bool RunJobOnConsole(CConsoleWindow* window, CJobHost* host, ThreadProc proc,
   // The loop ends with the job's end message, after which the engine is
   // idle and this changes nothing. Should it have ended early, the abort
   // lets the job end instead of running on unseen; its sends fail at once.
-  host->m_engine.Abort();
+  host->RequestAbort();
   CloseThread(job);
   return true;
 }

@@ -46,9 +46,6 @@ class CSearchConsole final : public CConsoleHandler {
   void OnBenchTimer() override { m_host->m_engine.Stop(); }
 
   void OnProgressTick() override {
-    // The engine's run starts with its flags cleared: a Ctrl-C that came
-    // before the search had started its workers is applied again.
-    if (m_interrupted) Abort();
     uint32_t handedOut = 0, calculations = 0, primes = 0;
     m_host->m_engine.GetCounters(&handedOut, &calculations, &primes);
     const uint32_t now = timeGetTime();
@@ -62,9 +59,10 @@ class CSearchConsole final : public CConsoleHandler {
   }
 
  private:
-  // What the Abort button does.
+  // What the Abort button does; the request also reaches a search whose
+  // workers have not started yet.
   void Abort() {
-    m_host->m_engine.Abort();
+    m_host->RequestAbort();
     m_window->KillBenchTimer();
   }
 
@@ -150,6 +148,7 @@ int RunSearchCommand(const SearchOptions& options, std::FILE* out, std::FILE* er
   host.m_searchThreads = options.threads;
   host.m_searchRounds = options.accuracy + SEARCH_ROUNDS_BASE;
   host.m_outputQueue.RemoveAll();  // no job runs yet
+  host.ClearAbortRequest();
 
   std::FILE* file = nullptr;
   if (options.outputMode == OUTPUT_FILE_NEW || options.outputMode == OUTPUT_FILE_APPEND) {
