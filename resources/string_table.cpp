@@ -21,6 +21,7 @@ constexpr StringEntry kStrings[] = {
     {IDS_CALCULATIONS, "計算回数: "},
     {IDS_TIMES_PRIMES, " 回 (素数の数: "},
     {IDS_PIECES_ELAPSED, " 個) / 経過時間: "},
+    {IDS_JOB_START_FAILED, "ジョブを開始できませんでした。"},
     {IDS_DDX_POSITIVE_INTEGER, "正の整数を入力してください。"},
     {IDS_DDX_INTEGER_RANGE, "%1 から %2 までの整数を入力してください。"},
     {IDS_DDX_MAX_CHARS, "%1 文字以内で入力してください。"},

@@ -15,7 +15,7 @@ void CMainApp::InitInstance() {
   QApplication::setWindowIcon(LoadAppIcon());
 
   CMainDlg dialog(nullptr);
-  dialog.exec();
+  dialog.DoModal();
 }
 
 void CMainApp::ReadVersionInfo() {

@@ -1,9 +1,320 @@
 #include "shell/main_dlg.h"
 
-#include "resources/app_icon.h"
+#include <QCheckBox>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
 
-CMainDlg::CMainDlg(QWidget* parent) : QDialog(parent) {
-  setWindowTitle(QStringLiteral("Zentrovar"));
-  setWindowIcon(LoadAppIcon());
-  resize(400, 560);
+#include "engine/bench_job.h"
+#include "engine/report_format.h"
+#include "engine/search_job.h"
+#include "platform/core/clock.h"
+#include "platform/qt/data_exchange.h"
+#include "platform/qt/message_box.h"
+#include "platform/qt/profile.h"
+#include "platform/qt/tab_control.h"
+#include "resources/app_icon.h"
+#include "resources/string_table.h"
+#include "shell/about_dlg.h"
+#include "shell/desktop_screen_saver.h"
+
+namespace {
+
+enum : int {
+  IDC_TAB = 1000,
+  IDC_RUN = 1001,
+  IDC_ABORT = 1002,
+  IDC_CLOSE = 1003,
+  IDC_SCREEN_SAVER_OFF = 1054,
+};
+
+// The command of the about box entry.
+constexpr unsigned IDM_ABOUTBOX = 0x0010;
+
+// How long Close waits for the job thread before it repeats the abort.
+constexpr uint32_t kJoinSliceMs = 100;
+
+QString StringResource(int id) { return QString::fromUtf8(LoadStringResource(id)); }
+
+}  // namespace
+
+CMainDlg::CMainDlg(QWidget* parent, std::unique_ptr<CScreenSaverSwitch> screenSaver)
+    : CDialog(IDD_MAIN, parent),
+      CJobHost(this),
+      m_screenSaver(screenSaver ? std::move(screenSaver) : MakeDesktopScreenSaver()) {
+  // The icon at all its sizes stands for both the large and the small one.
+  m_icon = LoadAppIcon();
+  m_overflowText = StringResource(IDS_OVERFLOW) + QStringLiteral("\r\n");
+  m_abortText = StringResource(IDS_ABORTED) + QStringLiteral("\r\n");
+
+  ConnectClicked(IDC_RUN, &CMainDlg::OnRun);
+  ConnectClicked(IDC_ABORT, &CMainDlg::OnAbort);
+  ConnectClicked(IDC_CLOSE, &CMainDlg::OnCloseButton);
+  ConnectClicked(IDC_SCREEN_SAVER_OFF, &CMainDlg::OnScreenSaverOff);
+
+  m_progressTimer.setInterval(1000);
+  connect(&m_progressTimer, &QTimer::timeout, this, [this] { OnTimer(1); });
+  m_benchTimer.setSingleShot(true);
+  connect(&m_benchTimer, &QTimer::timeout, this, [this] { OnTimer(BENCH_TIMER_ID); });
+}
+
+CMainDlg::~CMainDlg() {
+  // A window destroyed without Close (the program quitting) still ends its
+  // job first: the job and its workers use the engine and this window.
+  BeginClosing();
+  EndJobThread();
+  DestroyWindow();
+}
+
+std::string CMainDlg::FormatTestHeader(int mode, uint32_t target, uint32_t bits, uint32_t threads,
+                                       int sync) {
+  return ::FormatTestHeader(mode, target, bits, threads, sync);
+}
+
+void CMainDlg::DoDataExchange(CDataExchange* dx) {
+  CDialog::DoDataExchange(dx);
+  DDX_Control(dx, IDC_RUN, m_runButton);
+  DDX_Control(dx, IDC_TAB, m_tab);
+}
+
+bool CMainDlg::OnInitDialog() {
+  CDialog::OnInitDialog();
+  setWindowIcon(m_icon);
+
+  m_tab->InsertItem(0, StringResource(IDS_TAB_SEARCH));
+  m_tab->InsertItem(1, StringResource(IDS_TAB_BENCH));
+  m_tab->SetSelChangingHandler([this] { return OnSelChangingTab(); });
+  connect(m_tab, &CTabCtrl::selChanged, this, &CMainDlg::OnSelChangeTab);
+
+  // The pages are children of the window, laid on the tab's display area.
+  const QRect pageRect = m_tab->GetDisplayRect();
+  m_searchPage.Create(this);
+  m_benchPage.Create(this);
+  m_searchPage.setGeometry(pageRect);
+  m_benchPage.setGeometry(pageRect);
+  m_pages[JOB_SEARCH] = &m_searchPage;
+  m_pages[JOB_BENCH] = &m_benchPage;
+
+  unsigned index = static_cast<unsigned>(GetProfileInt(QString(), QStringLiteral("Mode"), 0));
+  if (index >= 2) index = 0;
+  m_tab->SetCurSel(static_cast<int>(index));
+  ShowPage(static_cast<int>(index));
+
+  m_jobKind = JOB_NONE;
+  m_progressTimer.start();
+  return true;
+}
+
+void CMainDlg::ShowPage(int index) {
+  m_searchPage.hide();
+  m_benchPage.hide();
+  if (index >= 0 && index < 2) m_pages[index]->show();
+}
+
+bool CMainDlg::OnSelChangingTab() {
+  // The page being left must hold valid inputs; its check shows the message.
+  const int current = m_tab->GetCurSel();
+  if (current < 0 || current >= 2) return true;
+  return m_pages[current]->UpdateData(true);
+}
+
+void CMainDlg::OnSelChangeTab(int index) { ShowPage(index); }
+
+void CMainDlg::OnRun() {
+  // A job thread that is not yet joined still counts as running; the
+  // engine is asked only when no job thread can touch it.
+  if (m_jobThread != nullptr || m_engine.IsRunning()) return;
+  m_runButton->setEnabled(false);
+  if (m_tab->GetCurSel() == JOB_BENCH) {
+    RunBench();
+  } else {
+    RunSearch();
+  }
+}
+
+void CMainDlg::RunSearch() {
+  if (!m_searchPage.UpdateData(true)) {
+    m_runButton->setEnabled(true);
+    return;
+  }
+  m_testStartTime = timeGetTime();
+  m_searchStart = m_searchPage.StartValue().toStdString();
+  m_searchCount = m_searchPage.Count();
+  m_searchOddOnly = m_searchPage.OddOnly();
+  m_searchThreads = m_searchPage.Thread();
+  m_searchRounds = m_searchPage.Accuracy() + SEARCH_ROUNDS_BASE;
+  m_outputMode = m_searchPage.GetOutputMode();
+  // No job thread exists now, so the queue needs no lock.
+  m_outputQueue.RemoveAll();
+
+  if (!OpenOutputFile(m_searchPage.File())) {
+    AfxMessageBox(IDS_FILE_OPEN_FAILED, MB_OK);
+    m_runButton->setEnabled(true);
+    return;
+  }
+  m_searchPage.SetResultText(QString());
+  m_jobKind = JOB_SEARCH;
+  StartJobThread(SearchJobProc);
+}
+
+bool CMainDlg::OpenOutputFile(const QString& name) {
+  // The file is written as bytes: each prime's line ends in CR LF as the
+  // handler writes it. Unbuffered, so each batch of primes is one write.
+  QIODevice::OpenMode mode = QIODevice::WriteOnly | QIODevice::Unbuffered;
+  if (m_outputMode == OUTPUT_FILE_NEW) {
+    mode |= QIODevice::Truncate;
+  } else if (m_outputMode == OUTPUT_FILE_APPEND) {
+    mode |= QIODevice::Append;
+  } else {
+    return true;
+  }
+  if (m_outputFile.isOpen()) m_outputFile.close();
+  m_outputFile.setFileName(name);
+  if (name.isEmpty() || !m_outputFile.open(mode)) return false;
+  if (m_outputMode == OUTPUT_FILE_APPEND && !m_outputFile.seek(m_outputFile.size())) {
+    m_outputFile.close();
+    return false;
+  }
+  return true;
+}
+
+void CMainDlg::RunBench() {
+  if (!m_benchPage.UpdateData(true)) {
+    m_runButton->setEnabled(true);
+    return;
+  }
+  m_jobKind = JOB_BENCH;
+  m_benchTarget = m_benchPage.GetTarget(m_benchMode);
+  m_benchLoops = m_benchPage.Loop();
+  m_benchBits = m_benchPage.GetStartBits();
+  m_benchThreads = m_benchPage.Thread();
+  m_benchSync = m_benchPage.Sync();
+  const std::string header =
+      FormatTestHeader(m_benchMode, m_benchTarget, m_benchBits, m_benchThreads, m_benchSync);
+  m_benchPage.AppendSeparator();
+  m_benchPage.AppendLog(QString::fromStdString(header));
+  StartJobThread(BenchJobProc);
+}
+
+bool CMainDlg::StartJobThread(ThreadProc proc) {
+  ClearAbortRequest();
+  m_jobThread = CreateThread(proc, static_cast<CJobHost*>(this), nullptr);
+  if (m_jobThread != nullptr) return true;
+  // Back to idle, with nothing left open.
+  if (m_outputFile.isOpen()) m_outputFile.close();
+  m_jobKind = JOB_NONE;
+  AfxMessageBox(IDS_JOB_START_FAILED, MB_OK);
+  m_runButton->setEnabled(true);
+  return false;
+}
+
+void CMainDlg::JoinJobThread() {
+  // The end message is posted just before the thread returns: this wait
+  // is short.
+  CloseThread(m_jobThread);
+  m_jobThread = nullptr;
+}
+
+void CMainDlg::OnAbort() {
+  RequestAbort();
+  KillBenchTimer();
+}
+
+void CMainDlg::OnCloseButton() {
+  const int current = m_tab->GetCurSel();
+  if (current >= 0 && current < 2 && !m_pages[current]->UpdateData(true)) return;
+  BeginClosing();
+  KillBenchTimer();
+  EndJobThread();
+  // No worker is left once the job thread has ended; this returns at once.
+  m_engine.Wait();
+  EndDialog(IDOK);
+}
+
+void CMainDlg::BeginClosing() {
+  {
+    std::lock_guard<std::mutex> lock(m_sendMutex);
+    m_closing = true;
+  }
+  m_sendDone.notify_all();
+}
+
+bool CMainDlg::IsClosing() {
+  std::lock_guard<std::mutex> lock(m_sendMutex);
+  return m_closing;
+}
+
+void CMainDlg::EndJobThread() {
+  if (m_jobThread == nullptr) return;
+  // The job may be between two engine runs when the first abort comes; the
+  // abort is repeated until the thread has ended. Its sends fail at once
+  // now, so it never waits for this thread.
+  RequestAbort();
+  while (WaitForThread(m_jobThread, kJoinSliceMs) != WAIT_OBJECT_0) RequestAbort();
+  JoinJobThread();
+}
+
+void CMainDlg::OnScreenSaverOff() {
+  auto* box = GetCheckBox(IDC_SCREEN_SAVER_OFF);
+  if (box && box->isChecked()) {
+    m_screenSaver->TurnOff();
+  } else {
+    m_screenSaver->TurnOn();
+  }
+}
+
+void CMainDlg::showEvent(QShowEvent* event) {
+  CDialog::showEvent(event);
+  OnShowWindow();
+}
+
+void CMainDlg::OnShowWindow() {
+  if (!m_firstShow) return;
+  m_firstShow = false;
+  const QRect r = frameGeometry();
+  int x = GetProfileInt(QString(), QStringLiteral("PosX"), r.left());
+  int y = GetProfileInt(QString(), QStringLiteral("PosY"), r.top());
+  const int w = r.width();
+  const int h = r.height();
+  QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+  if (screen == nullptr) return;
+  // The work area's right and bottom edges lie just past its last pixel.
+  const QRect area = screen->availableGeometry();
+  const int areaRight = area.x() + area.width();
+  const int areaBottom = area.y() + area.height();
+  // Below an edge becomes 0, not the edge itself.
+  if (x < area.x()) x = 0;
+  if (x + w > areaRight) x = areaRight - w;
+  if (y < area.y()) y = 0;
+  if (y + h > areaBottom) y = areaBottom - h;
+  if (x == 0 && y == 0) y = 1;
+  move(x, y);
+}
+
+void CMainDlg::OnDestroy() {
+  CDialog::OnDestroy();
+  const QRect r = frameGeometry();
+  WriteProfileInt(QString(), QStringLiteral("PosX"), r.left());
+  WriteProfileInt(QString(), QStringLiteral("PosY"), r.top());
+  if (m_tab) WriteProfileInt(QString(), QStringLiteral("Mode"), m_tab->GetCurSel());
+  // On again whatever the box shows.
+  m_screenSaver->TurnOn();
+}
+
+void CMainDlg::contextMenuEvent(QContextMenuEvent* event) {
+  const QString text = StringResource(IDS_ABOUTBOX);
+  if (text.isEmpty()) return;
+  QMenu menu(this);
+  QAction* about = menu.addAction(text);
+  if (menu.exec(event->globalPos()) == about) OnSysCommand(IDM_ABOUTBOX);
+}
+
+void CMainDlg::OnSysCommand(unsigned id) {
+  if ((id & 0xFFF0u) == IDM_ABOUTBOX) {
+    CAboutDlg about(this);
+    about.DoModal();
+  }
 }

@@ -1,0 +1,177 @@
+// The main window's side of the jobs: their messages turned into calls on
+// the window's thread, the two timers, and the search output.
+#include <QByteArray>
+#include <QPushButton>
+#include <algorithm>
+#include <climits>
+
+#include "platform/core/clock.h"
+#include "shell/main_dlg.h"
+
+void CMainDlg::PostJobMessage(uint32_t msg) {
+  // Queued for the window's thread; never waits (a worker may hold the
+  // engine lock). Dropped by Qt if the window is gone by then.
+  QMetaObject::invokeMethod(this, [this, msg] { DispatchJobMessage(msg); }, Qt::QueuedConnection);
+}
+
+intptr_t CMainDlg::SendJobMessage(uint32_t msg) {
+  struct SendSlot {
+    bool done = false;
+    intptr_t result = 0;
+  };
+  // Shared with the queued call, which may outlive a sender that gave up.
+  auto slot = std::make_shared<SendSlot>();
+  {
+    std::lock_guard<std::mutex> lock(m_sendMutex);
+    if (m_closing) return 0;
+  }
+  QMetaObject::invokeMethod(
+      this,
+      [this, slot, msg] {
+        const intptr_t result = DispatchJobMessage(msg);
+        {
+          std::lock_guard<std::mutex> lock(m_sendMutex);
+          slot->result = result;
+          slot->done = true;
+        }
+        m_sendDone.notify_all();
+      },
+      Qt::QueuedConnection);
+  std::unique_lock<std::mutex> lock(m_sendMutex);
+  m_sendDone.wait(lock, [&] { return slot->done || m_closing; });
+  return slot->done ? slot->result : 0;
+}
+
+void CMainDlg::SetBenchTimer(uint32_t ms) {
+  const uint32_t epoch = m_benchTimerEpoch.load();
+  QMetaObject::invokeMethod(this, [this, ms, epoch] { StartBenchTimer(ms, epoch); },
+                            Qt::QueuedConnection);
+}
+
+void CMainDlg::StartBenchTimer(uint32_t ms, uint32_t epoch) {
+  if (epoch != m_benchTimerEpoch.load() || IsClosing()) return;
+  m_benchTimer.start(static_cast<int>(std::min<uint32_t>(ms, INT_MAX)));
+}
+
+void CMainDlg::KillBenchTimer() {
+  // Starts asked for before now are void.
+  m_benchTimerEpoch.fetch_add(1);
+  m_benchTimer.stop();
+}
+
+intptr_t CMainDlg::DispatchJobMessage(uint32_t msg) {
+  // Once closing, the job's last messages are no longer handled.
+  if (IsClosing()) return 0;
+  switch (msg) {
+    case WM_BENCH_UPDATE:
+      return OnBenchUpdate();
+    case WM_BENCH_DONE:
+      return OnBenchDone();
+    case WM_SEARCH_OUTPUT:
+      return OnSearchOutput();
+    case WM_SEARCH_DONE:
+      return OnSearchDone();
+    default:
+      return 0;
+  }
+}
+
+void CMainDlg::OnTimer(unsigned id) {
+  uint32_t handedOut = 0;
+  uint32_t calculations = 0;
+  uint32_t primes = 0;
+  if (id == 1) {
+    if (m_jobKind == JOB_SEARCH) {
+      m_engine.GetCounters(&handedOut, &calculations, &primes);
+      const uint32_t now = timeGetTime();
+      m_searchPage.ShowProgress(calculations, primes, now - m_testStartTime);
+    } else if (m_jobKind == JOB_BENCH) {
+      const uint32_t now = timeGetTime();
+      m_engine.GetCounters(&handedOut, &calculations, &primes);
+      m_benchPage.ShowProgress(calculations, primes, now - m_testStartTime, now - m_jobStartTime);
+    }
+  } else if (id == BENCH_TIMER_ID) {
+    m_engine.Stop();
+    KillBenchTimer();
+  }
+}
+
+intptr_t CMainDlg::OnBenchUpdate() {
+  const uint32_t now = timeGetTime();
+  uint32_t handedOut = 0;
+  uint32_t calculations = 0;
+  uint32_t primes = 0;
+  const int ok = m_engine.GetCounters(&handedOut, &calculations, &primes);
+  m_benchPage.ShowProgress(calculations, primes, now - m_testStartTime, now - m_jobStartTime);
+  m_benchPage.AppendTestResult(calculations, primes, now - m_testStartTime);
+  if (!ok) m_benchPage.AppendLog(m_overflowText);
+  return 1;
+}
+
+intptr_t CMainDlg::OnBenchDone() {
+  int aborted = 0;
+  int error = 0;
+  m_engine.GetFlags(&aborted, &error);
+  if (!aborted) {
+    m_benchPage.AppendScore(m_benchScore);
+    if (m_engine.IsOverflow()) m_benchPage.AppendLog(m_overflowText);
+  } else {
+    m_benchPage.AppendLog(m_abortText);
+  }
+  KillBenchTimer();
+  JoinJobThread();
+  m_runButton->setEnabled(true);
+  m_jobKind = JOB_NONE;
+  return 1;
+}
+
+intptr_t CMainDlg::OnSearchOutput() {
+  const bool toFile = m_outputMode == OUTPUT_FILE_NEW || m_outputMode == OUTPUT_FILE_APPEND;
+  QByteArray text;
+  intptr_t result = 1;
+  m_outputQueue.Lock();
+  if (toFile) {
+    // Every waiting prime, oldest first, one per line.
+    while (!m_outputQueue.IsEmpty()) {
+      text += QByteArray::fromStdString(m_outputQueue.RemoveHead());
+      text += "\r\n";
+    }
+  } else if (!m_outputQueue.IsEmpty()) {
+    // The newest alone; the older ones are dropped.
+    text = QByteArray::fromStdString(m_outputQueue.RemoveTail());
+    m_outputQueue.RemoveAll();
+  }
+  m_outputQueue.Unlock();
+
+  if (toFile && !text.isEmpty()) {
+    // One write for the whole batch; a failed one loses it, and the file
+    // stays open for the next.
+    if (m_outputFile.write(text) != text.size()) result = 0;
+  }
+  if (m_outputMode == OUTPUT_DISPLAY && !text.isEmpty()) {
+    m_searchPage.SetResultText(QString::fromLatin1(text));
+  }
+  return result;
+}
+
+intptr_t CMainDlg::OnSearchDone() {
+  uint32_t handedOut = 0;
+  uint32_t calculations = 0;
+  uint32_t primes = 0;
+  const int ok = m_engine.GetCounters(&handedOut, &calculations, &primes);
+  int aborted = 0;
+  int error = 0;
+  m_engine.GetFlags(&aborted, &error);
+  m_searchPage.ShowProgress(calculations, primes, timeGetTime() - m_testStartTime);
+  QString text = m_searchPage.GetResultText() + QStringLiteral("\r\n");
+  if (aborted) {
+    m_searchPage.SetResultText(text + m_abortText);
+  } else if (!ok) {
+    m_searchPage.SetResultText(text + m_overflowText);
+  }
+  if (m_outputFile.isOpen()) m_outputFile.close();
+  JoinJobThread();
+  m_runButton->setEnabled(true);
+  m_jobKind = JOB_NONE;
+  return 1;
+}
