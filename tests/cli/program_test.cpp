@@ -90,23 +90,42 @@ TEST(ProgramTest, SearchToFileWritesCrLfLines) {
   unlink(name);
 }
 
+// The log ends in the abort line, with no score.
+void ExpectAbortedLog(const std::string& log) {
+  EXPECT_EQ(log.find("スコア: "), std::string::npos) << log;
+  const std::string abortLine = "中止しました。\n";
+  ASSERT_GE(log.size(), abortLine.size());
+  EXPECT_EQ(log.substr(log.size() - abortLine.size()), abortLine) << log;
+}
+
 TEST(ProgramTest, CtrlCDuringABenchmarkLogsTheAbortLineAndExits130) {
-  // No limit on the tests and a target that is never reached: only the
-  // interrupt ends this run.
+  // Short tests without a limit on their number: once the first result
+  // line is out, the run is under way and only the interrupt ends it.
+  ChildProcess child({"bench", "--mode", "ct", "--target", "2000", "--tests", "0",
+                      "--threads", "2"});
+  ASSERT_TRUE(child.Started());
+  ASSERT_TRUE(child.WaitForStdoutLine("計算回数: 2000 回"));
+  child.Signal(SIGINT);
+  EXPECT_EQ(child.Finish(), 130);
+  const std::string& log = child.Stdout();
+  EXPECT_EQ(log.rfind("テスト: CT2000-B256-T2\n計算回数: 2000 回", 0), 0u) << log;
+  ExpectAbortedLog(log);
+  // The test that the interrupt cut short is logged before the abort line.
+  const std::string::size_type lastResult = log.rfind("計算回数: ");
+  ASSERT_NE(lastResult, std::string::npos);
+  EXPECT_LT(lastResult, log.rfind("中止しました。"));
+}
+
+TEST(ProgramTest, CtrlCRightAfterTheHeaderStillAborts) {
+  // The interrupt may come before the first test has started: none runs, or
+  // the first one ends at once; either way the run ends aborted.
   ChildProcess child({"bench", "--mode", "ct", "--target", "2147483647", "--tests", "0",
                       "--threads", "2"});
   ASSERT_TRUE(child.Started());
   ASSERT_TRUE(child.WaitForStdoutLine("テスト: CT2147483647-B256-T2"));
   child.Signal(SIGINT);
   EXPECT_EQ(child.Finish(), 130);
-  const std::string& log = child.Stdout();
-  // The test under way is finished and logged, then the abort line comes
-  // instead of a score.
-  EXPECT_NE(log.find("\n計算回数: "), std::string::npos) << log;
-  EXPECT_EQ(log.find("スコア: "), std::string::npos) << log;
-  const std::string abortLine = "中止しました。\n";
-  ASSERT_GE(log.size(), abortLine.size());
-  EXPECT_EQ(log.substr(log.size() - abortLine.size()), abortLine) << log;
+  ExpectAbortedLog(child.Stdout());
 }
 
 TEST(ProgramTest, CtrlCDuringASearchEndsItWithTheAbortLine) {

@@ -99,6 +99,15 @@ TEST_F(SearchCommandTest, OddOnlyFromTwoStillDeliversTwo) {
   EXPECT_EQ(err.Text().rfind(Report(10, 8), 0), 0u);
 }
 
+TEST_F(SearchCommandTest, LongestStartValueIsSearched) {
+  // 308 nines, just below 2^1024: every digit reaches the engine.
+  options.start = std::string(308, '9');
+  options.count = 3;
+  options.outputMode = OUTPUT_NONE;
+  EXPECT_EQ(Run(), EXIT_STATUS_OK);
+  EXPECT_EQ(err.Text().find("計算回数 : 3\n"), 0u) << err.Text();
+}
+
 // The first primes from 2 on, by trial division.
 std::string PrimesUpTo(uint32_t count) {
   std::string text;
