@@ -58,6 +58,8 @@ CMainDlg::CMainDlg(QWidget* parent, std::unique_ptr<CScreenSaverSwitch> screenSa
   m_progressTimer.setInterval(1000);
   connect(&m_progressTimer, &QTimer::timeout, this, [this] { OnTimer(1); });
   m_benchTimer.setSingleShot(true);
+  // A coarse timer may fire up to 5 % early: a timed test would be short.
+  m_benchTimer.setTimerType(Qt::PreciseTimer);
   connect(&m_benchTimer, &QTimer::timeout, this, [this] { OnTimer(BENCH_TIMER_ID); });
 }
 
@@ -95,6 +97,8 @@ bool CMainDlg::OnInitDialog() {
   m_benchPage.Create(this);
   m_searchPage.setGeometry(pageRect);
   m_benchPage.setGeometry(pageRect);
+  m_searchPage.installEventFilter(this);
+  m_benchPage.installEventFilter(this);
   m_pages[JOB_SEARCH] = &m_searchPage;
   m_pages[JOB_BENCH] = &m_benchPage;
 
@@ -304,12 +308,22 @@ void CMainDlg::OnDestroy() {
   m_screenSaver->TurnOn();
 }
 
-void CMainDlg::contextMenuEvent(QContextMenuEvent* event) {
+void CMainDlg::contextMenuEvent(QContextMenuEvent* event) { ShowWindowMenu(event->globalPos()); }
+
+bool CMainDlg::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::ContextMenu && (watched == &m_searchPage || watched == &m_benchPage)) {
+    ShowWindowMenu(static_cast<QContextMenuEvent*>(event)->globalPos());
+    return true;
+  }
+  return CDialog::eventFilter(watched, event);
+}
+
+void CMainDlg::ShowWindowMenu(const QPoint& globalPos) {
   const QString text = StringResource(IDS_ABOUTBOX);
   if (text.isEmpty()) return;
   QMenu menu(this);
   QAction* about = menu.addAction(text);
-  if (menu.exec(event->globalPos()) == about) OnSysCommand(IDM_ABOUTBOX);
+  if (menu.exec(globalPos) == about) OnSysCommand(IDM_ABOUTBOX);
 }
 
 void CMainDlg::OnSysCommand(unsigned id) {

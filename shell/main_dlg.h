@@ -74,6 +74,9 @@ class CMainDlg : public CDialog, public CJobWindow, public CJobHost {
   // Right-click on the window: the about box entry, as there is no system
   // menu to put it in.
   void contextMenuEvent(QContextMenuEvent* event) override;
+  // The pages answer a right-click themselves; on their background it
+  // shows the window's menu instead.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void ShowPage(int index);
@@ -92,6 +95,7 @@ class CMainDlg : public CDialog, public CJobWindow, public CJobHost {
   void OnScreenSaverOff();
   void OnShowWindow();
   void OnSysCommand(unsigned id);
+  void ShowWindowMenu(const QPoint& globalPos);
 
   // From now on sent messages fail at once and job messages are dropped.
   void BeginClosing();

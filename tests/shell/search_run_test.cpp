@@ -1,0 +1,158 @@
+// A search through the window: the primes of 2 to 11 (ten candidates, odd
+// only cleared, one thread) in each output choice, the file opened new or
+// appended, a file that cannot be opened, an abort, and a job thread that
+// cannot be created.
+#include <QFile>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include "engine/job_limits.h"
+#include "platform/core/thread.h"
+#include "shell/main_dlg.h"
+#include "window_fixture.h"
+
+namespace {
+
+const QString kAborted = QStringLiteral("中止しました。\r\n");
+
+class SearchRunTest : public WindowFixture {
+ protected:
+  QString FilePath() const { return m_dir.filePath(QStringLiteral("primes.txt")); }
+
+  void WriteFile(const QByteArray& bytes) {
+    QFile file(FilePath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+  }
+
+  QByteArray ReadFile() {
+    QFile file(FilePath());
+    if (!file.open(QIODevice::ReadOnly)) return QByteArray("<missing>");
+    return file.readAll();
+  }
+
+  // Searches 2 .. 11 and checks the counts the window shows at the end.
+  void SearchTenFromTwo(CMainDlg& window, int output, const QString& file) {
+    SetSearchInputs(window, QStringLiteral("2"), 10, output, file);
+    ASSERT_TRUE(RunToEnd(window));
+    EXPECT_EQ(window.SearchPage().GetDlgItemText(1030), QStringLiteral("10"));
+    EXPECT_EQ(window.SearchPage().GetDlgItemText(1031), QStringLiteral("5"));
+    EXPECT_TRUE(window.GetPushButton(1001)->isEnabled());
+  }
+
+  QTemporaryDir m_dir;
+};
+
+TEST_F(SearchRunTest, DisplayEndsWithTheLastPrimeAlone) {
+  RunWindow([&](CMainDlg& window) {
+    SearchTenFromTwo(window, OUTPUT_DISPLAY, QString());
+    EXPECT_EQ(window.SearchPage().GetResultText(), QStringLiteral("11"));
+  });
+  EXPECT_TRUE(TakeMessages().empty());
+}
+
+TEST_F(SearchRunTest, NewFileHoldsOneLinePerPrimeAndReplacesOldContents) {
+  WriteFile("old contents that must go\r\n");
+  RunWindow([&](CMainDlg& window) {
+    SearchTenFromTwo(window, OUTPUT_FILE_NEW, FilePath());
+    EXPECT_EQ(window.SearchPage().GetResultText(), QString());
+    // Closed at the end of the search, not only when the window goes.
+    EXPECT_EQ(ReadFile(), QByteArray("2\r\n3\r\n5\r\n7\r\n11\r\n"));
+  });
+}
+
+TEST_F(SearchRunTest, TwoAppendsFollowTheFilesEarlierContents) {
+  WriteFile("1\r\n");
+  RunWindow([&](CMainDlg& window) {
+    SearchTenFromTwo(window, OUTPUT_FILE_APPEND, FilePath());
+    SearchTenFromTwo(window, OUTPUT_FILE_APPEND, FilePath());
+  });
+  EXPECT_EQ(ReadFile(), QByteArray("1\r\n2\r\n3\r\n5\r\n7\r\n11\r\n2\r\n3\r\n5\r\n7\r\n11\r\n"));
+}
+
+TEST_F(SearchRunTest, NoOutputWritesNothingAndLeavesTheBoxEmpty) {
+  RunWindow([&](CMainDlg& window) {
+    window.SearchPage().SetResultText(QStringLiteral("earlier text"));
+    SearchTenFromTwo(window, OUTPUT_NONE, FilePath());
+    EXPECT_EQ(window.SearchPage().GetResultText(), QString());
+  });
+  EXPECT_FALSE(QFile::exists(FilePath()));
+}
+
+TEST_F(SearchRunTest, AFileThatCannotBeOpenedStartsNothing) {
+  const QString unreachable = m_dir.filePath(QStringLiteral("no-such-folder/primes.txt"));
+  for (const QString& name : {QString(), unreachable}) {
+    for (int output : {OUTPUT_FILE_NEW, OUTPUT_FILE_APPEND}) {
+      RunWindow([&](CMainDlg& window) {
+        SetSearchInputs(window, QStringLiteral("2"), 10, output, name);
+        window.SearchPage().SetResultText(QStringLiteral("kept"));
+        ClickRun(window);
+        EXPECT_EQ(window.JobKindNow(), JOB_NONE);
+        EXPECT_TRUE(window.GetPushButton(1001)->isEnabled());
+        EXPECT_EQ(window.SearchPage().GetResultText(), QStringLiteral("kept"));
+        EXPECT_EQ(window.SearchPage().GetDlgItemText(1030), QStringLiteral("0"));
+      });
+      const std::vector<QString> messages = TakeMessages();
+      ASSERT_EQ(messages.size(), 1u) << name.toStdString() << " " << output;
+      EXPECT_EQ(messages[0], QStringLiteral("ファイルを開けませんでした。"));
+    }
+  }
+}
+
+TEST_F(SearchRunTest, AbortAddsALineBreakAndTheAbortText) {
+  RunWindow([&](CMainDlg& window) {
+    SetSearchInputs(window, QStringLiteral("2"), SEARCH_COUNT_MAX, OUTPUT_DISPLAY, QString());
+    ClickRun(window);
+    ASSERT_TRUE(WaitFor([&] { return !window.SearchPage().GetResultText().isEmpty(); }));
+    ClickAbort(window);
+    ASSERT_TRUE(WaitFor([&] { return window.JobKindNow() == JOB_NONE; }));
+    const QString text = window.SearchPage().GetResultText();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9]+\r\n中止しました。\r\n$")).match(text).hasMatch())
+        << text.toStdString();
+    EXPECT_TRUE(window.GetPushButton(1001)->isEnabled());
+  });
+}
+
+TEST_F(SearchRunTest, AbortedFileSearchKeepsWhatWasWritten) {
+  RunWindow([&](CMainDlg& window) {
+    SetSearchInputs(window, QStringLiteral("2"), SEARCH_COUNT_MAX, OUTPUT_FILE_NEW, FilePath());
+    ClickRun(window);
+    ASSERT_TRUE(WaitFor([&] { return QFile(FilePath()).size() > 0; }));
+    ClickAbort(window);
+    ASSERT_TRUE(WaitFor([&] { return window.JobKindNow() == JOB_NONE; }));
+    EXPECT_EQ(window.SearchPage().GetResultText(), QStringLiteral("\r\n") + kAborted);
+  });
+  const QByteArray bytes = ReadFile();
+  ASSERT_TRUE(bytes.startsWith("2\r\n3\r\n5\r\n"));
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("^([0-9]+\r\n)+$")).match(QString::fromLatin1(bytes)).hasMatch());
+}
+
+TEST_F(SearchRunTest, AbortBeforeAnyPrimeStillEndsTheSearch) {
+  RunWindow([&](CMainDlg& window) {
+    SetSearchInputs(window, QStringLiteral("2"), SEARCH_COUNT_MAX, OUTPUT_NONE, QString());
+    ClickRun(window);
+    ClickAbort(window);
+    ASSERT_TRUE(WaitFor([&] { return window.JobKindNow() == JOB_NONE; }));
+    EXPECT_EQ(window.SearchPage().GetResultText(), QStringLiteral("\r\n") + kAborted);
+  });
+}
+
+TEST_F(SearchRunTest, AJobThreadThatCannotBeCreatedIsReportedAndTheWindowIsIdle) {
+  RunWindow([&](CMainDlg& window) {
+    SetSearchInputs(window, QStringLiteral("2"), 10, OUTPUT_FILE_NEW, FilePath());
+    FailThreadCreationAfter(0);
+    ClickRun(window);
+    FailThreadCreationAfter(-1);
+    EXPECT_EQ(window.JobKindNow(), JOB_NONE);
+    EXPECT_TRUE(window.GetPushButton(1001)->isEnabled());
+    // Usable again at once.
+    ASSERT_TRUE(RunToEnd(window));
+    EXPECT_EQ(ReadFile(), QByteArray("2\r\n3\r\n5\r\n7\r\n11\r\n"));
+  });
+  const std::vector<QString> messages = TakeMessages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], QStringLiteral("ジョブを開始できませんでした。"));
+}
+
+}  // namespace
