@@ -1,0 +1,23 @@
+// The command line of zentrovar-bench.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct BenchOptions {
+  std::vector<int> microBits{512, 1024};
+  std::vector<int> pipelineBits{256, 512, 768, 1024};
+  unsigned threads = 0;        // all cores when 0
+  double seconds = 1.0;        // per timed pipeline run
+  int reps = 3;                // repetitions; the median is shown
+  unsigned checkCount = 2000;  // candidates of the prime-count check; 0 skips it
+  bool micro = true;
+  bool pipeline = true;
+  bool engineOnly = false;  // one-thread engine rates only (for profiling)
+};
+
+// Fills options from argv. Returns false, with a message in error (empty for
+// --help), when the program should print the usage and end.
+bool ParseBenchOptions(int argc, char** argv, BenchOptions* options, std::string* error);
+
+const char* BenchUsage();

@@ -1,0 +1,48 @@
+#include "bench/machine_info.h"
+
+#include <gmp.h>
+
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <thread>
+
+#include "bench/bench_build_info.h"
+
+std::string CpuModel() {
+  std::ifstream in("/proc/cpuinfo");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("model name", 0) == 0) {
+      size_t colon = line.find(':');
+      if (colon != std::string::npos) return line.substr(line.find_first_not_of(" \t", colon + 1));
+    }
+  }
+  return "unknown";
+}
+
+std::string LoadAverage() {
+  std::ifstream in("/proc/loadavg");
+  std::string one, five, fifteen;
+  if (!(in >> one >> five >> fifteen)) return "unknown";
+  return one + " " + five + " " + fifteen;
+}
+
+void PrintMachineHeader(unsigned threads) {
+  char date[64];
+  std::time_t now = std::time(nullptr);
+  std::strftime(date, sizeof date, "%Y-%m-%d %H:%M:%S UTC", std::gmtime(&now));
+  std::printf("# zentrovar-bench, %s\n\n", date);
+  std::printf("- CPU: %s, %u logical cores (all-core runs use %u threads)\n", CpuModel().c_str(),
+              std::thread::hardware_concurrency(), threads);
+  std::printf("- compiler: %s %s; build type %s; flags: %s\n",
+#if defined(__clang__)
+              "clang",
+#else
+              "g++",
+#endif
+              __VERSION__, ZV_BENCH_BUILD_TYPE, ZV_BENCH_CXX_FLAGS);
+  std::printf("- GMP %s (reference)\n", gmp_version);
+  std::printf("- load average at start: %s\n", LoadAverage().c_str());
+  std::fflush(stdout);
+}
