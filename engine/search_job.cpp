@@ -16,10 +16,13 @@ uint32_t SearchJobProc(void* param) {
     // Set for every output choice, so the primes always arrive in order.
     engine.SetPrimeCallback(OnSearchPrime, host);
     host->m_testStartTime = timeGetTime();
-    if (engine.Start(host->m_searchThreads, 1)) {
+    // Start keeps the engine lock until Unlock, so that no worker takes a
+    // candidate before an abort requested earlier is applied.
+    if (engine.Start(host->m_searchThreads, 0)) {
       // Start has cleared the engine's abort flag: an abort requested
-      // before it is applied now, and the workers end at once.
+      // before it is applied now, and the workers end without testing.
       if (host->IsAbortRequested()) engine.Abort();
+      engine.Unlock();
       engine.Wait();
     }
   }
