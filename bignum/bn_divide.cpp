@@ -79,11 +79,77 @@ uint16_t bn_div_step(BigNum* r, const BigNum* b, uint32_t hi, uint32_t lo) {
   }
 }
 
+// bn_div_step for a divisor of at most three limbs, whose partial remainder
+// (at most four limbs) is one machine word: the same bounds and the same
+// bisection, each multiple, comparison and subtraction a single operation.
+uint16_t div_step_in_word(uint64_t* r, uint64_t b, uint32_t hi, uint32_t lo) {
+  if (hi == lo) {
+    *r -= b * hi;
+    return uint16_t(hi);
+  }
+  // Written without branches on the comparison, whose outcome is random: a
+  // step either lowers hi to mid (r < t) or takes t off r and collects mid.
+  uint64_t rest = *r;
+  uint32_t s = 0;
+  for (;;) {
+    const uint32_t mid = (hi + lo) / 2;
+    const uint64_t t = b * mid;
+    const bool below = rest < t;
+    const uint64_t taken = below ? 0 : t;
+    const uint32_t collected = below ? 0 : mid;
+    hi = below ? mid : hi - mid + 1;
+    lo = below ? lo : 1;
+    rest -= taken;
+    s += collected;
+    if (!below && rest < b) break;
+  }
+  *r = rest;
+  return uint16_t(s);
+}
+
+// The rounds of divide_rounds for n = count of b <= 3, with the partial
+// remainder held in one word: bringing down a limb is r x 65536 + a[i]
+// (r < b keeps it below 65536 b < 2^64), and E is r's limbs n and n - 1.
+void divide_rounds_in_word(BigNum* q, BigNum* r, const BigNum* a, const BigNum* b) {
+  const int n = b->count;
+  const int m = a->count - n;
+  const uint32_t d = b->limbs[n - 1];
+  uint64_t divisor = 0;
+  for (int i = n - 1; i >= 0; --i) divisor = (divisor << 16) | b->limbs[i];
+  uint64_t rest = 0;
+  for (int i = m + n - 1; i > m; --i) rest = (rest << 16) | a->limbs[i];
+
+  for (int i = m; i >= 0; --i) {
+    rest = (rest << 16) | a->limbs[i];
+    uint16_t digit = 0;
+    if (rest >= divisor) {
+      const uint32_t E = uint32_t(rest >> (16 * (n - 1)));
+      uint32_t lo = E / (d + 1);
+      uint64_t hi = (uint64_t(E) + 1) / d;
+      if (lo > 0xFFFF) lo = 0xFFFF;
+      if (hi > 0xFFFF) hi = 0xFFFF;
+      digit = div_step_in_word(&rest, divisor, uint32_t(hi), lo);
+    }
+    if (q) q->limbs[i] = digit;
+  }
+  r->sign = 1;
+  r->count = 1;
+  r->limbs[0] = 0;
+  for (int i = 0; rest != 0; ++i, rest >>= 16) {
+    r->limbs[i] = uint16_t(rest);
+    r->count = i + 1;
+  }
+}
+
 // The rounds of the long division for |a| > |b|: leaves the remainder's
 // magnitude in r (non-negative) and, when q is not null, stores the quotient
 // limbs q[0..count of a - count of b].
 void divide_rounds(BigNum* q, BigNum* r, const BigNum* a, const BigNum* b) {
   const int n = b->count;
+  if (n <= 3) {
+    divide_rounds_in_word(q, r, a, b);
+    return;
+  }
   const int m = a->count - n;
   const uint32_t d = b->limbs[n - 1];
 

@@ -4,13 +4,27 @@
 #include <cassert>
 #include <utility>
 
-#include "bignum/bn_addsub.h"
 #include "bignum/bn_limbs.h"
 #include "bignum/bn_shift.h"
+#include "bignum/bn_words.h"
 
 namespace {
 
-bool is_even(const BigNum* x) { return (x->limbs[0] & 1u) == 0; }
+// Both below 2^64: the same steps in machine words.
+uint64_t gcd_of_words(uint64_t u, uint64_t v) {
+  do {
+    v >>= __builtin_ctzll(v);
+    if (u > v) {
+      uint64_t t = u - v;
+      u = v;
+      v = t;
+    } else {
+      v -= u;
+    }
+    v >>= 1;
+  } while (v != 0);
+  return u;
+}
 
 }  // namespace
 
@@ -18,6 +32,11 @@ bool is_even(const BigNum* x) { return (x->limbs[0] & 1u) == 0; }
 // between u stays odd, and each step replaces the larger of u and v by their
 // (even) difference, halved until odd. Working through two pointers turns
 // "t = u - v, u = v, v = t" into a subtraction and a swap, with no copy.
+//
+// The values run as 64-bit words (a subtraction or a shift is a quarter of
+// the limb steps), each run of halvings is one shift by the number of
+// trailing zero bits, and once both fit one word the rest runs in machine
+// words: the same sequence of values as halving and subtracting limb by limb.
 BigNum* bn_gcd(BigNum* r, const BigNum* a, const BigNum* b) {
   assert(a->sign == 1 && b->sign == 1 && "bn_gcd: operands must be non-negative");
   if (bn_is_zero(a)) {
@@ -28,28 +47,33 @@ BigNum* bn_gcd(BigNum* r, const BigNum* a, const BigNum* b) {
     bn_copy(r, a);
     return r;
   }
-  BigNum first;
-  BigNum second;
-  BigNum* u = &first;
-  BigNum* v = &second;
-  bn_copy(u, a);
-  bn_copy(v, b);
-  int shift = 0;
-  while (is_even(u) && is_even(v)) {
-    bn_shr(u, u, 1);
-    bn_shr(v, v, 1);
-    ++shift;
-  }
-  while (is_even(u)) bn_shr(u, u, 1);
-  do {
-    while (is_even(v)) bn_shr(v, v, 1);
-    if (bn_compare(u, v) > 0) {
-      bn_sub(u, u, v);
+  BnWords first;
+  BnWords second;
+  BnWords* u = &first;
+  BnWords* v = &second;
+  bn_words_load(u, a);
+  bn_words_load(v, b);
+  const int uZeros = bn_words_trailing_zeros(u);
+  const int vZeros = bn_words_trailing_zeros(v);
+  const int shift = uZeros < vZeros ? uZeros : vZeros;
+  bn_words_shr(u, uZeros);
+  bn_words_shr(v, shift);
+  while (v->n > 1 || u->n > 1) {
+    bn_words_shr(v, bn_words_trailing_zeros(v));
+    if (bn_words_compare(u, v) > 0) {
+      bn_words_sub(u, u, v);
       std::swap(u, v);
     } else {
-      bn_sub(v, v, u);
+      bn_words_sub(v, v, u);
     }
-    bn_shr(v, v, 1);
-  } while (!bn_is_zero(v));
-  return bn_shl(r, u, shift);
+    if (bn_words_is_zero(v)) break;
+    bn_words_shr(v, 1);
+  }
+  if (!bn_words_is_zero(v)) {
+    u->w[0] = gcd_of_words(u->w[0], v->w[0]);
+    u->n = 1;
+  }
+  BigNum odd;
+  bn_words_store(&odd, u);
+  return bn_shl(r, &odd, shift);
 }

@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstdlib>
 
-#include "bignum/bn_addsub.h"
 #include "bignum/bn_divide.h"
 #include "bignum/bn_limbs.h"
 #include "bignum/bn_multiply.h"
@@ -24,16 +23,6 @@ bool is_limb_power(const BigNum* m) {
     if (m->limbs[i] != 0) return false;
   }
   return true;
-}
-
-// r = src mod 65536^k, non-negative and normalised. src MAY be r.
-void keep_low_limbs(BigNum* r, const BigNum* src, int k) {
-  if (r != src) {
-    for (int i = 0; i < k; ++i) r->limbs[i] = src->limbs[i];
-  }
-  r->count = k;
-  r->sign = 1;
-  bn_normalise(r);
 }
 
 // The two-bit window exponentiation shared by both forms; reduce(dst, prod)
@@ -105,10 +94,72 @@ BigNumModContext* bn_mod_context_new(const BigNum* m) {
   return ctx;
 }
 
+namespace {
+
+// The first pass of the reduction, with up to k limbs above the low k: the
+// sum low + a[k] powers[0] + a[k+1] powers[1] + ... gathered in 64-bit
+// column sums (two table records per pass over the columns) and carried
+// once. r MAY be src. Leaves at most k + 2 limbs (the sum is below
+// 65536^k (1 + k x 65535)).
+void fold_by_columns(BigNum* r, const BigNum* src, const BigNumModContext* ctx) {
+  const int k = ctx->size;
+  alignas(16) uint64_t columns[BN_MAX_LIMBS];
+  for (int t = 0; t < k; ++t) columns[t] = src->limbs[t];
+  int i = k;
+  for (; i + 1 < src->count; i += 2) {
+    const BigNum* p0 = &ctx->powers[i - k];
+    const BigNum* p1 = &ctx->powers[i + 1 - k];
+    if (p0->count == p1->count) {
+      bn_limbs_add_two_rows(columns, p0->limbs, src->limbs[i], p1->limbs, src->limbs[i + 1],
+                            p0->count);
+    } else {
+      bn_limbs_add_row(columns, p0->limbs, p0->count, src->limbs[i]);
+      bn_limbs_add_row(columns, p1->limbs, p1->count, src->limbs[i + 1]);
+    }
+  }
+  if (i < src->count) {
+    const BigNum* p = &ctx->powers[i - k];
+    bn_limbs_add_row(columns, p->limbs, p->count, src->limbs[i]);
+  }
+  uint64_t carry = bn_limbs_carry_columns(r->limbs, columns, k);
+  int count = k;
+  while (carry) {
+    r->limbs[count++] = uint16_t(carry);
+    carry >>= 16;
+  }
+  r->count = count;
+  r->sign = 1;
+  bn_normalise(r);
+}
+
+// A later pass, with the few limbs left above the low k (two at most after
+// the first pass): each one's table record is added into the low limbs in
+// place, row by row, and the carries out of limb k-1 make the new top.
+// (Gathering columns again would re-read limbs just written one by one as
+// wide words, which stalls on the stores still in flight.)
+void fold_by_rows(BigNum* r, const BigNumModContext* ctx) {
+  const int k = ctx->size;
+  uint32_t top = 0;
+  for (int i = k; i < r->count; ++i) {
+    const BigNum* p = &ctx->powers[i - k];
+    top += bn_limbs_fold_row(r->limbs, k, p->limbs, p->count, r->limbs[i]);
+  }
+  int count = k;
+  while (top) {
+    r->limbs[count++] = uint16_t(top);
+    top >>= 16;
+  }
+  r->count = count;
+  bn_normalise(r);
+}
+
+}  // namespace
+
 // Each pass folds the limbs from index k upwards back into the low k limbs:
 // a = low + sum of a[i] x 65536^i (i >= k), and 65536^i is congruent to
 // powers[i-k]. As powers[i-k] < m <= 65536^k, every pass makes the value
-// strictly smaller, so the loop ends, with at most k limbs.
+// strictly smaller, so the loop ends, with at most k limbs. How a pass adds
+// up its limb-by-record products does not change its value.
 BigNum* bn_mod_context_reduce(BigNum* r, const BigNum* a, const BigNumModContext* ctx) {
   const int k = ctx->size;
   assert(a->sign == 1 && (k == 0 || a->count <= 2 * k) &&
@@ -121,23 +172,8 @@ BigNum* bn_mod_context_reduce(BigNum* r, const BigNum* a, const BigNumModContext
     bn_copy(r, a);
     return r;
   }
-  const BigNum* src = a;
-  while (src->count > k) {
-    BigNum acc;
-    BigNum digit;
-    BigNum term;
-    bn_set_zero(&acc);
-    for (int i = k; i < src->count; ++i) {
-      // The table record first: bn_mul then runs one row of k limbs instead of
-      // k rows of one limb.
-      bn_set_u16(&digit, src->limbs[i]);
-      bn_mul(&term, &ctx->powers[i - k], &digit);
-      bn_add_abs(&acc, &acc, &term);
-    }
-    keep_low_limbs(r, src, k);
-    bn_add_abs(r, r, &acc);
-    src = r;
-  }
+  fold_by_columns(r, a, ctx);
+  while (r->count > k) fold_by_rows(r, ctx);
   return r;
 }
 

@@ -14,31 +14,17 @@ BigNum* bn_mul(BigNum* r, const BigNum* a, const BigNum* b) {
   const int m = a->count;
   const int n = b->count;
   assert(m + n <= BN_MAX_LIMBS && "bn_mul: product beyond the record's capacity");
-  const uint16_t* x = a->limbs;
-  uint16_t* z = r->limbs;
 
-  // Row 0 writes r[0..m]; each further row j adds b[j] x a into r[j..j+m-1]
-  // and writes its carry (a limb, at most 0xFFFF) into the fresh r[j+m].
-  uint32_t carry = 0;
-  const uint32_t b0 = b->limbs[0];
-  for (int i = 0; i < m; ++i) {
-    uint32_t t = uint32_t(x[i]) * b0 + carry;
-    z[i] = uint16_t(t);
-    carry = t >> 16;
-  }
-  z[m] = uint16_t(carry);
-  for (int j = 1; j < n; ++j) {
-    const uint32_t bj = b->limbs[j];
-    uint16_t* row = z + j;
-    carry = 0;
-    for (int i = 0; i < m; ++i) {
-      uint32_t t = bj * uint32_t(x[i]) + uint32_t(row[i]) + carry;
-      row[i] = uint16_t(t);
-      carry = t >> 16;
-    }
-    row[m] = uint16_t(carry);
-  }
-  r->count = carry ? m + n : m + n - 1;
+  // The schoolbook sum of every limb product a[i] b[j] at limb i + j, summed
+  // by columns and carried once: the same value as row-by-row carrying. The
+  // longer operand runs in the inner loop.
+  const BigNum* outer = m < n ? a : b;
+  const BigNum* inner = m < n ? b : a;
+  alignas(16) uint64_t columns[BN_MAX_LIMBS];
+  for (int t = 0; t < m + n; ++t) columns[t] = 0;
+  bn_limbs_mul_columns(columns, inner->limbs, inner->count, outer->limbs, outer->count);
+  bn_limbs_carry_columns(r->limbs, columns, m + n);
+  r->count = r->limbs[m + n - 1] ? m + n : m + n - 1;
   r->sign = a->sign == b->sign ? 1 : 0;
   return r;
 }
