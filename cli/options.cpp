@@ -235,7 +235,6 @@ void TargetField(int mode, uint32_t* min, uint32_t* max, uint32_t* fallback) {
 
 }  // namespace
 
-uint32_t DefaultThreadCount() { return std::min(ProcessorCount(), SEARCH_THREAD_MAX); }
 
 SearchOptions::SearchOptions()
     : start(SEARCH_START_DEFAULT),

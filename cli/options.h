@@ -44,10 +44,6 @@ struct CommandLine {
   std::string errorOption;
 };
 
-// The number of worker threads that both commands use by default: the
-// processors the system reports, at most the thread maximum.
-uint32_t DefaultThreadCount();
-
 // Parses the arguments after the program name. The first error ends the
 // parse; the target of a benchmark is range-checked once the mode is known,
 // since its range depends on the mode. A later option overrides an earlier

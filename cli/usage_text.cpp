@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "cli/options.h"
+#include "engine/job_limits.h"
 #include "resources/version_info.h"
 
 std::string HelpText() {

@@ -26,7 +26,7 @@ inline constexpr int SEARCH_ODD_ONLY_MAX = 1;
 inline constexpr int SEARCH_ODD_ONLY_DEFAULT = 1;
 inline constexpr uint32_t SEARCH_THREAD_MIN = 1;
 inline constexpr uint32_t SEARCH_THREAD_MAX = 100;
-// The thread default is ProcessorCount().
+// The thread default is DefaultThreadCount().
 inline constexpr int SEARCH_ACCURACY_MIN = 0;  // "低": 4 rounds
 inline constexpr int SEARCH_ACCURACY_MAX = 2;  // "高": 6 rounds
 inline constexpr int SEARCH_ACCURACY_DEFAULT = 0;
@@ -58,14 +58,21 @@ inline constexpr uint32_t BENCH_BIT_STEP = 256;
 inline constexpr uint32_t BENCH_BIT_DEFAULT = 256;
 inline constexpr uint32_t BENCH_THREAD_MIN = 1;
 inline constexpr uint32_t BENCH_THREAD_MAX = 100;
-// The thread default is ProcessorCount().
+// The thread default is DefaultThreadCount().
 inline constexpr int BENCH_SYNC_MIN = 0;
 inline constexpr int BENCH_SYNC_MAX = 1;
 inline constexpr int BENCH_SYNC_DEFAULT = 0;
 
-// The number of processors the system reports, at least 1: the default
-// number of worker threads on both pages. It may exceed the thread maximum.
+// The number of processors the system reports, at least 1.
 inline uint32_t ProcessorCount() {
   const unsigned count = std::thread::hardware_concurrency();
   return count == 0 ? 1u : static_cast<uint32_t>(count);
+}
+
+// The default number of worker threads on both pages and on the command
+// line: one per processor, but never above the thread maximum, so that a
+// machine with more than 100 processors does not refuse its own default.
+inline uint32_t DefaultThreadCount() {
+  const uint32_t count = ProcessorCount();
+  return count < SEARCH_THREAD_MAX ? count : SEARCH_THREAD_MAX;
 }

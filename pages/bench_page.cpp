@@ -75,7 +75,7 @@ bool CBenchPage::OnInitDialog() {
     list->setCurrentIndex(stored / int(BENCH_BIT_STEP));
   }
   m_thread = uint32_t(ReadSettingInt(kSection, "Thread", int(BENCH_THREAD_MIN),
-                                     int(BENCH_THREAD_MAX), int(ProcessorCount())));
+                                     int(BENCH_THREAD_MAX), int(DefaultThreadCount())));
   SetSpinRange(this, IDC_BENCH_THREAD_SPIN, BENCH_THREAD_MIN, BENCH_THREAD_MAX);
   m_sync = ReadSettingInt(kSection, "Sync", BENCH_SYNC_MIN, BENCH_SYNC_MAX, BENCH_SYNC_DEFAULT);
   m_settingsRead = true;

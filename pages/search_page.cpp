@@ -43,7 +43,7 @@ bool CSearchPage::OnInitDialog() {
   }
   m_file = ReadSettingString(kSection, "File", QString());
   m_thread = uint32_t(ReadSettingInt(kSection, "Thread", int(SEARCH_THREAD_MIN),
-                                     int(SEARCH_THREAD_MAX), int(ProcessorCount())));
+                                     int(SEARCH_THREAD_MAX), int(DefaultThreadCount())));
   if (CUpDown* spin = GetUpDown(IDC_SEARCH_THREAD_SPIN)) {
     spin->SetRange32(int(SEARCH_THREAD_MIN), int(SEARCH_THREAD_MAX));
   }
@@ -110,9 +110,10 @@ void CSearchPage::OnBrowse() {
   SaveFileRequest request;
   request.initialName = m_file;
   request.defaultSuffix = QStringLiteral("log");
+  // "*" rather than "*.*": on Linux a name needs no dot to be a file.
   request.nameFilters = QStringList{QStringLiteral("Log Files (*.log)"),
                                     QStringLiteral("Text Files (*.txt)"),
-                                    QStringLiteral("All Files (*.*)")};
+                                    QStringLiteral("All Files (*)")};
   request.confirmOverwrite = true;
   const QString path = GetSaveFileName(this, request);
   if (path.isEmpty()) return;

@@ -76,14 +76,14 @@ TEST_F(BenchPageTest, FirstStartShowsTheDefaults) {
   EXPECT_EQ(page->Type(), BENCH_CT);
   EXPECT_EQ(page->Loop(), 5u);
   EXPECT_EQ(page->GetStartBits(), 256u);
-  EXPECT_EQ(page->Thread(), ProcessorCount());
+  EXPECT_EQ(page->Thread(), DefaultThreadCount());
   EXPECT_EQ(page->Sync(), 0);
 
   EXPECT_EQ(Text(page, IDC_BENCH_COUNT_C), QStringLiteral("100000"));
   EXPECT_EQ(Text(page, IDC_BENCH_COUNT_P), QStringLiteral("1000"));
   EXPECT_EQ(Text(page, IDC_BENCH_COUNT_T), QStringLiteral("60"));
   EXPECT_EQ(Text(page, IDC_BENCH_LOOP), QStringLiteral("5"));
-  EXPECT_EQ(Text(page, IDC_BENCH_THREAD), QString::number(ProcessorCount()));
+  EXPECT_EQ(Text(page, IDC_BENCH_THREAD), QString::number(DefaultThreadCount()));
   EXPECT_TRUE(page->GetRadioButton(IDC_BENCH_MODE_CT)->isChecked());
   EXPECT_FALSE(page->GetCheckBox(IDC_BENCH_SYNC)->isChecked());
   EXPECT_EQ(EnabledRows(page), "CT");
@@ -197,7 +197,7 @@ TEST_F(BenchPageTest, StoredValuesOutOfRangeGiveTheDefaults) {
     EXPECT_EQ(EnabledRows(&page), "CT") << key << "=" << value;
     EXPECT_TRUE(page.GetRadioButton(IDC_BENCH_MODE_CT)->isChecked()) << key << "=" << value;
     EXPECT_EQ(page.Loop(), 5u) << key << "=" << value;
-    EXPECT_EQ(page.Thread(), ProcessorCount()) << key << "=" << value;
+    EXPECT_EQ(page.Thread(), DefaultThreadCount()) << key << "=" << value;
     EXPECT_EQ(page.Sync(), 0) << key << "=" << value;
   }
   EXPECT_TRUE(TakeMessages().empty());

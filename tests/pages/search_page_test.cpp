@@ -50,7 +50,7 @@ TEST_F(SearchPageTest, FirstStartShowsTheDefaults) {
   EXPECT_EQ(page->Count(), 100000u);
   EXPECT_EQ(page->OddOnly(), 1);
   EXPECT_EQ(page->File(), QString());
-  EXPECT_EQ(page->Thread(), ProcessorCount());
+  EXPECT_EQ(page->Thread(), DefaultThreadCount());
   EXPECT_EQ(page->Accuracy(), 0);
   EXPECT_EQ(page->GetOutputMode(), OUTPUT_DISPLAY);
 
@@ -58,7 +58,7 @@ TEST_F(SearchPageTest, FirstStartShowsTheDefaults) {
   EXPECT_EQ(Text(page, IDC_SEARCH_COUNT), QStringLiteral("100000"));
   EXPECT_TRUE(page->GetCheckBox(IDC_SEARCH_ODD_ONLY)->isChecked());
   EXPECT_EQ(page->GetComboBox(IDC_SEARCH_OUTPUT)->currentText(), QStringLiteral("表示"));
-  EXPECT_EQ(Text(page, IDC_SEARCH_THREAD), QString::number(ProcessorCount()));
+  EXPECT_EQ(Text(page, IDC_SEARCH_THREAD), QString::number(DefaultThreadCount()));
   EXPECT_EQ(page->GetComboBox(IDC_SEARCH_ACCURACY)->currentText(), QStringLiteral("低"));
   EXPECT_EQ(Text(page, IDC_SEARCH_CALCULATIONS), QStringLiteral("0"));
   EXPECT_EQ(Text(page, IDC_SEARCH_PRIMES), QStringLiteral("0"));
@@ -156,7 +156,7 @@ TEST_F(SearchPageTest, StoredValuesOutOfRangeGiveTheDefaults) {
     EXPECT_EQ(page.OddOnly(), 1) << c.key << "=" << c.stored;
     EXPECT_EQ(page.GetComboBox(IDC_SEARCH_OUTPUT)->currentText(), QStringLiteral("表示"))
         << c.key << "=" << c.stored;
-    EXPECT_EQ(page.Thread(), ProcessorCount()) << c.key << "=" << c.stored;
+    EXPECT_EQ(page.Thread(), DefaultThreadCount()) << c.key << "=" << c.stored;
     EXPECT_EQ(page.GetComboBox(IDC_SEARCH_ACCURACY)->currentText(), QStringLiteral("低"))
         << c.key << "=" << c.stored;
   }
@@ -326,7 +326,7 @@ TEST_F(SearchPageTest, BrowseAsksForASaveFileAndTakesTheChosenPath) {
   EXPECT_EQ(requests[0].initialName, QStringLiteral("/tmp/old.log"));
   EXPECT_EQ(requests[0].defaultSuffix, QStringLiteral("log"));
   EXPECT_EQ(requests[0].nameFilters,
-            (QStringList{"Log Files (*.log)", "Text Files (*.txt)", "All Files (*.*)"}));
+            (QStringList{"Log Files (*.log)", "Text Files (*.txt)", "All Files (*)"}));
   EXPECT_TRUE(requests[0].confirmOverwrite);
   EXPECT_EQ(page->File(), QStringLiteral("/tmp/old.log")) << "cancelled: nothing changes";
   EXPECT_EQ(Text(page, IDC_SEARCH_FILE), QStringLiteral("/tmp/old.log"));
