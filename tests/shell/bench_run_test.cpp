@@ -8,6 +8,7 @@
 
 #include "engine/job_host.h"
 #include "engine/job_limits.h"
+#include "platform/core/thread.h"
 #include "platform/qt/tab_control.h"
 #include "shell/main_dlg.h"
 #include "window_fixture.h"
@@ -99,6 +100,23 @@ TEST_F(BenchAbortTest, ASecondRunIsSetApartAndRunWhileRunningDoesNothing) {
     EXPECT_EQ(log.count(QStringLiteral("テスト: ")), 2) << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("\r\n\r\nテスト: TC3600-B0-T1\r\n"))) << log.toStdString();
   });
+}
+
+TEST_F(BenchAbortTest, AJobThreadThatCannotBeCreatedIsReportedAndTheWindowIsIdle) {
+  RunWindow([&](CMainDlg& window) {
+    ClickTab(window, JOB_BENCH);
+    SetBenchInputs(window, BENCH_CT, 100, 1);
+    FailThreadCreationAfter(0);
+    ClickRun(window);
+    FailThreadCreationAfter(-1);
+    EXPECT_EQ(window.JobKindNow(), JOB_NONE);
+    EXPECT_TRUE(window.GetPushButton(1001)->isEnabled());
+    ASSERT_TRUE(RunToEnd(window));
+    EXPECT_TRUE(window.BenchPage().GetLogText().contains(QStringLiteral("スコア: ")));
+  });
+  const std::vector<QString> messages = TakeMessages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], QStringLiteral("ジョブを開始できませんでした。"));
 }
 
 }  // namespace

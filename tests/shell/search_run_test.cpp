@@ -138,6 +138,15 @@ TEST_F(SearchRunTest, AbortBeforeAnyPrimeStillEndsTheSearch) {
   });
 }
 
+TEST_F(SearchRunTest, AbortWhileIdleChangesNothingAndTheNextSearchRunsToItsEnd) {
+  RunWindow([&](CMainDlg& window) {
+    ClickAbort(window);
+    EXPECT_TRUE(window.GetPushButton(1001)->isEnabled());
+    SearchTenFromTwo(window, OUTPUT_DISPLAY, QString());
+    EXPECT_EQ(window.SearchPage().GetResultText(), QStringLiteral("11"));
+  });
+}
+
 TEST_F(SearchRunTest, AJobThreadThatCannotBeCreatedIsReportedAndTheWindowIsIdle) {
   RunWindow([&](CMainDlg& window) {
     SetSearchInputs(window, QStringLiteral("2"), 10, OUTPUT_FILE_NEW, FilePath());
