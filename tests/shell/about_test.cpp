@@ -19,11 +19,11 @@ class AboutTest : public WindowFixture {};
 
 CAboutDlg* OpenAboutBox() {
   CAboutDlg* about = nullptr;
-  QTest::qWaitFor([&] {
+  const bool open = QTest::qWaitFor([&] {
     about = qobject_cast<CAboutDlg*>(QApplication::activeModalWidget());
     return about != nullptr && about->isVisible();
   }, 10000);
-  return about;
+  return open ? about : nullptr;
 }
 
 TEST_F(AboutTest, TheContextMenuOpensTheAboutBoxWithTheVersionLine) {
