@@ -18,64 +18,106 @@
 
 #include <cassert>
 #include <cstring>
+#include <utility>
 
 #include "bignum/bn_limbs.h"
 
 namespace {
 
-// The scratch multiple t = |b| x m of a quotient-limb step. It has one limb
-// more than a record, since b may use all BN_MAX_LIMBS limbs and m x b one
-// more; it never exceeds the partial remainder it is compared with.
-struct Multiple {
+// The partial remainder of the general rounds, kept in place: its limb j
+// stands for limb base + j of the dividend, so bringing down the next limb
+// a[i] is base = i and one more limb, with nothing moved. Two buffers take
+// turns: a quotient-limb step writes r - t into the spare one and, when that
+// is not negative, the two swap roles.
+struct Remainder {
+  uint16_t* limbs;  // limbs of the current value: buffer + base
   int count;
-  uint16_t limbs[BN_MAX_LIMBS + 1];
 };
 
-void times_limb(Multiple* t, const BigNum* b, uint32_t m) {
-  if (m == 0) {
-    t->count = 1;
-    t->limbs[0] = 0;
-    return;
+struct RemainderBuffers {
+  uint16_t first[BN_MAX_LIMBS + 1];
+  uint16_t second[BN_MAX_LIMBS + 1];
+  uint16_t* current = first;
+  uint16_t* spare = second;
+};
+
+bool below(const Remainder& r, const BigNum* b) {
+  return bn_limbs_compare(r.limbs, r.count, b->limbs, b->count) < 0;
+}
+
+// out = r - b x m in one pass, b x m formed two limbs at a time (a pair of
+// limb products plus the carry stays below 2^48) and subtracted as it is
+// formed. Returns the count of out (normalised), or -1 when r < b x m,
+// which is the comparison of the step. r MUST have at least count(b)
+// limbs. out and r MUST NOT overlap.
+int subtract_multiple(uint16_t* out, const Remainder& r, const BigNum* b, uint32_t m) {
+  const int n = b->count;
+  const uint16_t* x = r.limbs;
+  const uint16_t* y = b->limbs;
+  uint64_t product = 0;  // carry of the multiple: below 2^16
+  uint64_t carry = 1;    // borrow as a carry that starts at 1
+  int i = 0;
+  for (; i + 1 < n; i += 2) {
+    product += uint64_t(uint32_t(y[i]) * m) + (uint64_t(uint32_t(y[i + 1]) * m) << 16);
+    uint64_t t = carry + bn_limbs_pair(x + i) + 0xFFFFFFFFu - (product & 0xFFFFFFFFu);
+    bn_limbs_put_pair(out + i, t);
+    carry = t >> 32;
+    product >>= 32;
   }
-  t->count = bn_limbs_mul_u16(t->limbs, b->limbs, b->count, uint16_t(m));
+  for (; i < n; ++i) {
+    product += uint64_t(uint32_t(y[i]) * m);
+    uint64_t t = carry + uint64_t(x[i]) + 0xFFFFu - (product & 0xFFFFu);
+    out[i] = uint16_t(t);
+    carry = t >> 16;
+    product >>= 16;
+  }
+  // The multiple's top limb (product) meets r's limb n, if r has one.
+  if (r.count == n) return product == 0 && carry ? bn_limbs_normalised_count(out, n) : -1;
+  for (; i < r.count; ++i) {
+    uint64_t t = carry + uint64_t(x[i]) + 0xFFFFu - product;
+    out[i] = uint16_t(t);
+    carry = t >> 16;
+    product = 0;
+  }
+  return carry ? bn_limbs_normalised_count(out, r.count) : -1;
 }
 
-bool below(const BigNum* r, const Multiple* t) {
-  return bn_limbs_compare(r->limbs, r->count, t->limbs, t->count) < 0;
+// Tries r = r - b x m: true, with r replaced, when b x m <= r.
+bool take_multiple(Remainder* r, RemainderBuffers* buffers, int base, const BigNum* b,
+                   uint32_t m) {
+  uint16_t* out = buffers->spare + base;
+  int count = subtract_multiple(out, *r, b, m);
+  if (count < 0) return false;
+  std::swap(buffers->current, buffers->spare);
+  r->limbs = out;
+  r->count = count;
+  return true;
 }
 
-bool below(const BigNum* r, const BigNum* b) {
-  return bn_limbs_compare(r->limbs, r->count, b->limbs, b->count) < 0;
-}
-
-// r = r - t for r >= t, r non-negative.
-void reduce(BigNum* r, const Multiple* t) {
-  r->count = bn_limbs_sub(r->limbs, r->limbs, r->count, t->limbs, t->count);
-}
-
-// One quotient limb: on entry b <= r < 65536 b (magnitudes, r non-negative)
-// and lo <= floor(r / b) <= hi <= 65535. Returns floor(r / b) and leaves
-// r reduced below b.
-uint16_t bn_div_step(BigNum* r, const BigNum* b, uint32_t hi, uint32_t lo) {
-  Multiple t;
+// One quotient limb: on entry b <= r < 65536 b (magnitudes) and
+// lo <= floor(r / b) <= hi <= 65535. Returns floor(r / b) and leaves r
+// reduced below b. Each step of the bisection tries the multiple
+// b x mid: when r < b x mid, hi = mid; otherwise r = r - b x mid, mid is
+// collected and the rest of the quotient limb lies in 1 .. hi - mid + 1.
+uint16_t bn_div_step(Remainder* r, RemainderBuffers* buffers, int base, const BigNum* b,
+                     uint32_t hi, uint32_t lo) {
   if (hi == lo) {
-    times_limb(&t, b, hi);
-    reduce(r, &t);
+    bool taken = take_multiple(r, buffers, base, b, hi);
+    assert(taken && "bn_div_step: the quotient limb is below its lower bound");
+    (void)taken;
     return uint16_t(hi);
   }
   uint32_t s = 0;
   for (;;) {
     uint32_t mid = (hi + lo) / 2;
-    times_limb(&t, b, mid);
-    if (below(r, &t)) {
+    if (!take_multiple(r, buffers, base, b, mid)) {
       hi = mid;
       continue;
     }
-    reduce(r, &t);
     s += mid;
     hi = hi - mid + 1;
     lo = 1;
-    if (below(r, b)) return uint16_t(s);
+    if (below(*r, b)) return uint16_t(s);
   }
 }
 
@@ -153,34 +195,35 @@ void divide_rounds(BigNum* q, BigNum* r, const BigNum* a, const BigNum* b) {
   const int m = a->count - n;
   const uint32_t d = b->limbs[n - 1];
 
-  if (n == 1) {
-    bn_set_zero(r);
-  } else {
-    r->sign = 1;
-    r->count = n - 1;
-    std::memcpy(r->limbs, a->limbs + m + 1, sizeof(uint16_t) * size_t(n - 1));
-  }
+  // r starts as a's top n - 1 limbs, which stand for a[m+1 .. m+n-1].
+  RemainderBuffers buffers;
+  std::memcpy(buffers.current + m + 1, a->limbs + m + 1, sizeof(uint16_t) * size_t(n - 1));
+  Remainder rest{buffers.current + m + 1, bn_limbs_normalised_count(buffers.current + m + 1, n - 1)};
 
   for (int i = m; i >= 0; --i) {
-    if (!bn_is_zero(r)) {
-      std::memmove(r->limbs + 1, r->limbs, sizeof(uint16_t) * size_t(r->count));
-      ++r->count;
-    }
-    r->limbs[0] = a->limbs[i];
+    // Bring down a[i]: r x 65536 + a[i]. A zero r (one zero limb) becomes
+    // just a[i].
+    const bool zero = rest.count == 1 && rest.limbs[0] == 0;
+    rest.limbs = buffers.current + i;
+    rest.limbs[0] = a->limbs[i];
+    if (!zero) ++rest.count;
 
     uint16_t digit = 0;
-    if (!below(r, b)) {
-      uint32_t high = r->count > n ? r->limbs[n] : 0;
-      uint32_t E = (high << 16) | r->limbs[n - 1];
+    if (!below(rest, b)) {
+      uint32_t high = rest.count > n ? rest.limbs[n] : 0;
+      uint32_t E = (high << 16) | rest.limbs[n - 1];
       uint32_t lo = E / (d + 1);
       // E + 1 reaches 2^32 when both limbs are 0xFFFF: form it in 64 bits.
       uint64_t hi = (uint64_t(E) + 1) / d;
       if (lo > 0xFFFF) lo = 0xFFFF;
       if (hi > 0xFFFF) hi = 0xFFFF;
-      digit = bn_div_step(r, b, uint32_t(hi), lo);
+      digit = bn_div_step(&rest, &buffers, i, b, uint32_t(hi), lo);
     }
     if (q) q->limbs[i] = digit;
   }
+  r->sign = 1;
+  r->count = rest.count;
+  std::memcpy(r->limbs, rest.limbs, sizeof(uint16_t) * size_t(rest.count));
 }
 
 }  // namespace

@@ -35,8 +35,9 @@ uint64_t gcd_of_words(uint64_t u, uint64_t v) {
 //
 // The values run as 64-bit words (a subtraction or a shift is a quarter of
 // the limb steps), each run of halvings is one shift by the number of
-// trailing zero bits, and once both fit one word the rest runs in machine
-// words: the same sequence of values as halving and subtracting limb by limb.
+// trailing zero bits, done in the same pass as the subtraction before it,
+// and once both fit one word the rest runs in machine words: the same
+// sequence of values as halving and subtracting limb by limb.
 BigNum* bn_gcd(BigNum* r, const BigNum* a, const BigNum* b) {
   assert(a->sign == 1 && b->sign == 1 && "bn_gcd: operands must be non-negative");
   if (bn_is_zero(a)) {
@@ -58,16 +59,20 @@ BigNum* bn_gcd(BigNum* r, const BigNum* a, const BigNum* b) {
   const int shift = uZeros < vZeros ? uZeros : vZeros;
   bn_words_shr(u, uZeros);
   bn_words_shr(v, shift);
+  // v is made odd once here and then after every subtraction, together with
+  // the subtraction (an odd u, an odd v: the difference is even or zero).
+  bn_words_shr(v, bn_words_trailing_zeros(v));
   while (v->n > 1 || u->n > 1) {
-    bn_words_shr(v, bn_words_trailing_zeros(v));
-    if (bn_words_compare(u, v) > 0) {
-      bn_words_sub(u, u, v);
+    const int order = bn_words_compare(u, v);
+    if (order > 0) {
+      bn_words_sub_make_odd(u, u, v);
       std::swap(u, v);
+    } else if (order < 0) {
+      bn_words_sub_make_odd(v, v, u);
     } else {
-      bn_words_sub(v, v, u);
+      v->n = 0;  // v - u
     }
     if (bn_words_is_zero(v)) break;
-    bn_words_shr(v, 1);
   }
   if (!bn_words_is_zero(v)) {
     u->w[0] = gcd_of_words(u->w[0], v->w[0]);

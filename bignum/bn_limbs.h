@@ -211,6 +211,12 @@ inline uint32_t bn_limbs_fold_row(uint16_t* r, int k, const uint16_t* p, int pn,
   return uint32_t(carry);
 }
 
+// The length of the n limbs at x without leading zero limbs (at least 1).
+inline int bn_limbs_normalised_count(const uint16_t* x, int n) {
+  while (n > 1 && x[n - 1] == 0) --n;
+  return n;
+}
+
 // Drops leading zero limbs (count stays at least 1) and gives zero the
 // non-negative sign: the normal form.
 inline void bn_normalise(BigNum* x) {

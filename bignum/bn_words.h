@@ -96,3 +96,30 @@ inline void bn_words_sub(BnWords* r, const BnWords* a, const BnWords* b) {
   r->n = a->n;
   bn_words_trim(r);
 }
+
+// r = (a - b) / 2^z for a > b, z the number of trailing zero bits of a - b,
+// in one pass: the subtraction and the shift that makes the difference odd.
+// Falls back to two passes when the lowest word of a - b is 0. r MAY be a.
+inline void bn_words_sub_make_odd(BnWords* r, const BnWords* a, const BnWords* b) {
+  const uint64_t low = a->w[0] - (b->n > 0 ? b->w[0] : 0);
+  if (low == 0) {
+    bn_words_sub(r, a, b);
+    bn_words_shr(r, bn_words_trailing_zeros(r));
+    return;
+  }
+  const int z = __builtin_ctzll(low);
+  uint64_t borrow = a->w[0] < (b->n > 0 ? b->w[0] : 0) ? 1 : 0;
+  uint64_t previous = low;
+  for (int i = 1; i < a->n; ++i) {
+    const uint64_t x = a->w[i];
+    const uint64_t y = i < b->n ? b->w[i] : 0;
+    const uint64_t d = x - y;
+    const uint64_t out = d - borrow;
+    borrow = uint64_t(x < y) | uint64_t(d < borrow);
+    r->w[i - 1] = z == 0 ? previous : (previous >> z) | (out << (64 - z));
+    previous = out;
+  }
+  r->w[a->n - 1] = previous >> z;
+  r->n = a->n;
+  bn_words_trim(r);
+}

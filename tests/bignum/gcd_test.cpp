@@ -81,4 +81,33 @@ TEST(GcdOracle, ResultMayBeEitherOperand) {
   }
 }
 
+// Operands equal in their low 64 bits or more: a difference whose lowest
+// 64-bit word is zero, and common factors of two, so that the subtraction
+// and the shifts cross whole words.
+TEST(GcdOracle, MatchesGmpWhenTheOperandsAgreeInWholeLowWords) {
+  zv_test::OracleRandom random(303);
+  Mpz x, y, low, a, b, expected;
+  const unsigned long lowBits[] = {64, 65, 127, 128, 200};
+  for (int i = 0; i < 200; ++i) {
+    const unsigned long bits = lowBits[i % 5];
+    random.magnitude(x, int(900 - bits));
+    random.magnitude(y, int(900 - bits));
+    random.magnitude(low, int(bits));
+    mpz_setbit(low, 0);
+    mpz_mul_2exp(a, x, bits);
+    mpz_add(a, a, low);
+    mpz_mul_2exp(b, y, bits);
+    mpz_add(b, b, low);
+    const unsigned long twos = random.below(3) == 0 ? random.below(100) : 0;
+    mpz_mul_2exp(a, a, twos);
+    mpz_mul_2exp(b, b, twos + random.below(2));
+    mpz_gcd(expected, a, b);
+    const BigNum ba = a.big();
+    const BigNum bb = b.big();
+    BigNum r = zv_test::DirtyRecord();
+    ASSERT_TRUE(HasValue(*bn_gcd(&r, &ba, &bb), expected))
+        << "gcd(" << zv_test::mpz_text(a) << ", " << zv_test::mpz_text(b) << ")";
+  }
+}
+
 }  // namespace
