@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs every test:
-#   1. the arithmetic tests under AddressSanitizer and UBSan,
-#   2. the engine and job tests under ThreadSanitizer,
+#   1. the whole suite under AddressSanitizer and UBSan (leak checks on),
+#   2. the threaded code (engine, jobs, thread layer, command line) under
+#      ThreadSanitizer; the window's tests stay out, since Qt's own threads
+#      are not instrumented,
 #   3. the whole suite in a normal build (GUI tests offscreen); its ctest
-#      summary is the last line printed.
+#      summary ends the output.
 set -euo pipefail
 cd "$(dirname "$0")"
 . cmake/packages.sh
@@ -12,19 +14,19 @@ zv_install_missing "${ZV_BUILD_PACKAGES[@]}" "${ZV_TEST_PACKAGES[@]}"
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
 
-echo "== AddressSanitizer + UBSan: arithmetic"
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZENTROVAR_GUI=OFF \
-      -DZENTROVAR_CLI=OFF -DZENTROVAR_BENCH=OFF -DZENTROVAR_SANITIZE=address,undefined >/dev/null
+echo "== AddressSanitizer + UBSan: all tests"
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZENTROVAR_BENCH=OFF \
+      -DZENTROVAR_SANITIZE=address,undefined >/dev/null
 cmake --build build-asan --parallel "$jobs" >/dev/null
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir build-asan -L bignum --output-on-failure -j "$jobs"
+  ctest --test-dir build-asan --output-on-failure -j "$jobs"
 
-echo "== ThreadSanitizer: engine and jobs"
+echo "== ThreadSanitizer: engine, jobs, thread layer, command line"
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZENTROVAR_GUI=OFF \
-      -DZENTROVAR_CLI=OFF -DZENTROVAR_BENCH=OFF -DZENTROVAR_SANITIZE=thread >/dev/null
+      -DZENTROVAR_BENCH=OFF -DZENTROVAR_SANITIZE=thread >/dev/null
 cmake --build build-tsan --parallel "$jobs" >/dev/null
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-  ctest --test-dir build-tsan -L engine --output-on-failure -j "$jobs"
+  ctest --test-dir build-tsan -L 'engine|cli' --output-on-failure -j "$jobs"
 
 echo "== All tests"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
