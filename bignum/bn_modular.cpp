@@ -132,6 +132,127 @@ void fold_by_columns(BigNum* r, const BigNum* src, const BigNumModContext* ctx) 
   bn_normalise(r);
 }
 
+#if defined(__SIZEOF_INT128__)
+
+// A table record spread for the later passes: each 64-bit word of it as
+// two words holding two limbs each, 32 bits apart (limbs 0 and 2 in even,
+// 1 and 3 in odd), so that one 64-bit multiplication by a limb forms two
+// limb products side by side without overlap (each is below 2^32).
+struct SpreadRecord {
+  uint64_t even[BN_MAX_LIMBS / 4];
+  uint64_t odd[BN_MAX_LIMBS / 4];
+};
+
+void spread_record(SpreadRecord* out, const BigNum* p, int words) {
+  for (int w = 0; w < words; ++w) {
+    uint64_t limb[4];
+    for (int i = 0; i < 4; ++i) limb[i] = 4 * w + i < p->count ? p->limbs[4 * w + i] : 0;
+    out->even[w] = limb[0] | (limb[2] << 32);
+    out->odd[w] = limb[1] | (limb[3] << 32);
+  }
+}
+
+// The later passes, all of them, with the low part held as 64-bit words
+// between passes. A pass adds digit x record for each of the (at most
+// four) limbs above the low k, four limbs of each product at a time as
+// even + odd x 2^16 in a 128-bit sum, and takes what lies above limb k-1
+// as the next pass's digits. The same passes and the same values as
+// fold_by_rows, with a quarter of its steps.
+void fold_by_words(BigNum* r, const BigNumModContext* ctx) {
+  const int k = ctx->size;
+  const int words = (k + 3) / 4;
+  const int topLimbs = k - 4 * (words - 1);  // limbs of the low part in the top word
+  assert(r->count - k <= 4 && "fold_by_words: more than four limbs above the low part");
+
+  uint64_t low[BN_MAX_LIMBS / 4];
+  for (int w = 0; w < words; ++w) low[w] = 0;
+  for (int t = 0; t < k; ++t) low[t / 4] |= uint64_t(r->limbs[t]) << (16 * (t % 4));
+  uint64_t digits = 0;
+  for (int t = r->count - 1; t >= k; --t) digits = (digits << 16) | r->limbs[t];
+
+  SpreadRecord spread[4];
+  int spreadCount = 0;
+  while (digits != 0) {
+    uint32_t digit[4];
+    int used = 0;
+    for (int j = 0; j < 4; ++j) {
+      digit[j] = uint32_t(digits >> (16 * j)) & 0xFFFFu;
+      if (digit[j] != 0) used = j + 1;
+    }
+    for (; spreadCount < used; ++spreadCount) {
+      spread_record(&spread[spreadCount], &ctx->powers[spreadCount], words);
+    }
+    // Each word: low + for each digit (even x d + (odd x d) x 2^16) + carry,
+    // below 2^64 + 4 (2^64 + 2^80) + 2^19: within 128 bits, and the carry
+    // out stays below 2^19. One digit is by far the most common pass, two
+    // the next; they get loops of their own.
+    uint64_t carry = 0;  // below 2^19
+    if (used == 1) {
+      // The same sum in 64-bit halves: (odd x d) x 2^16 is its low 48 bits
+      // moved up plus its high 16 bits for the next word.
+      const SpreadRecord& p0 = spread[0];
+      const uint64_t d0 = digit[0];
+      for (int w = 0; w < words; ++w) {
+        const uint64_t even = p0.even[w] * d0;
+        const uint64_t odd = p0.odd[w] * d0;
+        const uint64_t oddLow = odd << 16;
+        uint64_t sum = low[w] + even;
+        uint64_t next = (odd >> 48) + uint64_t(sum < even);
+        sum += oddLow;
+        next += uint64_t(sum < oddLow);
+        sum += carry;
+        next += uint64_t(sum < carry);
+        low[w] = sum;
+        carry = next;
+      }
+    } else if (used == 2) {
+      const SpreadRecord& p0 = spread[0];
+      const SpreadRecord& p1 = spread[1];
+      const uint64_t d0 = digit[0];
+      const uint64_t d1 = digit[1];
+      for (int w = 0; w < words; ++w) {
+        const uint64_t terms[5] = {p0.even[w] * d0, p1.even[w] * d1, (p0.odd[w] * d0) << 16,
+                                   (p1.odd[w] * d1) << 16, carry};
+        uint64_t sum = low[w];
+        uint64_t next = ((p0.odd[w] * d0) >> 48) + ((p1.odd[w] * d1) >> 48);
+        for (uint64_t term : terms) {
+          sum += term;
+          next += uint64_t(sum < term);
+        }
+        low[w] = sum;
+        carry = next;
+      }
+    } else {
+      for (int w = 0; w < words; ++w) {
+        unsigned __int128 sum = static_cast<unsigned __int128>(low[w]) + carry;
+        for (int j = 0; j < used; ++j) {
+          sum += spread[j].even[w] * digit[j];
+          sum += static_cast<unsigned __int128>(spread[j].odd[w] * digit[j]) << 16;
+        }
+        low[w] = uint64_t(sum);
+        carry = uint64_t(sum >> 64);
+      }
+    }
+    // What lies above limb k-1: the top word's bits above the low part,
+    // and the carry out of the top word.
+    const int keptBits = 16 * topLimbs;
+    unsigned __int128 above = carry;
+    if (keptBits < 64) {
+      above = (above << (64 - keptBits)) | (low[words - 1] >> keptBits);
+      low[words - 1] &= (uint64_t(1) << keptBits) - 1;
+    }
+    assert(above < (static_cast<unsigned __int128>(1) << 64) && "fold_by_words: digits overflow");
+    digits = uint64_t(above);
+  }
+
+  for (int t = 0; t < k; ++t) r->limbs[t] = uint16_t(low[t / 4] >> (16 * (t % 4)));
+  r->count = k;
+  r->sign = 1;
+  bn_normalise(r);
+}
+
+#else
+
 // A later pass, with the few limbs left above the low k (two at most after
 // the first pass): each one's table record is added into the low limbs in
 // place, row by row, and the carries out of limb k-1 make the new top.
@@ -153,6 +274,8 @@ void fold_by_rows(BigNum* r, const BigNumModContext* ctx) {
   bn_normalise(r);
 }
 
+#endif
+
 }  // namespace
 
 // Each pass folds the limbs from index k upwards back into the low k limbs:
@@ -173,7 +296,11 @@ BigNum* bn_mod_context_reduce(BigNum* r, const BigNum* a, const BigNumModContext
     return r;
   }
   fold_by_columns(r, a, ctx);
+#if defined(__SIZEOF_INT128__)
+  if (r->count > k) fold_by_words(r, ctx);
+#else
   while (r->count > k) fold_by_rows(r, ctx);
+#endif
   return r;
 }
 
