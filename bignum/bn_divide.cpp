@@ -197,8 +197,9 @@ void divide_rounds(BigNum* q, BigNum* r, const BigNum* a, const BigNum* b) {
 
   // r starts as a's top n - 1 limbs, which stand for a[m+1 .. m+n-1].
   RemainderBuffers buffers;
-  std::memcpy(buffers.current + m + 1, a->limbs + m + 1, sizeof(uint16_t) * size_t(n - 1));
-  Remainder rest{buffers.current + m + 1, bn_limbs_normalised_count(buffers.current + m + 1, n - 1)};
+  uint16_t* top = buffers.current + m + 1;
+  std::memcpy(top, a->limbs + m + 1, sizeof(uint16_t) * size_t(n - 1));
+  Remainder rest{top, bn_limbs_normalised_count(top, n - 1)};
 
   for (int i = m; i >= 0; --i) {
     // Bring down a[i]: r x 65536 + a[i]. A zero r (one zero limb) becomes

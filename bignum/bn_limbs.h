@@ -1,10 +1,13 @@
 // Limb kernels shared by the arithmetic: plain loops over base-65536 digit
 // arrays, least significant first. Internal to bignum/.
 //
-// Every limb step is formed in a uint32_t, with the operands cast before any
-// product: two uint16_t would promote to int, and 0xFFFF * 0xFFFF overflows
-// int. A carry is the high half of the step; a limb product plus two further
-// limbs still fits exactly (0xFFFF * 0xFFFF + 0xFFFF + 0xFFFF = 0xFFFFFFFF).
+// Every limb product is a product of two 16-bit limbs, formed in a
+// uint32_t, with the operands cast first: two uint16_t would promote to int,
+// and 0xFFFF * 0xFFFF overflows int. The sums around the products are formed
+// in wider words (a pair of limbs in a 64-bit step, a column of products in
+// a 64-bit sum), so that fewer carries are taken one after another; each
+// kernel says why its sums fit. The values are those of the limb-by-limb
+// steps.
 //
 // The kernels walk their arrays from index 0 upwards and read index i of
 // every source before writing index i of the destination, so a destination
