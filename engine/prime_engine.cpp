@@ -1,5 +1,6 @@
 #include "engine/prime_engine.h"
 
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -34,7 +35,7 @@ CPrimeEngine::CPrimeEngine()
       m_workers(nullptr),
       m_threadCount(0),
       m_threads(nullptr),
-      m_turnEvent(true),
+      m_turnEvents(nullptr),
       m_oddOnly(0),
       m_rounds(4),
       m_primeCallback(nullptr),
@@ -60,15 +61,18 @@ void CPrimeEngine::ReleaseRun() {
   ThreadHandle* threads = m_threads;
   uint32_t threadCount = m_threadCount;
   WorkerLink* workers = m_workers;
+  AutoResetEvent* turnEvents = m_turnEvents;
   m_threads = nullptr;
   m_threadCount = 0;
   m_workers = nullptr;
+  m_turnEvents = nullptr;
   m_lock.Leave();
   if (threads) {
     for (uint32_t k = 0; k < threadCount; ++k) CloseThread(threads[k]);
   }
   delete[] threads;
   delete[] workers;
+  delete[] turnEvents;
 }
 
 void CPrimeEngine::Reset() {
@@ -176,7 +180,9 @@ int CPrimeEngine::Start(uint32_t threads, int releaseLock) {
 
   ThreadHandle* handles = new (std::nothrow) ThreadHandle[threads]();
   WorkerLink* workers = handles ? new (std::nothrow) WorkerLink[threads]() : nullptr;
-  if (!workers) {
+  AutoResetEvent* turnEvents = workers ? new (std::nothrow) AutoResetEvent[threads] : nullptr;
+  if (!turnEvents) {
+    delete[] workers;
     delete[] handles;
     CriticalSectionLock hold(m_lock);
     m_error = 0;
@@ -188,6 +194,7 @@ int CPrimeEngine::Start(uint32_t threads, int releaseLock) {
   m_lock.Enter();
   m_threads = handles;
   m_workers = workers;
+  m_turnEvents = turnEvents;
   m_threadCount = threads;
   uint32_t created = 0;
   while (created < threads) {
@@ -336,9 +343,9 @@ int CPrimeEngine::Exchange(int index, BigNum* candidate, int isPrime, int allocF
   int result = 0;
   for (;;) {
     if (notOldest) {
-      // Each pass of another worker sets the event; the time-out only lets
-      // this worker notice a stop or an error.
-      while (m_turnEvent.Wait(1) == WAIT_TIMEOUT && !m_error.load() && !m_stop.load()) {
+      // A pass of another worker sets this event once this record is the
+      // oldest; the time-out only lets this worker notice a stop or an error.
+      while (m_turnEvents[index].Wait(1) == WAIT_TIMEOUT && !m_error.load() && !m_stop.load()) {
       }
       notOldest = 0;
     }
@@ -388,7 +395,19 @@ int CPrimeEngine::Exchange(int index, BigNum* candidate, int isPrime, int allocF
         m_newestEnd.next = record;
       }
     }
-    if (m_primeCallback) m_turnEvent.Set();
+    if (m_primeCallback) WakeOldest();
     if (!notOldest || m_error || m_stop) return result;
   }
+}
+
+void CPrimeEngine::WakeOldest() {
+  const WorkerLink* oldest = m_oldestEnd.prev;
+  if (!oldest || oldest == &m_newestEnd) return;
+  // By address, since the record carries no index; a record outside the
+  // array (tests park a stand-in there) has no worker to wake.
+  const auto first = reinterpret_cast<std::uintptr_t>(m_workers);
+  const auto at = reinterpret_cast<std::uintptr_t>(oldest);
+  if (at < first) return;
+  const std::uintptr_t k = (at - first) / sizeof(WorkerLink);
+  if (k < m_threadCount && &m_workers[k] == oldest) m_turnEvents[k].Set();
 }

@@ -139,6 +139,9 @@ class CPrimeEngine {
   // Releases the thread handles (waiting for threads that still end) and
   // both per-run arrays.
   void ReleaseRun();
+  // Sets the turn event of the worker whose record is the oldest, if any.
+  // With m_lock held.
+  void WakeOldest();
   // Waits for all threads in groups of MAXIMUM_WAIT_OBJECTS.
   uint32_t WaitInGroups(uint32_t count, uint32_t timeoutMs);
 
@@ -155,7 +158,13 @@ class CPrimeEngine {
   WorkerLink* m_workers;
   uint32_t m_threadCount;
   ThreadHandle* m_threads;
-  AutoResetEvent m_turnEvent;
+  // One auto-reset turn event per worker, same index as m_workers: a prime
+  // out of turn waits on its own worker's event, and every pass through
+  // Exchange sets the event of the worker that now holds the oldest record,
+  // so the wake-up goes straight to the one worker whose turn it is. (A
+  // single event handed from waiter to waiter costs a thread switch per hop,
+  // which made many threads slower than one.)
+  AutoResetEvent* m_turnEvents;
   BigNum m_next;
   BigNum m_handedOut;
   BigNum m_tested;

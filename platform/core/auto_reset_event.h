@@ -7,12 +7,15 @@
 
 #include "platform/core/wait_result.h"
 
-// Like a Win32 auto-reset event: Set leaves it signalled until one waiter
-// passes, which resets it; a Set while it is already signalled changes
-// nothing. Thread-safe.
+// Like a Win32 auto-reset event. A Set while threads wait releases one of
+// them at once (the longest waiting) and the event stays unsignalled, so a
+// thread that begins to wait after the Set cannot take that signal. A Set
+// while nobody waits leaves the event signalled until one Wait passes, which
+// resets it; a Set while it is already signalled changes nothing.
+// Thread-safe.
 class AutoResetEvent {
  public:
-  explicit AutoResetEvent(bool signalled);
+  explicit AutoResetEvent(bool signalled = false);
   AutoResetEvent(const AutoResetEvent&) = delete;
   AutoResetEvent& operator=(const AutoResetEvent&) = delete;
 
@@ -29,9 +32,19 @@ class AutoResetEvent {
   void WaitForWaitCalls(uint64_t calls);
 
  private:
+  // One waiting thread, on its own stack, queued oldest first.
+  struct Waiter {
+    std::condition_variable released;
+    bool granted = false;
+    Waiter* next = nullptr;
+  };
+
+  void Unqueue(Waiter* waiter);  // with m_mutex held
+
   std::mutex m_mutex;
-  std::condition_variable m_signal;
   std::condition_variable m_waitBegun;
   bool m_signalled;
+  Waiter* m_oldest = nullptr;
+  Waiter* m_newest = nullptr;
   uint64_t m_waitCalls = 0;
 };

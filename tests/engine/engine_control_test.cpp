@@ -48,15 +48,18 @@ class CPrimeEngineTestAccess {
   }
 
   // As if that worker's result had been counted: it leaves the list, and its
-  // pass through the engine wakes the waiting workers.
+  // pass through the engine wakes the worker that is now the oldest.
   static void ReleaseOldestPlace(CPrimeEngine& engine, WorkerLink* record) {
     CriticalSectionLock hold(engine.m_lock);
     record->prev->next = record->next;
     record->next->prev = record->prev;
-    engine.m_turnEvent.Set();
+    engine.WakeOldest();
   }
 
-  static AutoResetEvent& TurnEvent(CPrimeEngine& engine) { return engine.m_turnEvent; }
+  // The turn event of worker index of the current run.
+  static AutoResetEvent& TurnEvent(CPrimeEngine& engine, int index) {
+    return engine.m_turnEvents[index];
+  }
 };
 
 namespace {
@@ -322,9 +325,9 @@ class EngineTurnTest : public ::testing::Test {
     ASSERT_EQ(engine.Start(1, 0), 1);
     Access::HoldOldestPlace(engine, &smallerInFlight);
     engine.Unlock();
-    // The turn event is waited on only by a worker whose prime is out of
+    // A worker's turn event is waited on only while its prime is out of
     // turn: once a wait has begun, 7 is waiting.
-    Access::TurnEvent(engine).WaitForWaitCalls(1);
+    Access::TurnEvent(engine, 0).WaitForWaitCalls(1);
   }
 
   CPrimeEngine engine;

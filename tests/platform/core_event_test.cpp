@@ -48,4 +48,46 @@ TEST(AutoResetEventTest, TellsWhenAThreadHasBegunToWait) {
   event.WaitForWaitCalls(1);  // already reached: returns at once
 }
 
+// A Set while a thread waits belongs to that thread: one that comes to wait
+// after the Set finds the event unsignalled. (Left in a flag, the signal
+// would mostly go to the running thread, and a sleeping waiter could starve.)
+TEST(AutoResetEventTest, SetReleasesAThreadAlreadyWaitingNotALaterOne) {
+  AutoResetEvent event(false);
+  uint32_t waited = WAIT_FAILED;
+  std::thread waiter([&] { waited = event.Wait(30000); });
+  event.WaitForWaitCalls(1);
+  event.Set();
+  EXPECT_EQ(event.Wait(0), WAIT_TIMEOUT);
+  waiter.join();
+  EXPECT_EQ(waited, WAIT_OBJECT_0);
+}
+
+// Waiters are released one per Set, the longest waiting first.
+TEST(AutoResetEventTest, EachSetReleasesTheLongestWaitingThread) {
+  AutoResetEvent event(false);
+  AutoResetEvent done(false);
+  int order[2] = {0, 0};
+  int released = 0;
+  std::thread first([&] {
+    event.Wait(INFINITE);
+    order[released++] = 1;
+    done.Set();
+  });
+  event.WaitForWaitCalls(1);
+  std::thread second([&] {
+    event.Wait(INFINITE);
+    order[released++] = 2;
+    done.Set();
+  });
+  event.WaitForWaitCalls(2);
+  event.Set();
+  done.Wait(INFINITE);
+  event.Set();
+  done.Wait(INFINITE);
+  first.join();
+  second.join();
+  EXPECT_EQ(order[0], 1);
+  EXPECT_EQ(order[1], 2);
+}
+
 }  // namespace
