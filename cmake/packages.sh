@@ -26,6 +26,7 @@ zv_install_missing() {
 }
 
 # What the program needs to build and run.
-ZV_BUILD_PACKAGES=(cmake make g++ pkg-config qt6-base-dev libgl-dev fonts-ipafont-gothic)
+ZV_BUILD_PACKAGES=(cmake make g++ pkg-config qt6-base-dev libgl-dev fonts-ipafont-gothic
+                   qt6-translations-l10n)
 # What the tests and the benchmark need besides.
 ZV_TEST_PACKAGES=(libgtest-dev libgmock-dev libgmp-dev libbenchmark-dev dbus desktop-file-utils)

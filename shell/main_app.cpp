@@ -1,5 +1,9 @@
 #include "shell/main_app.h"
 
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
 #include "resources/app_icon.h"
 #include "shell/main_dlg.h"
 
@@ -13,9 +17,23 @@ void CMainApp::InitInstance() {
   // Lets the desktop match the window with its entry and icon.
   QGuiApplication::setDesktopFileName(QString::fromLatin1(kDesktopFileName));
   QApplication::setWindowIcon(LoadAppIcon());
+  InstallJapaneseQtTexts();
 
   CMainDlg dialog(nullptr);
   dialog.DoModal();
+}
+
+void CMainApp::InstallJapaneseQtTexts() {
+  // Every text of the program is Japanese, whatever the desktop's language;
+  // Qt's own texts (the file dialog, the edits' context menus, the buttons of
+  // message boxes) follow. Without the translation file they stay English.
+  auto* translator = new QTranslator(this);
+  if (translator->load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"),
+                       QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    installTranslator(translator);
+  } else {
+    delete translator;
+  }
 }
 
 void CMainApp::ReadVersionInfo() {

@@ -26,6 +26,10 @@ class CMainApp : public QApplication {
   bool SetRegistryKeys(const char* maker, const char* program);
 
   VS_FIXEDFILEINFO m_versionInfo{};
+
+ private:
+  // Qt's own texts in Japanese, as the program's are.
+  void InstallJapaneseQtTexts();
 };
 
 // The application object; null before it is constructed.
