@@ -33,38 +33,6 @@ Rates MeasureRates(int bits, unsigned threads, const BenchOptions& options) {
 
 double Ratio(double a, double b) { return b > 0 ? a / b : 0; }
 
-// Thread scaling over the same candidates: the first C candidates (C = what
-// one thread tests in the run's time) timed on one thread and on all, the
-// two runs taking turns. (The fixed-time all-core run covers many more
-// candidates than the one-thread run, and the cost of a candidate varies a
-// lot: a prime takes six exponentiations, most composites none.)
-struct SameCandidateScaling {
-  double syncOff = 0;
-  double syncOn = 0;
-  double gmp = 0;
-};
-
-SameCandidateScaling MeasureSameCandidateScaling(int bits, unsigned threads, const Rates& one,
-                                                 const BenchOptions& options) {
-  const uint32_t ours = uint32_t(one.syncOff * options.seconds + 0.5);
-  const uint32_t gmp = uint32_t(one.gmp * options.seconds + 0.5);
-  std::vector<double> off1, offN, on1, onN, ref1, refN;
-  for (int r = 0; r < options.reps; ++r) {
-    off1.push_back(EngineSecondsForCount(bits, 1, false, ours));
-    offN.push_back(EngineSecondsForCount(bits, threads, false, ours));
-    on1.push_back(EngineSecondsForCount(bits, 1, true, ours));
-    onN.push_back(EngineSecondsForCount(bits, threads, true, ours));
-    ref1.push_back(GmpSecondsForCount(bits, 1, gmp));
-    refN.push_back(GmpSecondsForCount(bits, threads, gmp));
-  }
-  // scaling = (C / t_all) / (threads x C / t_one) = t_one / (threads x t_all)
-  const auto scaling = [threads](const std::vector<double>& one, const std::vector<double>& all) {
-    const double tAll = Median(all);
-    return tAll > 0 ? Median(one) / (threads * tAll) : 0.0;
-  };
-  return SameCandidateScaling{scaling(off1, offN), scaling(on1, onN), scaling(ref1, refN)};
-}
-
 void PrintPipeline(const BenchOptions& options, unsigned allThreads) {
   std::vector<unsigned> threadCounts{1};
   if (allThreads != 1) threadCounts.push_back(allThreads);
@@ -91,21 +59,17 @@ void PrintPipeline(const BenchOptions& options, unsigned allThreads) {
 
   std::printf("\n## Thread scaling: rate on %u threads / (%u x rate on 1 thread)\n\n", allThreads,
               allThreads);
-  std::printf("\"fixed time\" divides the rates of the table above; \"same candidates\" times\n"
-              "1 and %u threads over the first C candidates, C = what one thread tests in\n"
-              "%.2f s (medians of %d runs each).\n\n",
-              allThreads, options.seconds, options.reps);
-  std::printf("| bits | ours off, fixed time | ours off, same cand. | ours on, same cand. | GMP, fixed time | GMP, same cand. |\n");
-  std::printf("|------|----------------------|----------------------|---------------------|-----------------|-----------------|\n");
+  std::printf("From the rates above. GMP's threads share nothing, so its figure is what the\n"
+              "machine allows; the last column compares ours with it.\n\n");
+  std::printf("| bits | ours, Sync off | ours, Sync on |   GMP | ours off / GMP |\n");
+  std::printf("|------|----------------|---------------|-------|----------------|\n");
   for (size_t i = 0; i < options.pipelineBits.size(); ++i) {
-    const int bits = options.pipelineBits[i];
     const Rates& one = single[i];
     const Rates& many = all[i];
-    SameCandidateScaling same = MeasureSameCandidateScaling(bits, allThreads, one, options);
-    std::printf("| %4d | %20.3f | %20.3f | %19.3f | %15.3f | %15.3f |\n", bits,
-                Ratio(many.syncOff, allThreads * one.syncOff), same.syncOff, same.syncOn,
-                Ratio(many.gmp, allThreads * one.gmp), same.gmp);
-    std::fflush(stdout);
+    const double ours = Ratio(many.syncOff, allThreads * one.syncOff);
+    const double gmp = Ratio(many.gmp, allThreads * one.gmp);
+    std::printf("| %4d | %14.3f | %13.3f | %5.3f | %14.3f |\n", options.pipelineBits[i], ours,
+                Ratio(many.syncOn, allThreads * one.syncOn), gmp, Ratio(ours, gmp));
   }
 }
 

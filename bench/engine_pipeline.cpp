@@ -19,13 +19,6 @@ void Configure(CPrimeEngine& engine, int bits, bool sync, uint32_t countLimit) {
   engine.SetStartBits(bits, 0);
 }
 
-// The finish callback of a count-limited run: the moment the limit was
-// reached, on the worker that reached it.
-int StampSeconds(void* data) {
-  *static_cast<double*>(data) = SecondsNow();
-  return 1;
-}
-
 }  // namespace
 
 double EngineRate(int bits, unsigned threads, bool sync, double seconds) {
@@ -54,14 +47,3 @@ uint32_t EngineCountPrimes(int bits, uint32_t candidates, bool sync) {
   return primes;
 }
 
-double EngineSecondsForCount(int bits, unsigned threads, bool sync, uint32_t candidates) {
-  CPrimeEngine engine;
-  double finished = 0;
-  Configure(engine, bits, sync, candidates);
-  engine.SetFinishCallback(StampSeconds, &finished);
-  if (!engine.Start(threads, 0)) return 0;
-  double begin = SecondsNow();
-  engine.Unlock();
-  engine.Wait();
-  return finished > begin ? finished - begin : 0;
-}

@@ -9,12 +9,6 @@
 // of one engine run of about `seconds` on `threads` workers.
 double EngineRate(int bits, unsigned threads, bool sync, double seconds);
 
-// Seconds from Unlock until the calculation that reaches a count limit of
-// `candidates` is counted, on `threads` workers: the first candidates from
-// the start value, whatever the number of threads (tests still in flight at
-// that moment are left out, as the engine drops them).
-double EngineSecondsForCount(int bits, unsigned threads, bool sync, uint32_t candidates);
-
 // The number of primes among the first `candidates` candidates on one
 // worker (a count limit, so the run covers exactly those candidates).
 uint32_t EngineCountPrimes(int bits, uint32_t candidates, bool sync);

@@ -157,39 +157,3 @@ double GmpRate(int bits, unsigned threads, double seconds) {
   return double(tested) / (end - begin);
 }
 
-double GmpSecondsForCount(int bits, unsigned threads, uint32_t candidates) {
-  mpz_t sieve, start;
-  mpz_inits(sieve, start, nullptr);
-  SieveProductFor(sieve, bits);
-  StartValue(start, bits);
-
-  alignas(64) std::atomic<uint64_t> next{0};
-  alignas(64) std::atomic<uint64_t> completed{0};
-  alignas(64) std::atomic<bool> go{false};
-  std::atomic<bool> stop{false};
-  double finished = 0;
-  std::vector<std::thread> pool;
-  for (unsigned t = 0; t < threads; ++t) {
-    pool.emplace_back([&] {
-      CGmpCandidateTest test(sieve, kBenchRounds);
-      mpz_t c;
-      mpz_init(c);
-      while (!go.load(std::memory_order_acquire)) std::this_thread::yield();
-      while (!stop.load(std::memory_order_relaxed)) {
-        GmpCandidate(c, start, next.fetch_add(1, std::memory_order_relaxed));
-        test.IsPrime(c);
-        if (stop.load(std::memory_order_relaxed)) break;
-        if (completed.fetch_add(1) + 1 == candidates) {
-          finished = SecondsNow();
-          stop.store(true);
-        }
-      }
-      mpz_clear(c);
-    });
-  }
-  double begin = SecondsNow();
-  go.store(true, std::memory_order_release);
-  for (auto& thread : pool) thread.join();
-  mpz_clears(sieve, start, nullptr);
-  return finished > begin ? finished - begin : 0;
-}

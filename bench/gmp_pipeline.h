@@ -38,11 +38,6 @@ void GmpCandidate(mpz_t out, mpz_srcptr start, uint64_t index);
 // 2^(bits-1), on one thread, with 6 rounds.
 uint32_t GmpCountPrimes(int bits, uint32_t candidates);
 
-// Seconds until `candidates` tests have completed on `threads` threads,
-// the candidates handed out in order from the first; tests still in flight
-// at that moment are left out, as the engine does at its count limit.
-double GmpSecondsForCount(int bits, unsigned threads, uint32_t candidates);
-
 // Candidates per second on `threads` threads during about `seconds`: the
 // candidates are handed out in order from one shared counter, and a test
 // counts when it completed before the stop.
