@@ -175,6 +175,54 @@ TEST(ModReduce, StaysCongruentWithinKLimbs) {
   }
 }
 
+// The reduction's exact value, not only its residue: fold the limbs above
+// the low k back in with the table, pass after pass, until k limbs remain.
+// Moduli just above 2^(16k-1), like the benchmark's candidates, take many
+// passes (65536^k mod m is then close to m/2); k of every residue modulo 4.
+Mpz FoldHighLimbs(const Mpz& a, const BigNumModContext* ctx) {
+  const int k = ctx->size;
+  const Mpz base = LimbPower(k);
+  Mpz value(a), high, low, limb, term;
+  while (mpz_cmp(value, base) >= 0) {
+    mpz_tdiv_qr(high, low, value, base);
+    for (int i = 0; mpz_sgn(high) != 0; ++i) {
+      mpz_tdiv_r_2exp(limb, high, 16);
+      mpz_tdiv_q_2exp(high, high, 16);
+      Mpz power(ctx->powers[i]);
+      mpz_mul(term, power, limb);
+      mpz_add(low, low, term);
+    }
+    mpz_set(value, low);
+  }
+  return value;
+}
+
+TEST(ModReduce, GivesTheValueOfFoldingTheHighLimbsPassByPass) {
+  zv_test::OracleRandom random(403);
+  Mpz m, a, x, y;
+  for (int i = 0; i < 240; ++i) {
+    const int k = 1 + int(random.below(64));
+    if (i % 2 == 0) {
+      m = PowerOfTwoPlus(16u * unsigned(k) - 1, long(random.below(1u << 20)) | 1);
+    } else {
+      RandomModulus(random, m, 16 * k);
+    }
+    ContextPtr ctx = NewContext(m);
+    ASSERT_NE(ctx, nullptr);
+    if (ctx->size == 0) continue;
+    const int size = ctx->size;
+    mpz_urandomm(x, random.state(), LimbPower(size));
+    mpz_urandomm(y, random.state(), LimbPower(size));
+    mpz_mul(a, x, y);
+    if (i % 5 == 0) mpz_sub_ui(a, LimbPower(2 * size), 1);
+    const BigNum value = a.big();
+    BigNum r = zv_test::DirtyRecord();
+    bn_mod_context_reduce(&r, &value, ctx.get());
+    const Mpz expected = FoldHighLimbs(a, ctx.get());
+    ASSERT_TRUE(HasValue(r, expected)) << "m = " << mpz_text(m) << ", a = " << mpz_text(a);
+  }
+}
+
 TEST(ModPow, MatchesGmpForRandomOperandsUpTo1024Bits) {
   zv_test::OracleRandom random(403);
   Mpz m, base, exp, expected;
