@@ -291,14 +291,15 @@ int CPrimeEngine::AddToCounter(BigNum* counter, const BigNum* increment) {
 uint32_t CPrimeEngine::WorkerProc(void* param) {
   CPrimeEngine* engine = static_cast<CPrimeEngine*>(param);
   int rounds = 4;
-  int index = engine->RegisterWorker(&rounds);
+  int ordered = 0;
+  int index = engine->RegisterWorker(&rounds, &ordered);
   // The worker's own scratch; a sign word of 0 means "no candidate yet", so
   // the first hand-in counts nothing.
   BigNum candidate;
   BigNum divisor;
   bn_set_u16(&candidate, 0);
   candidate.sign = 0;
-  int result = engine->Exchange(index, &candidate, 0, 0);
+  int result = engine->Exchange(index, &candidate, 0, 0, nullptr);
   while (result) {
     int isPrime = IsAtLeastTwo(&candidate) ? 1 : 0;
     int allocFailed = 0;
@@ -318,12 +319,17 @@ uint32_t CPrimeEngine::WorkerProc(void* param) {
         bn_free(context);
       }
     }
-    result = engine->Exchange(index, &candidate, isPrime, allocFailed);
+    // With ordered delivery a prime's text is formatted here, outside the
+    // engine lock, where the division by ten costs no other worker a wait;
+    // null when the text could not be allocated (then its turn fails).
+    char* text = ordered && isPrime && !allocFailed ? bn_to_decimal(&candidate) : nullptr;
+    result = engine->Exchange(index, &candidate, isPrime, allocFailed, text);
+    bn_free(text);
   }
   return 0;
 }
 
-int CPrimeEngine::RegisterWorker(int* rounds) {
+int CPrimeEngine::RegisterWorker(int* rounds, int* ordered) {
   uint32_t id = GetCurrentThreadId();
   CriticalSectionLock hold(m_lock);
   int index = 0;
@@ -334,10 +340,12 @@ int CPrimeEngine::RegisterWorker(int* rounds) {
     }
   }
   *rounds = m_rounds;
+  *ordered = m_primeCallback ? 1 : 0;
   return index;
 }
 
-int CPrimeEngine::Exchange(int index, BigNum* candidate, int isPrime, int allocFailed) {
+int CPrimeEngine::Exchange(int index, BigNum* candidate, int isPrime, int allocFailed,
+                           const char* text) {
   WorkerLink* record = &m_workers[index];
   int notOldest = 0;
   int result = 0;
@@ -355,14 +363,10 @@ int CPrimeEngine::Exchange(int index, BigNum* candidate, int isPrime, int allocF
       if (m_primeCallback && isPrime) {
         if (record->next != &m_oldestEnd) {
           notOldest = 1;
+        } else if (!text) {
+          m_error = 1;  // the prime's text could not be allocated
         } else {
-          char* text = bn_to_decimal(candidate);
-          if (!text) {
-            m_error = 1;
-          } else {
-            m_error = m_primeCallback(text, m_primeCallbackData) ? 0 : 1;
-            bn_free(text);
-          }
+          m_error = m_primeCallback(text, m_primeCallbackData) ? 0 : 1;
         }
       }
       if (!m_error && !notOldest) {

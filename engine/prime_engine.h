@@ -132,8 +132,13 @@ class CPrimeEngine {
   friend class CPrimeEngineTestAccess;
 
   static uint32_t WorkerProc(void* param);
-  int RegisterWorker(int* rounds);
-  int Exchange(int index, BigNum* candidate, int isPrime, int allocFailed);
+  // The worker's index; also the rounds, and whether primes are delivered
+  // in order (a prime callback is set for the whole run).
+  int RegisterWorker(int* rounds, int* ordered);
+  // text: the decimal text of a prime when primes are delivered in order,
+  // formatted by the worker before it hands the result in; null otherwise,
+  // and when the text could not be allocated.
+  int Exchange(int index, BigNum* candidate, int isPrime, int allocFailed, const char* text);
   int AddToCounter(BigNum* counter, const BigNum* increment);
 
   // Releases the thread handles (waiting for threads that still end) and
