@@ -124,7 +124,11 @@ TEST_P(OrderedDeliveryTest, CountLimitIsExactAndLeavesNoGap) {
   EXPECT_EQ(run.tested, 2000u);
   EXPECT_GE(run.handedOut, run.tested);
   EXPECT_LE(run.handedOut, run.tested + setup.threads - 1);  // in flight at the stop
-  EXPECT_GT(run.primes, 0u);
+  // On one thread the range is closed, so its primes are there. On many, a
+  // prime is counted only in its turn, and while the worker holding the
+  // oldest candidate is not scheduled the others can count the whole limit
+  // in composites: what was delivered must still be the first primes.
+  if (setup.threads == 1) EXPECT_GT(run.primes, 0u);
   ExpectOrderedPrefix(run, setup.start);
 }
 
