@@ -30,12 +30,10 @@ enum BenchMode { BENCH_CT = 0, BENCH_PT = 1, BENCH_TC = 2 };
 // possibly with the engine lock held (PostJobMessage, SetBenchTimer), so none
 // of them may wait for the window's thread except SendJobMessage.
 //
-// Ending a job from the window: Abort (the engine's) ends the current run.
-// An Abort that lands between two benchmark tests is cleared by the next
-// test's Start, so that test runs on; and with 0 tests the job then runs on.
-// So at closing, fail the sends first, then repeat the Abort until the job
-// thread has ended (join it), rather than calling the engine's Wait, which
-// must not overlap the job's Reset or Start.
+// Ending a job from the window: CJobHost::RequestAbort, which the jobs keep
+// across engine runs. At closing, fail the sends first, then request the
+// abort and join the job thread, rather than calling the engine's Wait,
+// which must not overlap the job's Reset or Start.
 class CJobWindow {
  public:
   virtual ~CJobWindow() = default;

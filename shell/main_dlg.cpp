@@ -34,9 +34,6 @@ enum : int {
 // The command of the about box entry.
 constexpr unsigned IDM_ABOUTBOX = 0x0010;
 
-// How long Close waits for the job thread before it repeats the abort.
-constexpr uint32_t kJoinSliceMs = 100;
-
 QString StringResource(int id) { return QString::fromUtf8(LoadStringResource(id)); }
 
 }  // namespace
@@ -216,8 +213,8 @@ bool CMainDlg::StartJobThread(ThreadProc proc) {
 }
 
 void CMainDlg::JoinJobThread() {
-  // The end message is posted just before the thread returns: this wait
-  // is short.
+  // After the job's end message the thread is about to return; at closing
+  // it returns once its workers have finished the tests they hold.
   CloseThread(m_jobThread);
   m_jobThread = nullptr;
 }
@@ -253,11 +250,10 @@ bool CMainDlg::IsClosing() {
 
 void CMainDlg::EndJobThread() {
   if (m_jobThread == nullptr) return;
-  // The job may be between two engine runs when the first abort comes; the
-  // abort is repeated until the thread has ended. Its sends fail at once
-  // now, so it never waits for this thread.
+  // The request holds for the rest of the job, also when it falls between
+  // two engine runs, and the job's sends fail at once now: the thread ends
+  // after the tests its workers hold.
   RequestAbort();
-  while (WaitForThread(m_jobThread, kJoinSliceMs) != WAIT_OBJECT_0) RequestAbort();
   JoinJobThread();
 }
 
