@@ -9,6 +9,7 @@
 
 #include "bignum/bignum.h"
 #include "engine/prime_engine.h"
+#include "tests/engine/engine_gmp_text.h"
 
 // A window into the engine for these tests only.
 class CPrimeEngineTestAccess {
@@ -66,28 +67,6 @@ namespace {
 
 using Access = CPrimeEngineTestAccess;
 
-std::string PowerOfTwoMinus(unsigned exponent, unsigned minus) {
-  mpz_t v;
-  mpz_init(v);
-  mpz_ui_pow_ui(v, 2, exponent);
-  mpz_sub_ui(v, v, minus);
-  std::vector<char> text(mpz_sizeinbase(v, 10) + 2);
-  mpz_get_str(text.data(), 10, v);
-  mpz_clear(v);
-  return text.data();
-}
-
-std::string PowerOfTwoPlus(unsigned exponent, unsigned plus) {
-  mpz_t v;
-  mpz_init(v);
-  mpz_ui_pow_ui(v, 2, exponent);
-  mpz_add_ui(v, v, plus);
-  std::vector<char> text(mpz_sizeinbase(v, 10) + 2);
-  mpz_get_str(text.data(), 10, v);
-  mpz_clear(v);
-  return text.data();
-}
-
 // Prime texts and the number of callback calls; the engine lock orders the
 // calls, and Wait orders them before the test reads.
 struct Delivery {
@@ -138,7 +117,7 @@ struct ThreadCreationRestore {
 // --- Start values -----------------------------------------------------------
 
 TEST(EngineStartValueTest, AcceptsUpToTheLargestValueAndKeepsTheStartOtherwise) {
-  const std::string largest = PowerOfTwoMinus(1024, 1);  // 309 digits
+  const std::string largest = PowerOfTwoText(1024, -1);  // 309 digits
   ASSERT_EQ(largest.size(), 309u);
   struct Case {
     std::string text;
@@ -146,7 +125,7 @@ TEST(EngineStartValueTest, AcceptsUpToTheLargestValueAndKeepsTheStartOtherwise) 
     std::string next;  // what the start is afterwards
   } cases[] = {
       {largest, 1, largest},
-      {PowerOfTwoPlus(1024, 0), 0, "12345"},  // 309 digits, one too many bits
+      {PowerOfTwoText(1024), 0, "12345"},  // 309 digits, one too many bits
       {"0" + largest, 0, "12345"},            // 310 characters, though it fits
       {std::string(310, '1'), 0, "12345"},
       {"-5", 1, "-5"},
@@ -175,11 +154,11 @@ TEST(EngineStartValueTest, StartBitsGiveTheSmallestNumberOfThatLength) {
       {1, 0, 1, "1"},
       {16, 0, 1, "32768"},
       {17, 0, 1, "65536"},
-      {1024, 0, 1, PowerOfTwoMinus(1023, 0)},
+      {1024, 0, 1, PowerOfTwoText(1023)},
       {2, 1, 1, "3"},
       {0, 1, 1, "1"},
       {1, 1, 1, "1"},
-      {1024, 1, 1, PowerOfTwoPlus(1023, 1)},
+      {1024, 1, 1, PowerOfTwoText(1023, 1)},
       {-1, 0, 0, "12345"},
       {1025, 0, 0, "12345"},
   };
@@ -244,7 +223,7 @@ TEST(EngineCountersTest, WrapOfTheCalculationCounterIsReported) {
   engine.Reset();
   engine.SetLimit(LIMIT_PRIMES, 3);
   engine.SetPrimeCallback(Collect, &delivery);
-  Access::SetCounter(engine, Access::TESTED, FromDecimal(PowerOfTwoMinus(1024, 1)));
+  Access::SetCounter(engine, Access::TESTED, FromDecimal(PowerOfTwoText(1024, -1)));
   ASSERT_EQ(engine.Start(1, 1), 1);
   ASSERT_EQ(engine.Wait(), WAIT_OBJECT_0);
   EXPECT_EQ(delivery.primes, (std::vector<std::string>{"2", "3", "5"}));

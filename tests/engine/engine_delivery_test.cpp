@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/prime_engine.h"
+#include "tests/engine/engine_gmp_text.h"
 
 namespace {
 
@@ -29,17 +30,6 @@ std::vector<std::string> GmpPrimesFrom(const std::string& start, size_t n) {
   }
   mpz_clear(p);
   return primes;
-}
-
-std::string PowerOfTwoMinus(unsigned exponent, unsigned minus) {
-  mpz_t v;
-  mpz_init(v);
-  mpz_ui_pow_ui(v, 2, exponent);
-  mpz_sub_ui(v, v, minus);
-  std::vector<char> text(mpz_sizeinbase(v, 10) + 2);
-  mpz_get_str(text.data(), 10, v);
-  mpz_clear(v);
-  return text.data();
 }
 
 struct RunSetup {
@@ -102,7 +92,7 @@ class OrderedDeliveryTest : public ::testing::TestWithParam<uint32_t> {};
 // The same first primes, in order, whatever the number of threads.
 TEST_P(OrderedDeliveryTest, PrimeLimitDeliversTheFirstPrimesInOrder) {
   RunSetup setup;
-  setup.start = PowerOfTwoMinus(64, 0);
+  setup.start = PowerOfTwoText(64);
   setup.limitKind = LIMIT_PRIMES;
   setup.limit = 60;
   setup.threads = GetParam();
@@ -117,7 +107,7 @@ TEST_P(OrderedDeliveryTest, PrimeLimitDeliversTheFirstPrimesInOrder) {
 
 TEST_P(OrderedDeliveryTest, CountLimitIsExactAndLeavesNoGap) {
   RunSetup setup;
-  setup.start = PowerOfTwoMinus(40, 0);
+  setup.start = PowerOfTwoText(40);
   setup.limit = 2000;
   setup.threads = GetParam();
   RunResult run = RunEngine(setup);
@@ -128,7 +118,9 @@ TEST_P(OrderedDeliveryTest, CountLimitIsExactAndLeavesNoGap) {
   // prime is counted only in its turn, and while the worker holding the
   // oldest candidate is not scheduled the others can count the whole limit
   // in composites: what was delivered must still be the first primes.
-  if (setup.threads == 1) EXPECT_GT(run.primes, 0u);
+  if (setup.threads == 1) {
+    EXPECT_GT(run.primes, 0u);
+  }
   ExpectOrderedPrefix(run, setup.start);
 }
 
@@ -136,7 +128,7 @@ TEST_P(OrderedDeliveryTest, CountLimitIsExactAndLeavesNoGap) {
 // limits hold all the same.
 TEST_P(OrderedDeliveryTest, LimitsAreExactWithoutOrderedDelivery) {
   RunSetup setup;
-  setup.start = PowerOfTwoMinus(48, 0);
+  setup.start = PowerOfTwoText(48);
   setup.ordered = false;
   setup.threads = GetParam();
   setup.limitKind = LIMIT_PRIMES;
@@ -155,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(Threads, OrderedDeliveryTest, ::testing::Values(1u, 2u,
 
 TEST(EngineLimitTest, CountLimitOfOneEndsAtTheFirstResult) {
   RunSetup setup;
-  setup.start = PowerOfTwoMinus(32, 0);
+  setup.start = PowerOfTwoText(32);
   setup.limit = 1;
   setup.threads = 8;
   RunResult run = RunEngine(setup);
@@ -286,7 +278,7 @@ TEST(EngineSteppingTest, CandidatesWrapPastTheLargestValue) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.oddOnly);
     RunSetup setup;
-    setup.start = PowerOfTwoMinus(1024, 1);
+    setup.start = PowerOfTwoText(1024, -1);
     setup.oddOnly = c.oddOnly;
     setup.limitKind = LIMIT_PRIMES;
     setup.limit = 140;  // up to 811, beyond the largest factor of the product

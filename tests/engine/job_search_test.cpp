@@ -12,6 +12,7 @@
 
 #include "engine/job_host.h"
 #include "platform/core/thread.h"
+#include "tests/engine/engine_gmp_text.h"
 #include "tests/engine/job_fake_clock.h"
 #include "tests/engine/job_fake_window.h"
 
@@ -79,17 +80,6 @@ class Candidates {
     return ::testing::AssertionFailure() << delivered[next] << " lies beyond the counted candidates";
   }
   return ::testing::AssertionSuccess();
-}
-
-std::string PowerOfTwo(unsigned bits) {
-  mpz_t n;
-  mpz_init(n);
-  mpz_ui_pow_ui(n, 2, bits);
-  char* text = mpz_get_str(nullptr, 10, n);
-  std::string result = text;
-  free(text);
-  mpz_clear(n);
-  return result;
 }
 
 class SearchJobTest : public ::testing::Test {
@@ -232,7 +222,7 @@ TEST_P(RejectedStartTest, PostsTheEndAtOnceWithCountersZero) {
 }
 
 INSTANTIATE_TEST_SUITE_P(TooLarge, RejectedStartTest,
-                         ::testing::Values(PowerOfTwo(1024),          // 309 digits, above 2^1024 - 1
+                         ::testing::Values(PowerOfTwoText(1024),          // 309 digits, above 2^1024 - 1
                                            std::string(310, '0')));  // longer than 309 characters
 
 TEST_F(SearchJobTest, AbortEndsTheSearchAfterTheLastOutput) {
