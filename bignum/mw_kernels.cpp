@@ -1,0 +1,217 @@
+// Column-order (product scanning) kernels, written once as templates over
+// the word count and over the primitive that adds one 128-bit product into a
+// three-word accumulator (c0, c1, c2). The accumulator never overflows: a
+// column holds at most 2N <= 32 products below 2^128 and two words, far
+// below 2^192.
+#include "bignum/mw_kernels.h"
+
+namespace {
+
+typedef unsigned __int128 Wide;
+
+struct PortableOps {
+  // (c2, c1, c0) += a x b. The high word of a product is at most 2^64 - 2,
+  // so adding the low word's carry to it cannot overflow.
+  static inline void MulAdd(uint64_t& c0, uint64_t& c1, uint64_t& c2, uint64_t a, uint64_t b) {
+    const Wide p = Wide(a) * b;
+    const uint64_t lo = uint64_t(p);
+    uint64_t hi = uint64_t(p >> 64);
+    c0 += lo;
+    hi += c0 < lo;
+    c1 += hi;
+    c2 += c1 < hi;
+  }
+  // (c2, c1, c0) += w.
+  static inline void AddWord(uint64_t& c0, uint64_t& c1, uint64_t& c2, uint64_t w) {
+    c0 += w;
+    const uint64_t carry = c0 < w;
+    c1 += carry;
+    c2 += c1 < carry;
+  }
+  // (c2, c1, c0) += 2 x (x2, x1, x0); the doubled sum fits (see the file head).
+  static inline void AddTwice(uint64_t& c0, uint64_t& c1, uint64_t& c2, uint64_t x0, uint64_t x1,
+                              uint64_t x2) {
+    const uint64_t d2 = (x2 << 1) | (x1 >> 63);
+    const uint64_t d1 = (x1 << 1) | (x0 >> 63);
+    const uint64_t d0 = x0 << 1;
+    const Wide low = Wide(c0) + d0;
+    c0 = uint64_t(low);
+    const Wide mid = Wide(c1) + d1 + uint64_t(low >> 64);
+    c1 = uint64_t(mid);
+    c2 += d2 + uint64_t(mid >> 64);
+  }
+  // r -= m over n words; returns the borrow (0 or 1).
+  static inline uint64_t Sub(uint64_t* r, const uint64_t* m, int n) {
+    uint64_t borrow = 0;
+    for (int i = 0; i < n; ++i) {
+      const Wide d = Wide(r[i]) - m[i] - borrow;
+      r[i] = uint64_t(d);
+      borrow = uint64_t(d >> 64) & 1;
+    }
+    return borrow;
+  }
+};
+
+#if defined(__x86_64__)
+struct X86Ops {
+  static inline void MulAdd(uint64_t& c0, uint64_t& c1, uint64_t& c2, uint64_t a, uint64_t b) {
+    uint64_t hi;
+    __asm__("mulq %[b]\n\t"
+            "addq %%rax, %[c0]\n\t"
+            "adcq %%rdx, %[c1]\n\t"
+            "adcq $0, %[c2]"
+            : [c0] "+r"(c0), [c1] "+r"(c1), [c2] "+r"(c2), "+a"(a), "=d"(hi)
+            : [b] "rm"(b)
+            : "cc");
+  }
+  static inline void AddWord(uint64_t& c0, uint64_t& c1, uint64_t& c2, uint64_t w) {
+    __asm__("addq %[w], %[c0]\n\t"
+            "adcq $0, %[c1]\n\t"
+            "adcq $0, %[c2]"
+            : [c0] "+r"(c0), [c1] "+r"(c1), [c2] "+r"(c2)
+            : [w] "rm"(w)
+            : "cc");
+  }
+  static inline void AddTwice(uint64_t& c0, uint64_t& c1, uint64_t& c2, uint64_t x0, uint64_t x1,
+                              uint64_t x2) {
+    __asm__("addq %[x0], %[x0]\n\t"
+            "adcq %[x1], %[x1]\n\t"
+            "adcq %[x2], %[x2]\n\t"
+            "addq %[x0], %[c0]\n\t"
+            "adcq %[x1], %[c1]\n\t"
+            "adcq %[x2], %[c2]"
+            : [c0] "+r"(c0), [c1] "+r"(c1), [c2] "+r"(c2), [x0] "+r"(x0), [x1] "+r"(x1),
+              [x2] "+r"(x2)
+            :
+            : "cc");
+  }
+  static inline uint64_t Sub(uint64_t* r, const uint64_t* m, int n) {
+    return PortableOps::Sub(r, m, n);
+  }
+};
+#endif
+
+// t = a x b, column by column.
+template <int N, typename Ops>
+void MulFull(uint64_t* t, const uint64_t* a, const uint64_t* b) {
+  uint64_t c0 = 0, c1 = 0, c2 = 0;
+#pragma GCC unroll 32
+  for (int k = 0; k < 2 * N - 1; ++k) {
+    const int lo = k < N ? 0 : k - N + 1;
+    const int hi = k < N ? k : N - 1;
+#pragma GCC unroll 16
+    for (int i = lo; i <= hi; ++i) Ops::MulAdd(c0, c1, c2, a[i], b[k - i]);
+    t[k] = c0;
+    c0 = c1;
+    c1 = c2;
+    c2 = 0;
+  }
+  t[2 * N - 1] = c0;
+}
+
+// t = a^2: each column sums its products a_i x a_j (i < j) once in a side
+// accumulator, doubles it, and adds the square on the diagonal.
+template <int N, typename Ops>
+void SqrFull(uint64_t* t, const uint64_t* a) {
+  uint64_t c0 = 0, c1 = 0, c2 = 0;
+#pragma GCC unroll 32
+  for (int k = 0; k < 2 * N - 1; ++k) {
+    const int lo = k < N ? 0 : k - N + 1;
+    uint64_t x0 = 0, x1 = 0, x2 = 0;
+#pragma GCC unroll 16
+    for (int i = lo; i < k - i; ++i) Ops::MulAdd(x0, x1, x2, a[i], a[k - i]);
+    Ops::AddTwice(c0, c1, c2, x0, x1, x2);
+    if ((k & 1) == 0) Ops::MulAdd(c0, c1, c2, a[k / 2], a[k / 2]);
+    t[k] = c0;
+    c0 = c1;
+    c1 = c2;
+    c2 = 0;
+  }
+  t[2 * N - 1] = c0;
+}
+
+// Montgomery reduction in column order. Column k < N adds t[k] and the
+// products q_j x m_(k-j) of the quotient words found so far, then chooses
+// q_k = c0 x minv so that adding q_k x m_0 clears the column's low word.
+// Columns N .. 2N-1 give the result words. The sum (t + q m) / 2^(64N) is
+// below 2m, so one conditional subtraction (with the carry out of the top)
+// reduces it fully.
+template <int N, typename Ops>
+void Redc(uint64_t* r, const uint64_t* t, const uint64_t* m, uint64_t minv) {
+  uint64_t q[N];
+  uint64_t c0 = 0, c1 = 0, c2 = 0;
+#pragma GCC unroll 16
+  for (int k = 0; k < N; ++k) {
+    Ops::AddWord(c0, c1, c2, t[k]);
+#pragma GCC unroll 16
+    for (int j = 0; j < k; ++j) Ops::MulAdd(c0, c1, c2, q[j], m[k - j]);
+    q[k] = c0 * minv;
+    Ops::MulAdd(c0, c1, c2, q[k], m[0]);
+    c0 = c1;
+    c1 = c2;
+    c2 = 0;
+  }
+  uint64_t out[N];
+#pragma GCC unroll 16
+  for (int k = N; k < 2 * N; ++k) {
+    Ops::AddWord(c0, c1, c2, t[k]);
+#pragma GCC unroll 16
+    for (int j = k - N + 1; j < N; ++j) Ops::MulAdd(c0, c1, c2, q[j], m[k - j]);
+    out[k - N] = c0;
+    c0 = c1;
+    c1 = c2;
+    c2 = 0;
+  }
+  // c0 is the carry out of the top word (0 or 1). Subtract m when the sum
+  // reached it; the subtraction's borrow cancels that carry.
+  bool reduce = c0 != 0;
+  if (!reduce) {
+    reduce = true;  // equal counts as reaching m
+    for (int i = N - 1; i >= 0; --i) {
+      if (out[i] != m[i]) {
+        reduce = out[i] > m[i];
+        break;
+      }
+    }
+  }
+  if (reduce) Ops::Sub(out, m, N);
+  for (int i = 0; i < N; ++i) r[i] = out[i];
+}
+
+template <typename Ops, int... Ns>
+struct KernelTable {
+  static const MwKernels kTable[sizeof...(Ns)];
+};
+
+template <typename Ops, int... Ns>
+const MwKernels KernelTable<Ops, Ns...>::kTable[sizeof...(Ns)] = {
+    {&MulFull<Ns, Ops>, &SqrFull<Ns, Ops>, &Redc<Ns, Ops>}...};
+
+template <typename Ops>
+const MwKernels* TableOf() {
+  static_assert(MW_MAX_WORDS == 16, "one kernel per word count 1 .. 16");
+  return KernelTable<Ops, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16>::kTable;
+}
+
+}  // namespace
+
+int mw_kernel_family_available(MwKernelFamily family) {
+  switch (family) {
+    case MW_KERNELS_PORTABLE:
+      return 1;
+    case MW_KERNELS_X86_64:
+#if defined(__x86_64__)
+      return 1;
+#else
+      return 0;
+#endif
+  }
+  return 0;
+}
+
+const MwKernels* mw_kernels(MwKernelFamily family, int words) {
+#if defined(__x86_64__)
+  if (family == MW_KERNELS_X86_64) return &TableOf<X86Ops>()[words - 1];
+#endif
+  return &TableOf<PortableOps>()[words - 1];
+}

@@ -1,0 +1,38 @@
+// The fixed-size word kernels under the Montgomery arithmetic: for every
+// word count 1 .. MW_MAX_WORDS a full product, a full square and a
+// Montgomery reduction, in column order (each column of partial products is
+// summed in a three-word accumulator before its word is written).
+//
+// Two families compute the same values:
+//   - MW_KERNELS_PORTABLE: unsigned __int128 products in plain C++;
+//   - MW_KERNELS_X86_64: the same columns with one multiply and three adds
+//     of inline assembly per partial product (any x86-64 processor), where
+//     g++'s code for the carry chains of the portable form is poor.
+#pragma once
+
+#include <cstdint>
+
+#include "bignum/mw_words.h"
+
+enum MwKernelFamily {
+  MW_KERNELS_PORTABLE = 0,
+  MW_KERNELS_X86_64 = 1,
+};
+
+struct MwKernels {
+  // t = a x b: t has 2N words, a and b N words; t MUST NOT overlap a or b.
+  void (*mul)(uint64_t* t, const uint64_t* a, const uint64_t* b);
+  // t = a^2: t has 2N words, a N words; t MUST NOT overlap a.
+  void (*sqr)(uint64_t* t, const uint64_t* a);
+  // r = t / 2^(64N) mod m, fully reduced (0 <= r < m), for t < m x 2^(64N):
+  // t has 2N words, m N words (odd), minv = -m^-1 mod 2^64. r MAY be t
+  // (its low words) but MUST NOT overlap m.
+  void (*redc)(uint64_t* r, const uint64_t* t, const uint64_t* m, uint64_t minv);
+};
+
+// 1 when the family runs on this machine (and this build).
+int mw_kernel_family_available(MwKernelFamily family);
+
+// The kernels of `words` words (1 <= words <= MW_MAX_WORDS) of an available
+// family.
+const MwKernels* mw_kernels(MwKernelFamily family, int words);

@@ -1,0 +1,174 @@
+#include "bignum/mw_mont.h"
+
+#include <atomic>
+
+namespace {
+
+MwKernelFamily DefaultFamily() {
+  return mw_kernel_family_available(MW_KERNELS_X86_64) ? MW_KERNELS_X86_64 : MW_KERNELS_PORTABLE;
+}
+
+std::atomic<int>& FamilyInForce() {
+  static std::atomic<int> family{DefaultFamily()};
+  return family;
+}
+
+// -m0^-1 mod 2^64 for odd m0: Newton's iteration doubles the correct low
+// bits of an inverse each step (x = m0 is right to 3 bits, since m0 x m0 = 1
+// mod 8), so five steps reach 96.
+uint64_t NegativeInverse(uint64_t m0) {
+  uint64_t x = m0;
+  for (int i = 0; i < 5; ++i) x *= 2 - m0 * x;
+  return 0 - x;
+}
+
+// x = 2x mod m for x < m (n words).
+void DoubleMod(uint64_t* x, const uint64_t* m, int n) {
+  uint64_t carry = 0;
+  for (int i = 0; i < n; ++i) {
+    const uint64_t top = x[i] >> 63;
+    x[i] = (x[i] << 1) | carry;
+    carry = top;
+  }
+  bool reduce = carry != 0;
+  if (!reduce) {
+    reduce = true;
+    for (int i = n - 1; i >= 0; --i) {
+      if (x[i] != m[i]) {
+        reduce = x[i] > m[i];
+        break;
+      }
+    }
+  }
+  if (!reduce) return;
+  uint64_t borrow = 0;
+  for (int i = 0; i < n; ++i) {
+    const uint64_t d = x[i] - m[i];
+    const uint64_t b = (x[i] < m[i]) | (d < borrow);
+    x[i] = d - borrow;
+    borrow = b;
+  }
+}
+
+void Copy(uint64_t* r, const uint64_t* a, int n) {
+  for (int i = 0; i < n; ++i) r[i] = a[i];
+}
+
+// The window width of a sliding-window power with an exponent of ebits
+// bits: the table of 2^(w-1) odd powers pays for itself in fewer products.
+int WindowWidth(int ebits) {
+  if (ebits <= 8) return 1;
+  if (ebits <= 24) return 2;
+  if (ebits <= 80) return 3;
+  if (ebits <= 240) return 4;
+  if (ebits <= 672) return 5;
+  return 6;
+}
+
+inline int Bit(const uint64_t* e, int i) { return int((e[i / 64] >> (i % 64)) & 1); }
+
+}  // namespace
+
+MwKernelFamily mw_mont_set_kernel_family(MwKernelFamily family) {
+  const MwKernelFamily before = mw_mont_kernel_family();
+  if (mw_kernel_family_available(family)) FamilyInForce().store(family, std::memory_order_relaxed);
+  return before;
+}
+
+MwKernelFamily mw_mont_kernel_family() {
+  return MwKernelFamily(FamilyInForce().load(std::memory_order_relaxed));
+}
+
+void mw_mont_init(MwMont* ctx, const uint64_t* m, int words) {
+  while (words > 1 && m[words - 1] == 0) --words;
+  const int n = words;
+  ctx->words = n;
+  Copy(ctx->m, m, n);
+  ctx->minv = NegativeInverse(m[0]);
+  ctx->kernels = mw_kernels(mw_mont_kernel_family(), n);
+
+  // R mod m: start below m at 2^(bits - 1) (m is odd and above it) and
+  // double up to 2^(64N).
+  int bits = 64 * (n - 1);
+  for (uint64_t top = m[n - 1]; top != 0; top >>= 1) ++bits;
+  uint64_t* x = ctx->one;
+  for (int i = 0; i < n; ++i) x[i] = 0;
+  x[(bits - 1) / 64] = uint64_t(1) << ((bits - 1) % 64);
+  for (int i = bits - 1; i < 64 * n; ++i) DoubleMod(x, ctx->m, n);
+
+  // R^2 mod m is the Montgomery form of R = 2^(64N) = (2^N)^64: double R
+  // mod m N more times (the form of 2^N), then square six times.
+  uint64_t* y = ctx->r2;
+  Copy(y, x, n);
+  for (int i = 0; i < n; ++i) DoubleMod(y, ctx->m, n);
+  for (int i = 0; i < 6; ++i) mw_mont_sqr(ctx, y, y);
+}
+
+void mw_mont_mul(const MwMont* ctx, uint64_t* r, const uint64_t* a, const uint64_t* b) {
+  uint64_t t[2 * MW_MAX_WORDS];
+  ctx->kernels->mul(t, a, b);
+  ctx->kernels->redc(r, t, ctx->m, ctx->minv);
+}
+
+void mw_mont_sqr(const MwMont* ctx, uint64_t* r, const uint64_t* a) {
+  uint64_t t[2 * MW_MAX_WORDS];
+  ctx->kernels->sqr(t, a);
+  ctx->kernels->redc(r, t, ctx->m, ctx->minv);
+}
+
+void mw_mont_to(const MwMont* ctx, uint64_t* r, const uint64_t* a) {
+  mw_mont_mul(ctx, r, a, ctx->r2);
+}
+
+void mw_mont_from(const MwMont* ctx, uint64_t* r, const uint64_t* a) {
+  uint64_t t[2 * MW_MAX_WORDS];
+  const int n = ctx->words;
+  for (int i = 0; i < n; ++i) {
+    t[i] = a[i];
+    t[n + i] = 0;
+  }
+  ctx->kernels->redc(r, t, ctx->m, ctx->minv);
+}
+
+void mw_mont_pow(const MwMont* ctx, uint64_t* r, const uint64_t* a, const uint64_t* e, int ebits) {
+  const int n = ctx->words;
+  while (ebits > 0 && !Bit(e, ebits - 1)) --ebits;
+  if (ebits == 0) {
+    Copy(r, ctx->one, n);
+    return;
+  }
+  const int w = WindowWidth(ebits);
+  // odd[i] = a^(2i + 1).
+  uint64_t odd[1 << 5][MW_MAX_WORDS];
+  Copy(odd[0], a, n);
+  if (w > 1) {
+    uint64_t square[MW_MAX_WORDS];
+    mw_mont_sqr(ctx, square, a);
+    for (int i = 1; i < (1 << (w - 1)); ++i) mw_mont_mul(ctx, odd[i], odd[i - 1], square);
+  }
+
+  uint64_t acc[MW_MAX_WORDS];
+  bool started = false;
+  int i = ebits - 1;
+  while (i >= 0) {
+    if (!Bit(e, i)) {
+      mw_mont_sqr(ctx, acc, acc);  // the top bit is 1, so acc has started
+      --i;
+      continue;
+    }
+    // The longest window of at most w bits from bit i down that ends in 1.
+    int j = i - w + 1 < 0 ? 0 : i - w + 1;
+    while (!Bit(e, j)) ++j;
+    int value = 0;
+    for (int k = i; k >= j; --k) value = (value << 1) | Bit(e, k);
+    if (started) {
+      for (int k = i; k >= j; --k) mw_mont_sqr(ctx, acc, acc);
+      mw_mont_mul(ctx, acc, acc, odd[value >> 1]);
+    } else {
+      Copy(acc, odd[value >> 1], n);
+      started = true;
+    }
+    i = j - 1;
+  }
+  Copy(r, acc, n);
+}
