@@ -5,6 +5,10 @@
 // below 2^192.
 #include "bignum/mw_kernels.h"
 
+#if defined(__x86_64__)
+#include <x86intrin.h>
+#endif
+
 namespace {
 
 typedef unsigned __int128 Wide;
@@ -86,7 +90,13 @@ struct X86Ops {
             : "cc");
   }
   static inline uint64_t Sub(uint64_t* r, const uint64_t* m, int n) {
-    return PortableOps::Sub(r, m, n);
+    unsigned char borrow = 0;
+    for (int i = 0; i < n; ++i) {
+      unsigned long long d;
+      borrow = _subborrow_u64(borrow, r[i], m[i], &d);
+      r[i] = d;
+    }
+    return borrow;
   }
 };
 #endif
@@ -163,19 +173,27 @@ void Redc(uint64_t* r, const uint64_t* t, const uint64_t* m, uint64_t minv) {
     c2 = 0;
   }
   // c0 is the carry out of the top word (0 or 1). Subtract m when the sum
-  // reached it; the subtraction's borrow cancels that carry.
-  bool reduce = c0 != 0;
-  if (!reduce) {
-    reduce = true;  // equal counts as reaching m
-    for (int i = N - 1; i >= 0; --i) {
-      if (out[i] != m[i]) {
-        reduce = out[i] > m[i];
-        break;
-      }
-    }
-  }
-  if (reduce) Ops::Sub(out, m, N);
-  for (int i = 0; i < N; ++i) r[i] = out[i];
+  // reached it (a carry, or no borrow from the subtraction, whose borrow
+  // then cancels the carry), without a branch: the choice is random.
+  uint64_t reduced[N];
+  for (int i = 0; i < N; ++i) reduced[i] = out[i];
+  const uint64_t borrow = Ops::Sub(reduced, m, N);
+  const uint64_t keep = 0 - ((borrow & ~c0) & 1);  // all ones: out is below m
+  for (int i = 0; i < N; ++i) r[i] = (out[i] & keep) | (reduced[i] & ~keep);
+}
+
+template <int N, typename Ops>
+void MontMul(uint64_t* r, const uint64_t* a, const uint64_t* b, const uint64_t* m, uint64_t minv) {
+  uint64_t t[2 * N];
+  MulFull<N, Ops>(t, a, b);
+  Redc<N, Ops>(r, t, m, minv);
+}
+
+template <int N, typename Ops>
+void MontSqr(uint64_t* r, const uint64_t* a, const uint64_t* m, uint64_t minv) {
+  uint64_t t[2 * N];
+  SqrFull<N, Ops>(t, a);
+  Redc<N, Ops>(r, t, m, minv);
 }
 
 template <typename Ops, int... Ns>
@@ -185,7 +203,7 @@ struct KernelTable {
 
 template <typename Ops, int... Ns>
 const MwKernels KernelTable<Ops, Ns...>::kTable[sizeof...(Ns)] = {
-    {&MulFull<Ns, Ops>, &SqrFull<Ns, Ops>, &Redc<Ns, Ops>}...};
+    {&MulFull<Ns, Ops>, &SqrFull<Ns, Ops>, &Redc<Ns, Ops>, &MontMul<Ns, Ops>, &MontSqr<Ns, Ops>}...};
 
 template <typename Ops>
 const MwKernels* TableOf() {

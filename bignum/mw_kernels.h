@@ -28,6 +28,11 @@ struct MwKernels {
   // t has 2N words, m N words (odd), minv = -m^-1 mod 2^64. r MAY be t
   // (its low words) but MUST NOT overlap m.
   void (*redc)(uint64_t* r, const uint64_t* t, const uint64_t* m, uint64_t minv);
+  // r = a x b / 2^(64N) mod m and r = a^2 / 2^(64N) mod m for a, b < m
+  // (the product, then the reduction); r MAY be a or b.
+  void (*montMul)(uint64_t* r, const uint64_t* a, const uint64_t* b, const uint64_t* m,
+                  uint64_t minv);
+  void (*montSqr)(uint64_t* r, const uint64_t* a, const uint64_t* m, uint64_t minv);
 };
 
 // 1 when the family runs on this machine (and this build).

@@ -22,32 +22,24 @@ uint64_t NegativeInverse(uint64_t m0) {
   return 0 - x;
 }
 
-// x = 2x mod m for x < m (n words).
+// x = 2x mod m for x < m (n words), without a branch on the outcome.
 void DoubleMod(uint64_t* x, const uint64_t* m, int n) {
+  uint64_t doubled[MW_MAX_WORDS];
   uint64_t carry = 0;
   for (int i = 0; i < n; ++i) {
-    const uint64_t top = x[i] >> 63;
-    x[i] = (x[i] << 1) | carry;
-    carry = top;
+    doubled[i] = (x[i] << 1) | carry;
+    carry = x[i] >> 63;
   }
-  bool reduce = carry != 0;
-  if (!reduce) {
-    reduce = true;
-    for (int i = n - 1; i >= 0; --i) {
-      if (x[i] != m[i]) {
-        reduce = x[i] > m[i];
-        break;
-      }
-    }
-  }
-  if (!reduce) return;
   uint64_t borrow = 0;
   for (int i = 0; i < n; ++i) {
-    const uint64_t d = x[i] - m[i];
-    const uint64_t b = (x[i] < m[i]) | (d < borrow);
+    const uint64_t d = doubled[i] - m[i];
+    const uint64_t nextBorrow = (doubled[i] < m[i]) | (d < borrow);
     x[i] = d - borrow;
-    borrow = b;
+    borrow = nextBorrow;
   }
+  // Keep the doubled value when it is below m: no carry out, and a borrow.
+  const uint64_t keep = 0 - (borrow & ~carry & 1);
+  for (int i = 0; i < n; ++i) x[i] = (doubled[i] & keep) | (x[i] & ~keep);
 }
 
 void Copy(uint64_t* r, const uint64_t* a, int n) {
@@ -105,15 +97,11 @@ void mw_mont_init(MwMont* ctx, const uint64_t* m, int words) {
 }
 
 void mw_mont_mul(const MwMont* ctx, uint64_t* r, const uint64_t* a, const uint64_t* b) {
-  uint64_t t[2 * MW_MAX_WORDS];
-  ctx->kernels->mul(t, a, b);
-  ctx->kernels->redc(r, t, ctx->m, ctx->minv);
+  ctx->kernels->montMul(r, a, b, ctx->m, ctx->minv);
 }
 
 void mw_mont_sqr(const MwMont* ctx, uint64_t* r, const uint64_t* a) {
-  uint64_t t[2 * MW_MAX_WORDS];
-  ctx->kernels->sqr(t, a);
-  ctx->kernels->redc(r, t, ctx->m, ctx->minv);
+  ctx->kernels->montSqr(r, a, ctx->m, ctx->minv);
 }
 
 void mw_mont_to(const MwMont* ctx, uint64_t* r, const uint64_t* a) {
@@ -169,6 +157,18 @@ void mw_mont_pow(const MwMont* ctx, uint64_t* r, const uint64_t* a, const uint64
       started = true;
     }
     i = j - 1;
+  }
+  Copy(r, acc, n);
+}
+
+void mw_mont_pow2(const MwMont* ctx, uint64_t* r, const uint64_t* e, int ebits) {
+  const int n = ctx->words;
+  uint64_t acc[MW_MAX_WORDS];
+  Copy(acc, ctx->one, n);
+  while (ebits > 0 && !Bit(e, ebits - 1)) --ebits;
+  for (int i = ebits - 1; i >= 0; --i) {
+    mw_mont_sqr(ctx, acc, acc);
+    if (Bit(e, i)) DoubleMod(acc, ctx->m, n);
   }
   Copy(r, acc, n);
 }

@@ -40,6 +40,10 @@ void mw_mont_from(const MwMont* ctx, uint64_t* r, const uint64_t* a);
 // over the ebits bits of e (e has (ebits + 63) / 64 words, ebits >= 0; the
 // bits above ebits are not read). a^0 is one.
 void mw_mont_pow(const MwMont* ctx, uint64_t* r, const uint64_t* a, const uint64_t* e, int ebits);
+// r = 2^e in Montgomery form: left to right, a squaring per bit and a
+// doubling (a shift and a subtraction) for every bit set, in place of the
+// window's products.
+void mw_mont_pow2(const MwMont* ctx, uint64_t* r, const uint64_t* e, int ebits);
 
 // The kernel family that new contexts use: by default the fastest one the
 // machine runs. A test seam: set it only while no other thread makes a

@@ -65,9 +65,21 @@ struct StrongTest {
 
   // The strong test to the base whose Montgomery form is x (x not 0 mod n).
   bool Passes(const uint64_t* x) const {
-    const int w = ctx.words;
     uint64_t y[MW_MAX_WORDS];
     mw_mont_pow(&ctx, y, x, d, dBits);
+    return PassesFrom(y);
+  }
+
+  // The strong test to base 2, whose powers are doublings.
+  bool PassesBaseTwo() const {
+    uint64_t y[MW_MAX_WORDS];
+    mw_mont_pow2(&ctx, y, d, dBits);
+    return PassesFrom(y);
+  }
+
+  // The rest of a strong test from y = x^d (Montgomery form); y is changed.
+  bool PassesFrom(uint64_t* y) const {
+    const int w = ctx.words;
     if (Equal(y, ctx.one, w) || Equal(y, minusOne, w)) return true;
     for (int j = 1; j < s; ++j) {
       mw_mont_sqr(&ctx, y, y);
@@ -78,6 +90,7 @@ struct StrongTest {
   }
 
   bool PassesSmallBase(uint64_t base) const {
+    if (base == 2) return PassesBaseTwo();
     uint64_t plain[MW_MAX_WORDS] = {base};
     uint64_t x[MW_MAX_WORDS];
     mw_mont_to(&ctx, x, plain);
