@@ -264,6 +264,16 @@ TEST_P(MontArithmetic, PowersAgreeWithGmp) {
       exponents.push_back({e, int(full - 1)});
       mpz_set_ui(e, 0xF0000000000001E7ull);
       exponents.push_back({e, 9});
+      for (const Exponent& exponent : exponents) {
+        Mpz used, expected;
+        mpz_tdiv_r_2exp(used, exponent.e, unsigned(exponent.bits));
+        mpz_powm(expected, Mpz("2"), used, m);
+        std::vector<uint64_t> ew = WordsOf(exponent.e, n);
+        uint64_t r[MW_MAX_WORDS];
+        mw_mont_pow2(&ctx_, r, ew.data(), exponent.bits);
+        mw_mont_from(&ctx_, r, r);
+        ASSERT_TRUE(Same(r, expected, "2^e", Mpz("2"), used));
+      }
       for (const Mpz& a : OperandsOf(m, 2, random_)) {
         const std::vector<uint64_t> aw = WordsOf(a, n);
         uint64_t x[MW_MAX_WORDS];
