@@ -74,12 +74,13 @@ uint32_t BenchJobProc(void* param) {
         host->m_window->SendJobMessage(WM_BENCH_UPDATE);
       } else {
         host->m_testStartTime = timeGetTime();
+        host->m_startFailed = 1;
       }
     }
 
     engine.GetFlags(&aborted, &error);
     if (loops != 0 && --remainingTests == 0) break;
-    if (aborted || error) break;
+    if (aborted || error || host->m_startFailed) break;
   }
 
   uint32_t score = 0;

@@ -7,7 +7,9 @@
 // The job thread's start routine; host is the CJobHost whose benchmark
 // parameters were filled in before the thread started. Sends
 // WM_BENCH_UPDATE after each test that ran, leaves the score in
-// m_benchScore and then posts WM_BENCH_DONE once. Returns 0.
+// m_benchScore and then posts WM_BENCH_DONE once. A test whose engine Start
+// fails sets m_startFailed and ends the job, as an engine error does.
+// Returns 0.
 uint32_t BenchJobProc(void* host);
 
 // The prime callback of the Sync option: ignores the text and data and

@@ -88,6 +88,12 @@ struct CJobHost {
   std::atomic<uint32_t> m_testStartTime{0};
   std::atomic<uint32_t> m_jobStartTime{0};
 
+  // Set by a job whose engine Start failed (no memory for the run's arrays,
+  // or a worker thread that could not be created): the job did not run as
+  // asked, whatever the engine's error flag says. Cleared with the abort
+  // request before each job.
+  std::atomic<int> m_startFailed{0};
+
   // Abort of the running job, for the Abort button and for closing: the
   // engine's Abort, also remembered for the job. The engine's Start clears
   // its abort flag, so an abort that falls between two benchmark tests, or
@@ -99,7 +105,10 @@ struct CJobHost {
     m_engine.Abort();
   }
   // Called by the window before it starts a job thread.
-  void ClearAbortRequest() { m_abortRequested.store(0); }
+  void ClearAbortRequest() {
+    m_abortRequested.store(0);
+    m_startFailed.store(0);
+  }
   int IsAbortRequested() const { return m_abortRequested.load(); }
 
  private:

@@ -24,6 +24,8 @@ uint32_t SearchJobProc(void* param) {
       if (host->IsAbortRequested()) engine.Abort();
       engine.Unlock();
       engine.Wait();
+    } else {
+      host->m_startFailed = 1;
     }
   }
   // Only after Wait has seen every worker end, so every WM_SEARCH_OUTPUT of

@@ -6,7 +6,8 @@
 // The job thread's start routine; host is the CJobHost whose search
 // parameters were filled in before the thread started. Configures and runs
 // the engine, waits for its workers and posts WM_SEARCH_DONE once, after
-// every WM_SEARCH_OUTPUT of the search. Returns 0.
+// every WM_SEARCH_OUTPUT of the search. When the engine's Start fails, sets
+// m_startFailed before that post. Returns 0.
 uint32_t SearchJobProc(void* host);
 
 // The search's prime callback (a PrimeCallback; data is the CJobHost): queues

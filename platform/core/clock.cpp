@@ -17,6 +17,11 @@ std::atomic<ClockSource> g_source{&SteadyMilliseconds};
 
 uint32_t timeGetTime() { return g_source.load(std::memory_order_acquire)(); }
 
+uint32_t ElapsedSince(uint32_t start, uint32_t now) {
+  const uint32_t elapsed = now - start;
+  return elapsed > UINT32_C(0x7FFFFFFF) ? 0 : elapsed;
+}
+
 void SetClockSource(ClockSource source) {
   g_source.store(source ? source : &SteadyMilliseconds, std::memory_order_release);
 }

@@ -229,6 +229,35 @@ TEST_F(BenchJobTest, EngineErrorEndsTheLoopWithTheScoreSoFar) {
   EXPECT_EQ(clock.Readings().size(), 4u);
   EXPECT_EQ(host.m_testStartTime.load(), 2000u);
   EXPECT_EQ(host.m_benchScore.load(), 200u);  // 600 ms / 3 tests
+  EXPECT_EQ(host.m_startFailed.load(), 1);
+}
+
+// A Start that fails with the engine's error flag 0 (no arrays for the run,
+// or no thread asked for) is recorded and ends the loop as an engine error
+// does, instead of trying the next test; a thread that cannot be created is
+// recorded too.
+TEST_F(BenchJobTest, AFailedStartIsRecordedAndEndsTheLoop) {
+  struct StartCase {
+    uint32_t threads;
+    int threadCreationsLeft;
+  };
+  const StartCase cases[] = {{0, -1}, {2, 0}};
+  for (const StartCase& c : cases) {
+    CJobHost host2{&window};
+    FakeClock clock({}, &host2);
+    host2.m_benchMode = BENCH_CT;
+    host2.m_benchTarget = 10;
+    host2.m_benchLoops = 3;
+    host2.m_benchThreads = c.threads;
+    FailThreadCreationAfter(c.threadCreationsLeft);
+    BenchJobProc(&host2);
+    FailThreadCreationAfter(-1);
+    EXPECT_EQ(host2.m_startFailed.load(), 1) << c.threads;
+    // The job's start and the failed test's: no second test was tried.
+    EXPECT_EQ(clock.Readings().size(), 2u) << c.threads;
+    window.WaitUntilIdle();
+  }
+  for (const JobMessage& m : window.Messages()) EXPECT_EQ(m.msg, WM_BENCH_DONE);
 }
 
 // A window that is closing fails every send at once; the job neither waits

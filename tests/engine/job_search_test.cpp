@@ -225,6 +225,40 @@ INSTANTIATE_TEST_SUITE_P(TooLarge, RejectedStartTest,
                          ::testing::Values(PowerOfTwoText(1024),          // 309 digits, above 2^1024 - 1
                                            std::string(310, '0')));  // longer than 309 characters
 
+struct StartCase {
+  uint32_t threads;
+  int threadCreationsLeft;  // -1: every creation succeeds
+  int expectedStartFailed;
+  int expectedError;        // the engine's own flag tells only some failures
+};
+
+// Every Start that fails is recorded for the window, also the one whose
+// engine error flag stays 0 (no arrays for the run; no thread asked for).
+TEST_F(SearchJobTest, AFailedStartIsRecordedWhateverTheEngineFlags) {
+  const StartCase cases[] = {
+      {2, -1, 0, 0},  // runs
+      {0, -1, 1, 0},  // Start fails with the error flag 0, like a failed allocation
+      {2, 1, 1, 1},   // the second worker cannot be created
+  };
+  for (const StartCase& c : cases) {
+    CJobHost host2{&window};
+    host2.m_searchStart = "2";
+    host2.m_searchCount = 10;
+    host2.m_searchThreads = c.threads;
+    host2.m_searchRounds = 4;
+    host2.m_startFailed = 1;
+    host2.ClearAbortRequest();  // what the window does before each job
+    FailThreadCreationAfter(c.threadCreationsLeft);
+    SearchJobProc(&host2);
+    FailThreadCreationAfter(-1);
+    int aborted = 0, error = 0;
+    host2.m_engine.GetFlags(&aborted, &error);
+    EXPECT_EQ(host2.m_startFailed.load(), c.expectedStartFailed) << c.threads;
+    EXPECT_EQ(error, c.expectedError) << c.threads;
+    window.WaitUntilIdle();
+  }
+}
+
 TEST_F(SearchJobTest, AbortEndsTheSearchAfterTheLastOutput) {
   Configure("1000000000000", 2147483647u, 0, 4);
   window.onSearchOutput = [this](std::size_t index) {
