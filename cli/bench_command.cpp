@@ -8,6 +8,7 @@
 #include "cli/console_output.h"
 #include "cli/console_window.h"
 #include "cli/exit_status.h"
+#include "cli/interrupt_signal.h"
 #include "cli/job_thread.h"
 #include "cli/json_writer.h"
 #include "cli/progress_line.h"
@@ -15,6 +16,7 @@
 #include "engine/job_host.h"
 #include "engine/report_format.h"
 #include "platform/core/clock.h"
+#include "resources/string_table.h"
 
 namespace {
 
@@ -59,10 +61,11 @@ class CBenchConsole final : public CConsoleHandler {
   void OnBenchTimer() override { m_host->m_engine.Stop(); }
 
   void OnProgressTick() override {
-    const uint32_t now = timeGetTime();
     uint32_t handedOut = 0, calculations = 0, primes = 0;
     m_host->m_engine.GetCounters(&handedOut, &calculations, &primes);
-    ShowProgress(calculations, primes, now);
+    // After the counters: they wait for the engine lock, under which the
+    // job sets the test's start time.
+    ShowProgress(calculations, primes, timeGetTime());
   }
 
   void OnInterrupt() override {
@@ -86,8 +89,8 @@ class CBenchConsole final : public CConsoleHandler {
     progress.finishedTests = static_cast<uint32_t>(m_results.size());
     progress.calculations = calculations;
     progress.primes = primes;
-    progress.elapsedMs = now - m_host->m_testStartTime;
-    progress.totalMs = now - m_host->m_jobStartTime;
+    progress.elapsedMs = ElapsedSince(m_host->m_testStartTime, now);
+    progress.totalMs = ElapsedSince(m_host->m_jobStartTime, now);
     m_progress.Show(FormatBenchProgress(progress));
   }
 
@@ -242,10 +245,15 @@ int RunBenchCommand(const BenchOptions& options, std::FILE* out, std::FILE* err)
   }
   writeFailed = writeFailed || console.WriteFailed();
   if (writeFailed) ReportFailure(err, "標準出力: 書き込みに失敗しました");
-  if (console.Interrupted()) return EXIT_STATUS_INTERRUPTED;
+  if (console.Interrupted()) return InterruptedExitStatus();
   if (writeFailed) return EXIT_STATUS_FAILED;
   if (console.End().engineFailed) {
     ReportFailure(err, "ワーカースレッドを開始できませんでした");
+    return EXIT_STATUS_FAILED;
+  }
+  if (host.m_startFailed) {
+    // No memory for the run: the engine's error flag stays 0.
+    ReportFailure(err, LoadStringResource(IDS_JOB_START_FAILED));
     return EXIT_STATUS_FAILED;
   }
   return EXIT_STATUS_OK;

@@ -7,6 +7,7 @@
 #include "cli/console_output.h"
 #include "cli/console_window.h"
 #include "cli/exit_status.h"
+#include "cli/interrupt_signal.h"
 #include "cli/job_thread.h"
 #include "cli/progress_line.h"
 #include "engine/job_host.h"
@@ -14,6 +15,7 @@
 #include "engine/report_format.h"
 #include "engine/search_job.h"
 #include "platform/core/clock.h"
+#include "platform/core/line_file.h"
 #include "resources/string_table.h"
 
 namespace {
@@ -23,12 +25,11 @@ namespace {
 // result box do.
 class CSearchConsole final : public CConsoleHandler {
  public:
-  CSearchConsole(CConsoleWindow* window, CJobHost* host, int outputMode, std::FILE* primes,
+  CSearchConsole(CConsoleWindow* window, CJobHost* host, int outputMode, CLineFile* primes,
                  std::FILE* err)
       : m_window(window), m_host(host), m_outputMode(outputMode), m_primes(primes), m_err(err) {}
 
   bool Interrupted() const { return m_interrupted; }
-  bool WriteFailed() const { return m_writeFailed; }
   bool EngineFailed() const { return m_engineFailed; }
 
   intptr_t OnJobMessage(uint32_t msg) override {
@@ -48,8 +49,10 @@ class CSearchConsole final : public CConsoleHandler {
   void OnProgressTick() override {
     uint32_t handedOut = 0, calculations = 0, primes = 0;
     m_host->m_engine.GetCounters(&handedOut, &calculations, &primes);
+    // After the counters, so that the job's start time is not newer.
     const uint32_t now = timeGetTime();
-    m_progress.Show(FormatSearchProgress(calculations, primes, now - m_host->m_testStartTime,
+    m_progress.Show(FormatSearchProgress(calculations, primes,
+                                         ElapsedSince(m_host->m_testStartTime, now),
                                          m_host->m_searchCount));
   }
 
@@ -84,12 +87,12 @@ class CSearchConsole final : public CConsoleHandler {
       while (!queue.IsEmpty()) text += queue.RemoveHead() + lineEnd;
     }
     queue.Unlock();
-    if (text.empty()) return 1;
+    if (text.empty() || m_primes->Failed()) return m_primes->Failed() ? 0 : 1;
     if (!ToFile()) m_progress.Clear();
-    // A failed write loses that text only; the search goes on.
-    if (std::fwrite(text.data(), 1, text.size(), m_primes) != text.size() ||
-        (!ToFile() && std::fflush(m_primes) != 0)) {
-      m_writeFailed = true;
+    if (!m_primes->WriteLines(text)) {
+      // The primes after a lost batch would leave a gap: the search ends
+      // here, as by Abort.
+      Abort();
       return 0;
     }
     return 1;
@@ -100,7 +103,7 @@ class CSearchConsole final : public CConsoleHandler {
     const int ok = m_host->m_engine.GetCounters(&handedOut, &calculations, &primes);
     int aborted = 0, error = 0;
     m_host->m_engine.GetFlags(&aborted, &error);
-    const uint32_t elapsed = timeGetTime() - m_host->m_testStartTime;
+    const uint32_t elapsed = ElapsedSince(m_host->m_testStartTime, timeGetTime());
     m_progress.Clear();
     // The page's three progress fields, then its end text.
     std::string report = "計算回数 : " + std::to_string(calculations) + "\n" +
@@ -120,11 +123,10 @@ class CSearchConsole final : public CConsoleHandler {
   CConsoleWindow* m_window;
   CJobHost* m_host;
   int m_outputMode;
-  std::FILE* m_primes;
+  CLineFile* m_primes;
   std::FILE* m_err;
   CProgressLine m_progress;
   bool m_interrupted = false;
-  bool m_writeFailed = false;
   bool m_engineFailed = false;
 };
 
@@ -150,34 +152,43 @@ int RunSearchCommand(const SearchOptions& options, std::FILE* out, std::FILE* er
   host.m_outputQueue.RemoveAll();  // no job runs yet
   host.ClearAbortRequest();
 
-  std::FILE* file = nullptr;
-  if (options.outputMode == OUTPUT_FILE_NEW || options.outputMode == OUTPUT_FILE_APPEND) {
-    // Binary mode: the line ends are written as they are, "\r\n".
-    file = std::fopen(options.file.c_str(), options.outputMode == OUTPUT_FILE_NEW ? "wb" : "ab");
-    if (file == nullptr) {
+  // The primes go out in whole lines with write(2), past out's buffer.
+  CLineFile primes;
+  const bool toFile =
+      options.outputMode == OUTPUT_FILE_NEW || options.outputMode == OUTPUT_FILE_APPEND;
+  if (toFile) {
+    if (!primes.Open(options.file, options.outputMode == OUTPUT_FILE_APPEND)) {
       ReportFailure(err, options.file,
                     std::string(LoadStringResource(IDS_FILE_OPEN_FAILED)) + " (" +
-                        std::strerror(errno) + ")");
+                        std::strerror(primes.LastError()) + ")");
       return EXIT_STATUS_FAILED;
     }
+  } else {
+    std::fflush(out);
+    primes.Attach(fileno(out));
   }
 
-  CSearchConsole console(&window, &host, options.outputMode, file != nullptr ? file : out, err);
+  CSearchConsole console(&window, &host, options.outputMode, &primes, err);
   window.CatchInterrupt();
   const bool ran = RunJobOnConsole(&window, &host, SearchJobProc, &console);
-  bool writeFailed = console.WriteFailed();
-  if (file != nullptr && std::fclose(file) != 0) writeFailed = true;
+  const bool writeFailed = primes.Failed() || !primes.Close();
   if (!ran) {
     ReportFailure(err, "", "検索を開始できませんでした");
     return EXIT_STATUS_FAILED;
   }
   if (writeFailed) {
-    ReportFailure(err, file != nullptr ? options.file : "標準出力", "書き込みに失敗しました");
+    ReportFailure(err, toFile ? options.file : "標準出力",
+                  std::string("書き込みに失敗しました (") + std::strerror(primes.LastError()) + ")");
+    return EXIT_STATUS_FAILED;
   }
-  if (console.Interrupted()) return EXIT_STATUS_INTERRUPTED;
-  if (writeFailed) return EXIT_STATUS_FAILED;
+  if (console.Interrupted()) return InterruptedExitStatus();
   if (console.EngineFailed()) {
     ReportFailure(err, "", "ワーカースレッドを開始できませんでした");
+    return EXIT_STATUS_FAILED;
+  }
+  if (host.m_startFailed) {
+    // No memory for the run: the engine's error flag stays 0.
+    ReportFailure(err, "", LoadStringResource(IDS_JOB_START_FAILED));
     return EXIT_STATUS_FAILED;
   }
   return EXIT_STATUS_OK;

@@ -22,6 +22,7 @@ constexpr StringEntry kStrings[] = {
     {IDS_TIMES_PRIMES, " 回 (素数の数: "},
     {IDS_PIECES_ELAPSED, " 個) / 経過時間: "},
     {IDS_JOB_START_FAILED, "ジョブを開始できませんでした。"},
+    {IDS_FILE_WRITE_FAILED, "ファイルに書き込めませんでした。"},
     {IDS_DDX_POSITIVE_INTEGER, "正の整数を入力してください。"},
     {IDS_DDX_INTEGER_RANGE, "%1 から %2 までの整数を入力してください。"},
     {IDS_DDX_MAX_CHARS, "%1 文字以内で入力してください。"},

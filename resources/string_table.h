@@ -14,6 +14,7 @@ enum : int {
   IDS_TIMES_PRIMES = 114,         // " 回 (素数の数: "
   IDS_PIECES_ELAPSED = 115,       // " 個) / 経過時間: "
   IDS_JOB_START_FAILED = 120,     // "ジョブを開始できませんでした。"
+  IDS_FILE_WRITE_FAILED = 121,    // "ファイルに書き込めませんでした。"
   // Messages of the data exchange.
   IDS_DDX_POSITIVE_INTEGER = 201, // "正の整数を入力してください。"
   IDS_DDX_INTEGER_RANGE = 202,    // "%1 から %2 までの整数を入力してください。"

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QContextMenuEvent>
+#include <QFile>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QPushButton>
@@ -163,23 +164,12 @@ void CMainDlg::RunSearch() {
 
 bool CMainDlg::OpenOutputFile(const QString& name) {
   // The file is written as bytes: each prime's line ends in CR LF as the
-  // handler writes it. Unbuffered, so each batch of primes is one write.
-  QIODevice::OpenMode mode = QIODevice::WriteOnly | QIODevice::Unbuffered;
-  if (m_outputMode == OUTPUT_FILE_NEW) {
-    mode |= QIODevice::Truncate;
-  } else if (m_outputMode == OUTPUT_FILE_APPEND) {
-    mode |= QIODevice::Append;
-  } else {
-    return true;
-  }
-  if (m_outputFile.isOpen()) m_outputFile.close();
-  m_outputFile.setFileName(name);
-  if (name.isEmpty() || !m_outputFile.open(mode)) return false;
-  if (m_outputMode == OUTPUT_FILE_APPEND && !m_outputFile.seek(m_outputFile.size())) {
-    m_outputFile.close();
-    return false;
-  }
-  return true;
+  // handler writes it, each batch of primes in one write.
+  if (!IsFileOutput()) return true;
+  m_outputFile.Close();
+  m_outputFileFailed = false;
+  return !name.isEmpty() &&
+         m_outputFile.Open(QFile::encodeName(name).toStdString(), m_outputMode == OUTPUT_FILE_APPEND);
 }
 
 void CMainDlg::RunBench() {
@@ -205,7 +195,7 @@ bool CMainDlg::StartJobThread(ThreadProc proc) {
   m_jobThread = CreateThread(proc, static_cast<CJobHost*>(this), nullptr);
   if (m_jobThread != nullptr) return true;
   // Back to idle, with nothing left open.
-  if (m_outputFile.isOpen()) m_outputFile.close();
+  m_outputFile.Close();
   m_jobKind = JOB_NONE;
   AfxMessageBox(IDS_JOB_START_FAILED, MB_OK);
   m_runButton->setEnabled(true);
@@ -255,6 +245,7 @@ void CMainDlg::EndJobThread() {
   // after the tests its workers hold.
   RequestAbort();
   JoinJobThread();
+  FinishOutputFile();
 }
 
 void CMainDlg::OnScreenSaverOff() {

@@ -9,7 +9,6 @@
 // main_dlg_jobs.cpp.
 #pragma once
 
-#include <QFile>
 #include <QIcon>
 #include <QString>
 #include <QTimer>
@@ -23,6 +22,7 @@
 #include "engine/job_host.h"
 #include "pages/bench_page.h"
 #include "pages/search_page.h"
+#include "platform/core/line_file.h"
 #include "platform/core/thread.h"
 #include "platform/qt/dialog.h"
 #include "shell/screen_saver_switch.h"
@@ -110,6 +110,13 @@ class CMainDlg : public CDialog, public CJobWindow, public CJobHost {
   intptr_t OnBenchDone();
   intptr_t OnSearchOutput();
   intptr_t OnSearchDone();
+  // The search output file: the queued primes as CR LF lines; writing them
+  // (a failure aborts the search); and, once the job thread has ended, the
+  // rest of the queue written and the file closed.
+  bool IsFileOutput() const;
+  std::string TakeQueuedLines();
+  bool WriteOutputLines(const std::string& text);
+  void FinishOutputFile();
   // Timer 2, on the window's thread. A start asked for under an older
   // epoch (before an Abort or the end of the job) is dropped.
   void StartBenchTimer(uint32_t ms, uint32_t epoch);
@@ -125,7 +132,8 @@ class CMainDlg : public CDialog, public CJobWindow, public CJobHost {
   CBenchPage m_benchPage;
   CSearchPage m_searchPage;
   int m_outputMode = -1;  // an OutputMode, -1 when the list had no selection
-  QFile m_outputFile;
+  CLineFile m_outputFile;
+  bool m_outputFileFailed = false;  // a write or the close failed; told at the search's end
   int m_jobKind = JOB_NONE;
 
   ThreadHandle m_jobThread = nullptr;

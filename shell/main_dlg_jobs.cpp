@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <climits>
 
+#include "engine/job_limits.h"
 #include "platform/core/clock.h"
+#include "platform/qt/message_box.h"
+#include "resources/string_table.h"
 #include "shell/main_dlg.h"
 
 void CMainDlg::PostJobMessage(uint32_t msg) {
@@ -81,14 +84,17 @@ void CMainDlg::OnTimer(unsigned id) {
   uint32_t calculations = 0;
   uint32_t primes = 0;
   if (id == 1) {
+    // The clock is read after the counters: they wait for the engine lock,
+    // under which a benchmark test sets its start time.
     if (m_jobKind == JOB_SEARCH) {
       m_engine.GetCounters(&handedOut, &calculations, &primes);
       const uint32_t now = timeGetTime();
-      m_searchPage.ShowProgress(calculations, primes, now - m_testStartTime);
+      m_searchPage.ShowProgress(calculations, primes, ElapsedSince(m_testStartTime, now));
     } else if (m_jobKind == JOB_BENCH) {
-      const uint32_t now = timeGetTime();
       m_engine.GetCounters(&handedOut, &calculations, &primes);
-      m_benchPage.ShowProgress(calculations, primes, now - m_testStartTime, now - m_jobStartTime);
+      const uint32_t now = timeGetTime();
+      m_benchPage.ShowProgress(calculations, primes, ElapsedSince(m_testStartTime, now),
+                               ElapsedSince(m_jobStartTime, now));
     }
   } else if (id == BENCH_TIMER_ID) {
     m_engine.Stop();
@@ -122,36 +128,56 @@ intptr_t CMainDlg::OnBenchDone() {
   JoinJobThread();
   m_runButton->setEnabled(true);
   m_jobKind = JOB_NONE;
+  if (m_startFailed) AfxMessageBox(IDS_JOB_START_FAILED, MB_OK);
   return 1;
 }
 
-intptr_t CMainDlg::OnSearchOutput() {
-  const bool toFile = m_outputMode == OUTPUT_FILE_NEW || m_outputMode == OUTPUT_FILE_APPEND;
-  QByteArray text;
-  intptr_t result = 1;
+bool CMainDlg::IsFileOutput() const {
+  return m_outputMode == OUTPUT_FILE_NEW || m_outputMode == OUTPUT_FILE_APPEND;
+}
+
+std::string CMainDlg::TakeQueuedLines() {
+  std::string text;
   m_outputQueue.Lock();
-  if (toFile) {
-    // Every waiting prime, oldest first, one per line.
-    while (!m_outputQueue.IsEmpty()) {
-      text += QByteArray::fromStdString(m_outputQueue.RemoveHead());
-      text += "\r\n";
-    }
-  } else if (!m_outputQueue.IsEmpty()) {
+  while (!m_outputQueue.IsEmpty()) text += m_outputQueue.RemoveHead() + "\r\n";
+  m_outputQueue.Unlock();
+  return text;
+}
+
+bool CMainDlg::WriteOutputLines(const std::string& text) {
+  if (text.empty() || m_outputFile.WriteLines(text)) return !m_outputFile.Failed();
+  // The primes after a lost batch would leave a gap in the file: the search
+  // ends here, as by Abort, and its end tells why.
+  OnAbort();
+  return false;
+}
+
+void CMainDlg::FinishOutputFile() {
+  if (!m_outputFile.IsOpen()) return;
+  // After the job thread has ended nothing is added any more; what the
+  // queue still holds (at closing, its messages are no longer handled)
+  // belongs in the file before it is closed.
+  WriteOutputLines(TakeQueuedLines());
+  if (!m_outputFile.Close()) m_outputFileFailed = true;
+  if (m_outputFile.Failed()) m_outputFileFailed = true;
+}
+
+intptr_t CMainDlg::OnSearchOutput() {
+  // Every waiting prime, oldest first, one per line, in one write: the
+  // file only ever holds whole lines.
+  if (IsFileOutput()) return WriteOutputLines(TakeQueuedLines()) ? 1 : 0;
+  QByteArray text;
+  m_outputQueue.Lock();
+  if (!m_outputQueue.IsEmpty()) {
     // The newest alone; the older ones are dropped.
     text = QByteArray::fromStdString(m_outputQueue.RemoveTail());
     m_outputQueue.RemoveAll();
   }
   m_outputQueue.Unlock();
-
-  if (toFile && !text.isEmpty()) {
-    // One write for the whole batch; a failed one loses it, and the file
-    // stays open for the next.
-    if (m_outputFile.write(text) != text.size()) result = 0;
-  }
   if (m_outputMode == OUTPUT_DISPLAY && !text.isEmpty()) {
     m_searchPage.SetResultText(QString::fromLatin1(text));
   }
-  return result;
+  return 1;
 }
 
 intptr_t CMainDlg::OnSearchDone() {
@@ -162,16 +188,22 @@ intptr_t CMainDlg::OnSearchDone() {
   int aborted = 0;
   int error = 0;
   m_engine.GetFlags(&aborted, &error);
-  m_searchPage.ShowProgress(calculations, primes, timeGetTime() - m_testStartTime);
+  m_searchPage.ShowProgress(calculations, primes, ElapsedSince(m_testStartTime, timeGetTime()));
+  FinishOutputFile();
+  // A failed write ended the search as an abort does, also when the engine
+  // had finished by then.
+  const bool writeFailed = m_outputFileFailed;
+  m_outputFileFailed = false;
   QString text = m_searchPage.GetResultText() + QStringLiteral("\r\n");
-  if (aborted) {
+  if (aborted || writeFailed) {
     m_searchPage.SetResultText(text + m_abortText);
   } else if (!ok) {
     m_searchPage.SetResultText(text + m_overflowText);
   }
-  if (m_outputFile.isOpen()) m_outputFile.close();
   JoinJobThread();
   m_runButton->setEnabled(true);
   m_jobKind = JOB_NONE;
+  if (writeFailed) AfxMessageBox(IDS_FILE_WRITE_FAILED, MB_OK);
+  if (m_startFailed) AfxMessageBox(IDS_JOB_START_FAILED, MB_OK);
   return 1;
 }

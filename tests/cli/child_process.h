@@ -10,8 +10,10 @@
 class ChildProcess {
  public:
   // Starts the program with args (without the program name); stdin is
-  // /dev/null, stdout and stderr are pipes.
-  explicit ChildProcess(const std::vector<std::string>& args);
+  // /dev/null, stdout and stderr are pipes. SIGINT, SIGTERM and SIGHUP start
+  // at their default actions; SIGPIPE too, or ignored when ignorePipeSignal
+  // (as a parent that ignores it passes that on).
+  explicit ChildProcess(const std::vector<std::string>& args, bool ignorePipeSignal = false);
   ~ChildProcess();
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
@@ -23,6 +25,9 @@ class ChildProcess {
   bool WaitForStdoutLine(const std::string& prefix);
 
   void Signal(int signal);
+
+  // Closes the test's end of stdout: the program's next write to it fails.
+  void CloseStdout();
 
   // Reads both streams to their end and waits for the exit; the exit status,
   // or 128 + the signal that ended the process.

@@ -8,7 +8,7 @@
 
 #include <cerrno>
 
-ChildProcess::ChildProcess(const std::vector<std::string>& args) {
+ChildProcess::ChildProcess(const std::vector<std::string>& args, bool ignorePipeSignal) {
   int out[2], err[2];
   if (pipe(out) != 0) return;
   if (pipe(err) != 0) {
@@ -33,8 +33,11 @@ ChildProcess::ChildProcess(const std::vector<std::string>& args) {
     dup2(err[1], STDERR_FILENO);
     close(out[0]);
     close(err[0]);
-    // The test process may block or ignore SIGINT; the program starts clean.
+    // The test process may block or ignore these; the program starts clean.
     signal(SIGINT, SIG_DFL);
+    signal(SIGTERM, SIG_DFL);
+    signal(SIGHUP, SIG_DFL);
+    signal(SIGPIPE, ignorePipeSignal ? SIG_IGN : SIG_DFL);
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -85,6 +88,11 @@ bool ChildProcess::WaitForStdoutLine(const std::string& prefix) {
 
 void ChildProcess::Signal(int signal) {
   if (m_pid > 0) kill(m_pid, signal);
+}
+
+void ChildProcess::CloseStdout() {
+  if (m_outFd >= 0) close(m_outFd);
+  m_outFd = -1;
 }
 
 int ChildProcess::Finish() {

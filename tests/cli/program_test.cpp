@@ -5,11 +5,17 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdint>
+#include <cstring>
+#include <random>
 #include <string>
+#include <thread>
 
 #include "tests/cli/child_process.h"
 #include "tests/cli/command_streams.h"
+#include "tests/common/prime_lines.h"
 
 namespace {
 
@@ -146,6 +152,86 @@ TEST(ProgramTest, CtrlCDuringASearchEndsItWithTheAbortLine) {
   const std::string abortLine = "中止しました。\n";
   ASSERT_GE(report.size(), abortLine.size());
   EXPECT_EQ(report.substr(report.size() - abortLine.size()), abortLine) << report;
+}
+
+struct SignalCase {
+  int signal;
+  int status;
+};
+
+// SIGTERM and SIGHUP end a search as Ctrl-C does: the primes printed are
+// whole and without a gap, the report counts exactly them and ends in the
+// abort line, and the status is 128 + the signal.
+TEST(ProgramTest, TerminateAndHangUpEndASearchAsCtrlCDoes) {
+  const SignalCase cases[] = {{SIGINT, 130}, {SIGTERM, 143}, {SIGHUP, 129}};
+  for (const SignalCase& c : cases) {
+    ChildProcess child({"search", "--count", "2147483647", "--threads", "2"});
+    ASSERT_TRUE(child.Started());
+    ASSERT_TRUE(child.WaitForStdoutLine("2"));
+    child.Signal(c.signal);
+    EXPECT_EQ(child.Finish(), c.status) << c.signal;
+    uint32_t lines = 0;
+    EXPECT_TRUE(IsPrimeListPrefix(child.Stdout(), "\n", &lines)) << c.signal;
+    const std::string& report = child.Stderr();
+    EXPECT_EQ(ReportValue(report, "素数の数 : "), lines) << report;
+    const std::string abortLine = "中止しました。\n";
+    ASSERT_GE(report.size(), abortLine.size());
+    EXPECT_EQ(report.substr(report.size() - abortLine.size()), abortLine) << report;
+  }
+}
+
+// Killed at random moments, with SIGKILL or SIGTERM, a search to a file
+// leaves whole lines only; after SIGTERM the file holds every prime that the
+// report counts. The moments are drawn, not waited for.
+TEST(ProgramTest, KilledAtAnyMomentTheFileHoldsWholeLines) {
+  std::random_device device;
+  const unsigned seed = device();
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937 draw(seed);
+  char name[] = "/tmp/zentrovar-kill-test-XXXXXX";
+  const int fd = mkstemp(name);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  const std::string path = name;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  for (int run = 0; run < 32 && std::chrono::steady_clock::now() < deadline; ++run) {
+    const bool terminate = run % 2 == 1;
+    ChildProcess child({"search", "--count", "2147483647", "--threads", "2", "--output", path});
+    ASSERT_TRUE(child.Started());
+    // From before the program has opened the file to well into the search.
+    std::this_thread::sleep_for(std::chrono::microseconds(draw() % 60000));
+    child.Signal(terminate ? SIGTERM : SIGKILL);
+    const int status = child.Finish();
+    uint32_t lines = 0;
+    EXPECT_TRUE(IsPrimeListPrefix(ReadWholeFile(path), "\r\n", &lines)) << "run " << run;
+    if (terminate) {
+      // A signal before the handler is in place ends the program at once.
+      EXPECT_EQ(status, 143) << "run " << run;
+      if (child.Stderr().find("中止しました。\n") != std::string::npos) {
+        EXPECT_EQ(ReportValue(child.Stderr(), "素数の数 : "), lines) << child.Stderr();
+      }
+    } else {
+      EXPECT_EQ(status, 128 + SIGKILL) << "run " << run;
+    }
+  }
+  unlink(path.c_str());
+}
+
+// With SIGPIPE ignored, as a parent may pass it on, a reader that is gone
+// makes the first write fail: the search ends at once as by Abort and says
+// what failed, instead of running on to its count.
+TEST(ProgramTest, StandardOutputThatIsGoneEndsTheSearch) {
+  ChildProcess child({"search", "--count", "2147483647", "--threads", "2"},
+                     /*ignorePipeSignal=*/true);
+  ASSERT_TRUE(child.Started());
+  child.CloseStdout();
+  EXPECT_EQ(child.Finish(), 1);
+  const std::string& report = child.Stderr();
+  EXPECT_NE(report.find("中止しました。\n"), std::string::npos) << report;
+  EXPECT_NE(report.find("標準出力: 書き込みに失敗しました (" + std::string(std::strerror(EPIPE)) +
+                        ")"),
+            std::string::npos)
+      << report;
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -12,7 +14,10 @@
 #include "cli/options.h"
 #include "cli/search_command.h"
 #include "engine/job_limits.h"
+#include "platform/core/line_file.h"
+#include "platform/core/thread.h"
 #include "tests/cli/command_streams.h"
+#include "tests/common/prime_lines.h"
 
 namespace {
 
@@ -173,14 +178,100 @@ TEST_F(SearchCommandTest, FileThatCannotBeOpenedStartsNothing) {
 }
 
 TEST_F(SearchCommandTest, FailedWritesAreNotReportedAsSuccess) {
-  // The window drops a text it cannot write and goes on; so does the
-  // search here, but its exit status tells the script.
+  // A device that is always full: nothing is written, the search ends as
+  // by Abort and the exit status tells the script.
   options.outputMode = OUTPUT_FILE_NEW;
   options.file = "/dev/full";
   EXPECT_EQ(Run(), EXIT_STATUS_FAILED);
   const std::string report = err.Text();
-  EXPECT_EQ(report.rfind(Report(10, 5), 0), 0u) << report;
+  EXPECT_EQ(report.rfind("計算回数 : ", 0), 0u) << report;
   EXPECT_NE(report.find("/dev/full: 書き込みに失敗しました"), std::string::npos) << report;
 }
+
+struct WriteFaultCase {
+  int outputMode;
+  int writesBeforeFault;  // whole batches written before a short one
+};
+
+class SearchWriteFaultTest : public SearchCommandTest,
+                             public ::testing::WithParamInterface<WriteFaultCase> {
+ protected:
+  void TearDown() override { FailLineWritesAfter(-1); }
+};
+
+// The disk runs full in the middle of a batch: what was taken of it is cut
+// off again, so the output holds whole lines, the primes from 2 on without a
+// gap; the search ends at once as by Abort and says what failed.
+TEST_P(SearchWriteFaultTest, OutputKeepsWholeLinesAndTheSearchEnds) {
+  const WriteFaultCase& c = GetParam();
+  const std::string kept = "earlier search\r\n";
+  options.outputMode = c.outputMode;
+  options.count = 20000000;  // far more than runs before the abort
+  options.threads = 2;
+  const bool toFile = c.outputMode != OUTPUT_DISPLAY;
+  if (toFile) {
+    options.file = TempPath();
+    std::FILE* old = std::fopen(path.c_str(), "wb");
+    std::fputs(kept.c_str(), old);
+    std::fclose(old);
+  }
+  FailLineWritesAfter(c.writesBeforeFault);
+  EXPECT_EQ(Run(), EXIT_STATUS_FAILED);
+  FailLineWritesAfter(-1);
+
+  std::string text = toFile ? ReadWholeFile(path) : out.Text();
+  if (c.outputMode == OUTPUT_FILE_APPEND) {
+    ASSERT_EQ(text.rfind(kept, 0), 0u) << text.substr(0, 100);
+    text.erase(0, kept.size());
+  }
+  uint32_t lines = 0;
+  EXPECT_TRUE(IsPrimeListPrefix(text, toFile ? "\r\n" : "\n", &lines));
+  EXPECT_GE(lines, static_cast<uint32_t>(c.writesBeforeFault));  // a batch holds a line or more
+  const std::string report = err.Text();
+  EXPECT_LT(ReportValue(report, "計算回数 : "), 20000000) << report;
+  EXPECT_NE(report.find("中止しました。\n"), std::string::npos) << report;
+  const std::string what = toFile ? path : std::string("標準出力");
+  EXPECT_NE(report.find(what + ": 書き込みに失敗しました (" + std::strerror(ENOSPC) + ")"),
+            std::string::npos)
+      << report;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, SearchWriteFaultTest,
+    ::testing::Values(WriteFaultCase{OUTPUT_FILE_NEW, 0}, WriteFaultCase{OUTPUT_FILE_NEW, 3},
+                      WriteFaultCase{OUTPUT_FILE_APPEND, 0}, WriteFaultCase{OUTPUT_FILE_APPEND, 2},
+                      WriteFaultCase{OUTPUT_DISPLAY, 1}));
+
+struct StartFailureCase {
+  uint32_t threads;
+  int threadCreationsLeft;  // -1: every creation succeeds
+  const char* message;
+};
+
+class SearchStartFailureTest : public SearchCommandTest,
+                               public ::testing::WithParamInterface<StartFailureCase> {
+ protected:
+  void TearDown() override { FailThreadCreationAfter(-1); }
+};
+
+// A search whose engine cannot start is a failure, whatever the engine's
+// error flag says (no thread asked for fails as no memory does, with the
+// flag 0).
+TEST_P(SearchStartFailureTest, ExitsOneWithTheMessage) {
+  const StartFailureCase& c = GetParam();
+  options.threads = c.threads;
+  FailThreadCreationAfter(c.threadCreationsLeft);
+  EXPECT_EQ(Run(), EXIT_STATUS_FAILED);
+  FailThreadCreationAfter(-1);
+  EXPECT_EQ(out.Text(), "");
+  EXPECT_NE(err.Text().find(std::string("zentrovar-cli: ") + c.message + "\n"), std::string::npos)
+      << err.Text();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, SearchStartFailureTest,
+    ::testing::Values(StartFailureCase{0, -1, "ジョブを開始できませんでした。"},
+                      // the job thread, then one worker of two
+                      StartFailureCase{2, 2, "ワーカースレッドを開始できませんでした"}));
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "engine/job_host.h"
 #include "engine/job_limits.h"
+#include "platform/core/clock.h"
 #include "platform/core/thread.h"
 #include "platform/qt/tab_control.h"
 #include "shell/main_dlg.h"
@@ -117,6 +118,47 @@ TEST_F(BenchAbortTest, AJobThreadThatCannotBeCreatedIsReportedAndTheWindowIsIdle
   const std::vector<QString> messages = TakeMessages();
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0], QStringLiteral("ジョブを開始できませんでした。"));
+}
+
+// The job thread runs but the engine cannot start the workers of the first
+// test: the window says so.
+TEST_F(BenchAbortTest, AnEngineThatCannotStartIsReported) {
+  RunWindow([&](CMainDlg& window) {
+    ClickTab(window, JOB_BENCH);
+    SetBenchInputs(window, BENCH_CT, 100, 1, 2);
+    FailThreadCreationAfter(2);  // the job thread and one worker of two
+    ASSERT_TRUE(RunToEnd(window));
+    FailThreadCreationAfter(-1);
+    EXPECT_TRUE(window.GetPushButton(1001)->isEnabled());
+  });
+  const std::vector<QString> messages = TakeMessages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], QStringLiteral("ジョブを開始できませんでした。"));
+}
+
+// A test's start time that the progress timer finds later than its own
+// reading of the clock (the job set it in between) shows as no time, not as
+// the clock's wrap-around.
+TEST_F(BenchAbortTest, AStartLaterThanTheClockShowsNoTime) {
+  RunWindow([&](CMainDlg& window) {
+    ClickTab(window, JOB_BENCH);
+    SetBenchInputs(window, BENCH_TC, 3600, 0, 1);
+    ClickRun(window);
+    CBenchPage& page = window.BenchPage();
+    // A second into the test, so that a redraw to no time is seen.
+    ASSERT_TRUE(WaitFor([&] {
+      const QString shown = page.GetDlgItemText(1017);
+      return !shown.isEmpty() && shown != QStringLiteral("00:00:00");
+    }));
+    // The test runs for an hour: the job does not set the time again.
+    window.m_testStartTime = timeGetTime() + 60000;
+    // Timer 1 redraws once a second: a few redraws are plenty.
+    EXPECT_TRUE(WaitFor([&] { return page.GetDlgItemText(1017) == QStringLiteral("00:00:00"); },
+                        10000))
+        << page.GetDlgItemText(1017).toStdString();
+    ClickAbort(window);
+    ASSERT_TRUE(WaitFor([&] { return window.JobKindNow() == JOB_NONE; }));
+  });
 }
 
 }  // namespace

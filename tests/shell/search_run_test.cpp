@@ -8,8 +8,10 @@
 #include <QTemporaryDir>
 
 #include "engine/job_limits.h"
+#include "platform/core/line_file.h"
 #include "platform/core/thread.h"
 #include "shell/main_dlg.h"
+#include "tests/common/prime_lines.h"
 #include "window_fixture.h"
 
 namespace {
@@ -158,6 +160,66 @@ TEST_F(SearchRunTest, AJobThreadThatCannotBeCreatedIsReportedAndTheWindowIsIdle)
     // Usable again at once.
     ASSERT_TRUE(RunToEnd(window));
     EXPECT_EQ(ReadFile(), QByteArray("2\r\n3\r\n5\r\n7\r\n11\r\n"));
+  });
+  const std::vector<QString> messages = TakeMessages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], QStringLiteral("ジョブを開始できませんでした。"));
+}
+
+// The disk runs full during a file search: the file keeps whole lines, the
+// primes from 2 on without a gap; the search ends as by Abort, the box gets
+// the abort line and a message tells why.
+TEST_F(SearchRunTest, AFailedWriteEndsTheSearchAndLeavesWholeLines) {
+  for (int writesBeforeFault : {0, 2}) {
+    RunWindow([&](CMainDlg& window) {
+      SetSearchInputs(window, QStringLiteral("2"), SEARCH_COUNT_MAX, OUTPUT_FILE_NEW, FilePath());
+      FailLineWritesAfter(writesBeforeFault);
+      ASSERT_TRUE(RunToEnd(window));
+      FailLineWritesAfter(-1);
+      EXPECT_EQ(window.SearchPage().GetResultText(), QStringLiteral("\r\n") + kAborted);
+      EXPECT_TRUE(window.GetPushButton(1001)->isEnabled());
+    });
+    uint32_t lines = 0;
+    EXPECT_TRUE(IsPrimeListPrefix(ReadFile().toStdString(), "\r\n", &lines)) << writesBeforeFault;
+    EXPECT_GE(lines, static_cast<uint32_t>(writesBeforeFault));
+    const std::vector<QString> messages = TakeMessages();
+    ASSERT_EQ(messages.size(), 1u) << writesBeforeFault;
+    EXPECT_EQ(messages[0], QStringLiteral("ファイルに書き込めませんでした。"));
+  }
+}
+
+// Close while primes wait in the queue for the window: once the job thread
+// has ended they are written, so the file holds every prime the search
+// counted.
+TEST_F(SearchRunTest, CloseDuringAFileSearchWritesEveryPrimeCounted) {
+  for (int threads : {1, 4}) {
+    uint32_t counted = 0;
+    RunWindow([&](CMainDlg& window) {
+      SetSearchInputs(window, QStringLiteral("2"), SEARCH_COUNT_MAX, OUTPUT_FILE_NEW, FilePath());
+      Type(window.SearchPage().GetEdit(1027), QString::number(threads));
+      ClickRun(window);
+      ASSERT_TRUE(WaitFor([&] { return QFile(FilePath()).size() > 1000; }));
+      ClickClose(window);
+      ASSERT_FALSE(window.isVisible());
+      uint32_t handedOut = 0, calculations = 0;
+      window.m_engine.GetCounters(&handedOut, &calculations, &counted);
+    });
+    uint32_t lines = 0;
+    EXPECT_TRUE(IsPrimeListPrefix(ReadFile().toStdString(), "\r\n", &lines)) << threads;
+    EXPECT_EQ(lines, counted) << threads;
+  }
+}
+
+// The job thread runs but the engine cannot start its worker: a failure
+// the window tells, not a search of nothing that seems to have worked.
+TEST_F(SearchRunTest, AnEngineThatCannotStartIsReported) {
+  RunWindow([&](CMainDlg& window) {
+    SetSearchInputs(window, QStringLiteral("2"), 10, OUTPUT_DISPLAY, QString());
+    FailThreadCreationAfter(1);  // the job thread, not its worker
+    ASSERT_TRUE(RunToEnd(window));
+    FailThreadCreationAfter(-1);
+    EXPECT_EQ(window.SearchPage().GetDlgItemText(1030), QStringLiteral("0"));
+    EXPECT_TRUE(window.GetPushButton(1001)->isEnabled());
   });
   const std::vector<QString> messages = TakeMessages();
   ASSERT_EQ(messages.size(), 1u);
