@@ -41,7 +41,11 @@ CPrimeEngine::CPrimeEngine()
       m_primeCallback(nullptr),
       m_primeCallbackData(nullptr),
       m_finishCallback(nullptr),
-      m_finishCallbackData(nullptr) {
+      m_finishCallbackData(nullptr),
+      m_strategy(TEST_SPECIFIED),
+      m_hasEnd(0),
+      m_sieveLimit(0),
+      m_fast(nullptr) {
   m_oldestEnd = m_newestEnd = m_unlinked = WorkerLink{nullptr, nullptr, 0};
   bn_set_u16(&m_next, 0);
   bn_set_u16(&m_handedOut, 0);
@@ -50,6 +54,7 @@ CPrimeEngine::CPrimeEngine()
   bn_set_u16(&m_primeLimit, 0);
   bn_set_u16(&m_primes, 0);
   bn_set_u16(&m_sieveProduct, 1);
+  bn_set_u16(&m_end, 0);
 }
 
 CPrimeEngine::~CPrimeEngine() { ReleaseRun(); }
@@ -73,6 +78,8 @@ void CPrimeEngine::ReleaseRun() {
   delete[] threads;
   delete[] workers;
   delete[] turnEvents;
+  // Every worker has ended: nothing reads the fast path's state any more.
+  ReleaseFastRun();
 }
 
 void CPrimeEngine::Reset() {
@@ -89,6 +96,10 @@ void CPrimeEngine::Reset() {
   m_primeCallbackData = nullptr;
   m_finishCallback = nullptr;
   m_finishCallbackData = nullptr;
+  m_strategy = TEST_SPECIFIED;
+  m_hasEnd = 0;
+  bn_set_u16(&m_end, 0);
+  m_sieveLimit = 0;
 }
 
 void CPrimeEngine::SetLimit(int kind, uint32_t value) {
@@ -100,7 +111,12 @@ void CPrimeEngine::SetLimit(int kind, uint32_t value) {
   }
 }
 
-int CPrimeEngine::SetStartValue(const char* text) {
+namespace {
+
+// Parses a start or end value: at most 2^1024 - 1, 309 characters at most,
+// compared as text with that number's digits when it has 309; then the
+// parser's rules. Returns 1 when accepted.
+int ParseValueText(const char* text, BigNum* value) {
   if (!text) return 0;
   BigNum largest;  // 2^1024 - 1
   largest.sign = 1;
@@ -114,14 +130,40 @@ int CPrimeEngine::SetStartValue(const char* text) {
   size_t largestLength = std::strlen(largestText);
   int accepted = length < largestLength ||
                  (length == largestLength && std::strcmp(text, largestText) <= 0);
-  BigNum value;
-  if (accepted) accepted = bn_from_decimal(&value, text, COUNTER_BITS) == BN_OK;
-  if (accepted) {
-    CriticalSectionLock hold(m_lock);
-    bn_copy(&m_next, &value);
-  }
+  if (accepted) accepted = bn_from_decimal(value, text, COUNTER_BITS) == BN_OK;
   bn_free(largestText);
   return accepted ? 1 : 0;
+}
+
+}  // namespace
+
+int CPrimeEngine::SetStartValue(const char* text) {
+  BigNum value;
+  if (!ParseValueText(text, &value)) return 0;
+  CriticalSectionLock hold(m_lock);
+  bn_copy(&m_next, &value);
+  return 1;
+}
+
+int CPrimeEngine::SetEndValue(const char* text) {
+  BigNum value;
+  bn_set_u16(&value, 0);
+  const int clear = !text || !*text;
+  if (!clear && !ParseValueText(text, &value)) return 0;
+  CriticalSectionLock hold(m_lock);
+  m_hasEnd = clear ? 0 : 1;
+  bn_copy(&m_end, &value);
+  return 1;
+}
+
+void CPrimeEngine::SetTestStrategy(int strategy) {
+  CriticalSectionLock hold(m_lock);
+  m_strategy = strategy == TEST_FAST ? TEST_FAST : TEST_SPECIFIED;
+}
+
+void CPrimeEngine::SetSieveLimit(uint32_t limit) {
+  CriticalSectionLock hold(m_lock);
+  m_sieveLimit = limit;
 }
 
 int CPrimeEngine::SetStartBits(int bits, int odd) {
@@ -164,6 +206,7 @@ void CPrimeEngine::SetFinishCallback(FinishCallback callback, void* data) {
 int CPrimeEngine::Start(uint32_t threads, int releaseLock) {
   ReleaseRun();
   BigNum start;
+  bool fast = false;
   {
     CriticalSectionLock hold(m_lock);
     m_stop = 0;
@@ -174,9 +217,17 @@ int CPrimeEngine::Start(uint32_t threads, int releaseLock) {
       return 0;
     }
     bn_copy(&start, &m_next);
+    fast = m_strategy == TEST_FAST;
   }
-  // No worker exists yet; the threads created below see the product.
-  MakeSieveProduct(&m_sieveProduct, bn_bit_length(&start) - 1);
+  // No worker exists yet; the threads created below see the product or the
+  // fast path's sieve.
+  if (!fast) {
+    MakeSieveProduct(&m_sieveProduct, bn_bit_length(&start) - 1);
+  } else if (!StartFastRun(threads, &start)) {
+    CriticalSectionLock hold(m_lock);
+    m_error = 0;
+    return 0;
+  }
 
   ThreadHandle* handles = new (std::nothrow) ThreadHandle[threads]();
   WorkerLink* workers = handles ? new (std::nothrow) WorkerLink[threads]() : nullptr;
@@ -184,6 +235,7 @@ int CPrimeEngine::Start(uint32_t threads, int releaseLock) {
   if (!turnEvents) {
     delete[] workers;
     delete[] handles;
+    ReleaseFastRun();
     CriticalSectionLock hold(m_lock);
     m_error = 0;
     return 0;
@@ -200,7 +252,8 @@ int CPrimeEngine::Start(uint32_t threads, int releaseLock) {
   while (created < threads) {
     WorkerLink* record = &m_workers[created];
     record->next = record->prev = &m_unlinked;
-    m_threads[created] = CreateThread(&CPrimeEngine::WorkerProc, this, &record->threadId);
+    m_threads[created] = CreateThread(fast ? &CPrimeEngine::FastWorkerProc : &CPrimeEngine::WorkerProc,
+                                      this, &record->threadId);
     m_error = m_threads[created] ? 0 : 1;
     if (!m_threads[created]) break;
     ++created;
@@ -286,6 +339,13 @@ int CPrimeEngine::AddToCounter(BigNum* counter, const BigNum* increment) {
   bn_add(counter, counter, increment);
   bn_truncate_bits(counter, COUNTER_BITS);
   return couldWrap && bn_bit_length(counter) < bitsBefore ? 1 : 0;
+}
+
+int CPrimeEngine::AddCountToCounter(BigNum* counter, uint32_t increment) {
+  if (increment == 0) return 0;
+  BigNum step;
+  bn_set_u32(&step, increment);
+  return AddToCounter(counter, &step);
 }
 
 uint32_t CPrimeEngine::WorkerProc(void* param) {
@@ -381,6 +441,9 @@ int CPrimeEngine::Exchange(int index, BigNum* candidate, int isPrime, int allocF
         if (reached) {
           m_stop = 1;
           if (m_finishCallback) m_error = m_finishCallback(m_finishCallbackData) ? 0 : 1;
+        } else if (m_hasEnd && bn_compare(&m_next, &m_end) >= 0) {
+          // Nothing is left below the end: this worker leaves, and the run
+          // ends when the last one has handed in its candidate.
         } else {
           bn_copy(candidate, &m_next);
           bool odd = (m_next.limbs[0] & 1) != 0;

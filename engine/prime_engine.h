@@ -29,6 +29,10 @@ typedef int (*FinishCallback)(void* data);
 // The limit kinds of SetLimit.
 enum { LIMIT_COUNT = 0, LIMIT_PRIMES = 1 };
 
+// How the workers decide candidates (SetTestStrategy); also CPrimeEngine's
+// own names.
+enum { TEST_SPECIFIED = 0, TEST_FAST = 1 };
+
 // A node of the worker list: one per worker thread, plus the three nodes of
 // the engine, which leave threadId unused.
 struct WorkerLink {
@@ -38,6 +42,8 @@ struct WorkerLink {
 };
 
 class CPrimeEngineTestAccess;
+struct FastRun;
+struct FastSegment;
 
 // One run: Reset; the setters (SetLimit, SetOddOnly, SetRounds, the two
 // callbacks); SetStartValue or SetStartBits; Start; Unlock if Start kept the
@@ -54,6 +60,8 @@ class CPrimeEngineTestAccess;
 // job thread exists at all.
 class CPrimeEngine {
  public:
+  enum { TEST_SPECIFIED = ::TEST_SPECIFIED, TEST_FAST = ::TEST_FAST };
+
   CPrimeEngine();
   // Releases the thread handles after the threads have ended; it does not
   // stop the workers, so the owner aborts and waits first.
@@ -62,8 +70,37 @@ class CPrimeEngine {
   CPrimeEngine& operator=(const CPrimeEngine&) = delete;
 
   // Releases the last run's threads; start value 2, counters and limits 0,
-  // odd-only stepping off, no callbacks. The rounds and the flags stay.
+  // no end value, odd-only stepping off, no callbacks, TEST_SPECIFIED and
+  // the sieve limit chosen by the start. The rounds and the flags stay.
   void Reset();
+
+  // How workers decide candidates, for the next Start: TEST_SPECIFIED is the
+  // benchmark's work as it is today (gcd with the sieve product, reduction
+  // table, Miller-Rabin); TEST_FAST is the search's sieve and word
+  // arithmetic. Reset sets TEST_SPECIFIED. Called only while no worker
+  // exists.
+  //
+  // TEST_FAST hands out segments of consecutive candidates (under the
+  // run's stepping), sieves them outside the lock and counts them in
+  // hand-out order, so its count limit is closed: exactly the first N
+  // candidates are decided and every prime among them is delivered
+  // (unless the run is stopped, aborted or fails). The prime limit ends the
+  // run at the prime that reaches it, with the candidates up to that prime
+  // counted. Without a prime callback the counting is in order all the same.
+  void SetTestStrategy(int strategy);
+
+  // A closed range: only candidates below the end are handed out, and the
+  // run ends when every candidate handed out has been counted, so every
+  // prime in [start, end) is delivered, in order, whatever the thread count.
+  // Same text rules as SetStartValue; null or "" clears it; Reset clears it.
+  // Returns 1 when accepted (also when cleared); 0 keeps the end unchanged.
+  // Called only while no worker exists.
+  int SetEndValue(const char* text);
+
+  // TEST_FAST only: the bound below which the odd sieving primes lie (at
+  // most 2^24); 0, the default, chooses it from the start's bit length.
+  // Any value gives the same primes; it is here for measurements.
+  void SetSieveLimit(uint32_t limit);
 
   // LIMIT_COUNT limits the calculations, LIMIT_PRIMES the primes; 0 means
   // none. Another kind does nothing. The count limit wins when both are set.
@@ -140,6 +177,26 @@ class CPrimeEngine {
   // and when the text could not be allocated.
   int Exchange(int index, BigNum* candidate, int isPrime, int allocFailed, const char* text);
   int AddToCounter(BigNum* counter, const BigNum* increment);
+  // AddToCounter of a 32-bit increment; returns 1 on a wrap.
+  int AddCountToCounter(BigNum* counter, uint32_t increment);
+
+  // The fast path (prime_engine_fast.cpp). StartFastRun prepares the run's
+  // sieve and the reorder slots before any worker exists (0: no memory);
+  // ReleaseFastRun frees them once no worker is left.
+  int StartFastRun(uint32_t threads, const BigNum* start);
+  void ReleaseFastRun();
+  static uint32_t FastWorkerProc(void* param);
+  // Hands in the worker's segment (when it holds one and failed is 0),
+  // delivers what is now in turn, and takes the next segment: 1 when
+  // segment holds a new one, 0 when the worker is to end.
+  int ExchangeSegment(int index, FastSegment* segment, int failed);
+  // With m_lock held: 1 a segment taken, 0 nothing left below the end or
+  // the count limit, -1 no free slot until the oldest segment is counted.
+  int TakeSegment(FastSegment* segment);
+  // With m_lock held: counts and delivers the completed segments in turn.
+  void DeliverSegments();
+  // With m_lock held: the run has counted everything it handed out.
+  void FinishFastRun();
 
   // Releases the thread handles (waiting for threads that still end) and
   // both per-run arrays.
@@ -183,4 +240,9 @@ class CPrimeEngine {
   void* m_primeCallbackData;
   FinishCallback m_finishCallback;
   void* m_finishCallbackData;
+  int32_t m_strategy;
+  int32_t m_hasEnd;
+  BigNum m_end;  // with m_hasEnd: candidates are handed out only below it
+  uint32_t m_sieveLimit;
+  FastRun* m_fast;  // the per-run state of TEST_FAST, else null
 };

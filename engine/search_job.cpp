@@ -12,6 +12,9 @@ uint32_t SearchJobProc(void* param) {
   engine.SetLimit(LIMIT_COUNT, host->m_searchCount);
   engine.SetOddOnly(host->m_searchOddOnly);
   engine.SetRounds(host->m_searchRounds);
+  // The search runs on the sieve and word arithmetic; the benchmark keeps
+  // the specified test.
+  engine.SetTestStrategy(TEST_FAST);
   if (engine.SetStartValue(host->m_searchStart.c_str())) {
     // Set for every output choice, so the primes always arrive in order.
     engine.SetPrimeCallback(OnSearchPrime, host);

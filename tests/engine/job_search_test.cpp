@@ -200,6 +200,46 @@ INSTANTIATE_TEST_SUITE_P(Searches, SearchDeliveryTest,
                                            SearchCase{"2", 400, 1, 7},
                                            SearchCase{"1000000000000", 300, 0, 100}));
 
+// The search decides small candidates exactly: from 650 with odd-only
+// stepping and a count of 30, 703 = 19 x 37 (which passes a random-base
+// round for 162 of its bases) is never among the primes; and every number
+// from 2 up to 10^6 gives exactly the primes below it, with no gap and no
+// pseudoprime, on one thread and on several, run after run.
+TEST_F(SearchJobTest, SmallCandidatesAreDecidedExactly) {
+  Configure("650", 30, 1, 1);
+  RunSearch();
+  EXPECT_EQ(window.DrainedTexts(),
+            (std::vector<std::string>{"653", "659", "661", "673", "677", "683", "691", "701"}));
+}
+
+class SearchBelowAMillionTest : public SearchJobTest,
+                                public ::testing::WithParamInterface<uint32_t> {};
+
+TEST_P(SearchBelowAMillionTest, DeliversExactlyThePrimesRunAfterRun) {
+  static const std::vector<std::string> primes = [] {
+    std::vector<std::string> list;
+    std::vector<bool> composite(1000001, false);
+    for (uint32_t n = 2; n <= 1000000; ++n) {
+      if (composite[n]) continue;
+      list.push_back(std::to_string(n));
+      for (uint64_t m = uint64_t(n) * n; m <= 1000000; m += n) composite[m] = true;
+    }
+    return list;
+  }();
+  for (int repetition = 0; repetition < 3; ++repetition) {
+    SCOPED_TRACE(repetition);
+    const size_t before = window.DrainedTexts().size();
+    Configure("2", 999999, 0, GetParam());  // 2 .. 1000000
+    RunSearch();
+    std::vector<std::string> drained = window.DrainedTexts();
+    ASSERT_GE(drained.size(), before);
+    EXPECT_TRUE(std::vector<std::string>(drained.begin() + before, drained.end()) == primes);
+    EXPECT_EQ(ReadCounters().tested, 999999u);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, SearchBelowAMillionTest, ::testing::Values(1u, 8u));
+
 class RejectedStartTest : public SearchJobTest, public ::testing::WithParamInterface<std::string> {};
 
 // The engine refuses the text: nothing starts, the end is posted at once and
