@@ -3,10 +3,12 @@
 #include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QFile>
+#include <QKeyEvent>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QShowEvent>
 
 #include "engine/bench_job.h"
@@ -21,6 +23,7 @@
 #include "resources/string_table.h"
 #include "shell/about_dlg.h"
 #include "shell/desktop_screen_saver.h"
+#include "shell/window_placement.h"
 
 namespace {
 
@@ -59,6 +62,14 @@ CMainDlg::CMainDlg(QWidget* parent, std::unique_ptr<CScreenSaverSwitch> screenSa
   // A coarse timer may fire up to 5 % early: a timed test would be short.
   m_benchTimer.setTimerType(Qt::PreciseTimer);
   connect(&m_benchTimer, &QTimer::timeout, this, [this] { OnTimer(BENCH_TIMER_ID); });
+
+  // F1 opens the about box, as the window's menu does.
+  auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+  help->setContext(Qt::WindowShortcut);
+  connect(help, &QShortcut::activated, this, [this] { OnSysCommand(IDM_ABOUTBOX); });
+  // Enter on a focused Abort is not a press: Enter is the key that started
+  // the job. A click or Space still aborts.
+  if (QPushButton* abort = GetPushButton(IDC_ABORT)) abort->installEventFilter(this);
 }
 
 CMainDlg::~CMainDlg() {
@@ -129,7 +140,7 @@ void CMainDlg::OnRun() {
   // A job thread that is not yet joined still counts as running; the
   // engine is asked only when no job thread can touch it.
   if (m_jobThread != nullptr || m_engine.IsRunning()) return;
-  m_runButton->setEnabled(false);
+  DisableRun();
   if (m_tab->GetCurSel() == JOB_BENCH) {
     RunBench();
   } else {
@@ -139,7 +150,7 @@ void CMainDlg::OnRun() {
 
 void CMainDlg::RunSearch() {
   if (!m_searchPage.UpdateData(true)) {
-    m_runButton->setEnabled(true);
+    EnableRun();
     return;
   }
   m_testStartTime = timeGetTime();
@@ -154,7 +165,7 @@ void CMainDlg::RunSearch() {
 
   if (!OpenOutputFile(m_searchPage.File())) {
     AfxMessageBox(IDS_FILE_OPEN_FAILED, MB_OK);
-    m_runButton->setEnabled(true);
+    EnableRun();
     return;
   }
   m_searchPage.SetResultText(QString());
@@ -174,7 +185,7 @@ bool CMainDlg::OpenOutputFile(const QString& name) {
 
 void CMainDlg::RunBench() {
   if (!m_benchPage.UpdateData(true)) {
-    m_runButton->setEnabled(true);
+    EnableRun();
     return;
   }
   m_jobKind = JOB_BENCH;
@@ -198,8 +209,27 @@ bool CMainDlg::StartJobThread(ThreadProc proc) {
   m_outputFile.Close();
   m_jobKind = JOB_NONE;
   AfxMessageBox(IDS_JOB_START_FAILED, MB_OK);
-  m_runButton->setEnabled(true);
+  EnableRun();
   return false;
+}
+
+void CMainDlg::DisableRun() {
+  // A disabled button hands its focus to the next control, which is Abort:
+  // Enter would then end the job it just started. The tab control takes it.
+  m_focusParked = focusWidget() == m_runButton;
+  if (m_focusParked) m_tab->setFocus(Qt::OtherFocusReason);
+  m_runButton->setEnabled(false);
+}
+
+void CMainDlg::EnableRun() {
+  m_runButton->setEnabled(true);
+  // The focus goes back to Run from where the start or an Abort by key
+  // left it; a control the user has chosen meanwhile keeps it.
+  QWidget* focus = focusWidget();
+  if (focus == GetPushButton(IDC_ABORT) || (m_focusParked && (focus == nullptr || focus == m_tab->focusProxy()))) {
+    m_runButton->setFocus(Qt::OtherFocusReason);
+  }
+  m_focusParked = false;
 }
 
 void CMainDlg::JoinJobThread() {
@@ -265,31 +295,23 @@ void CMainDlg::showEvent(QShowEvent* event) {
 void CMainDlg::OnShowWindow() {
   if (!m_firstShow) return;
   m_firstShow = false;
-  const QRect r = frameGeometry();
-  int x = GetProfileInt(QString(), QStringLiteral("PosX"), r.left());
-  int y = GetProfileInt(QString(), QStringLiteral("PosY"), r.top());
-  const int w = r.width();
-  const int h = r.height();
+  // The client area's corner is stored and restored (see window_placement.h).
+  const QRect client = geometry();
+  const int x = GetProfileInt(QString(), QStringLiteral("PosX"), client.x());
+  const int y = GetProfileInt(QString(), QStringLiteral("PosY"), client.y());
   QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
   if (screen == nullptr) return;
-  // The work area's right and bottom edges lie just past its last pixel.
-  const QRect area = screen->availableGeometry();
-  const int areaRight = area.x() + area.width();
-  const int areaBottom = area.y() + area.height();
-  // Below an edge becomes 0, not the edge itself.
-  if (x < area.x()) x = 0;
-  if (x + w > areaRight) x = areaRight - w;
-  if (y < area.y()) y = 0;
-  if (y + h > areaBottom) y = areaBottom - h;
-  if (x == 0 && y == 0) y = 1;
-  move(x, y);
+  const QMargins frame(client.left() - frameGeometry().left(), client.top() - frameGeometry().top(),
+                       frameGeometry().right() - client.right(), frameGeometry().bottom() - client.bottom());
+  const QPoint corner = PlaceOnWorkArea(x, y, client.size(), frame, screen->availableGeometry());
+  setGeometry(QRect(corner, client.size()));
 }
 
 void CMainDlg::OnDestroy() {
   CDialog::OnDestroy();
-  const QRect r = frameGeometry();
-  WriteProfileInt(QString(), QStringLiteral("PosX"), r.left());
-  WriteProfileInt(QString(), QStringLiteral("PosY"), r.top());
+  const QPoint corner = geometry().topLeft();
+  WriteProfileInt(QString(), QStringLiteral("PosX"), corner.x());
+  WriteProfileInt(QString(), QStringLiteral("PosY"), corner.y());
   if (m_tab) WriteProfileInt(QString(), QStringLiteral("Mode"), m_tab->GetCurSel());
   // On again whatever the box shows.
   m_screenSaver->TurnOn();
@@ -298,6 +320,10 @@ void CMainDlg::OnDestroy() {
 void CMainDlg::contextMenuEvent(QContextMenuEvent* event) { ShowWindowMenu(event->globalPos()); }
 
 bool CMainDlg::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress && watched == GetPushButton(IDC_ABORT)) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) return true;
+  }
   if (event->type() == QEvent::ContextMenu && (watched == &m_searchPage || watched == &m_benchPage)) {
     ShowWindowMenu(static_cast<QContextMenuEvent*>(event)->globalPos());
     return true;

@@ -75,7 +75,7 @@ class CMainDlg : public CDialog, public CJobWindow, public CJobHost {
   // menu to put it in.
   void contextMenuEvent(QContextMenuEvent* event) override;
   // The pages answer a right-click themselves; on their background it
-  // shows the window's menu instead.
+  // shows the window's menu instead. Enter on Abort is dropped here.
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -88,6 +88,10 @@ class CMainDlg : public CDialog, public CJobWindow, public CJobHost {
   bool OpenOutputFile(const QString& name);
   // Starts proc on the job thread; on failure reports it and returns to idle.
   bool StartJobThread(ThreadProc proc);
+  // Run disabled while a job starts or runs, without handing the focus to
+  // Abort; enabled again with the focus back on it if it had it.
+  void DisableRun();
+  void EnableRun();
   // Joins the job thread once it has ended; nothing when there is none.
   void JoinJobThread();
   void OnAbort();
@@ -128,6 +132,7 @@ class CMainDlg : public CDialog, public CJobWindow, public CJobHost {
   QString m_abortText;
   QString m_overflowText;
   bool m_firstShow = true;
+  bool m_focusParked = false;  // Run had the focus when the job started
   CDialog* m_pages[2] = {nullptr, nullptr};
   CBenchPage m_benchPage;
   CSearchPage m_searchPage;

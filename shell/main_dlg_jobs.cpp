@@ -126,7 +126,7 @@ intptr_t CMainDlg::OnBenchDone() {
   }
   KillBenchTimer();
   JoinJobThread();
-  m_runButton->setEnabled(true);
+  EnableRun();
   m_jobKind = JOB_NONE;
   if (m_startFailed) AfxMessageBox(IDS_JOB_START_FAILED, MB_OK);
   return 1;
@@ -201,7 +201,7 @@ intptr_t CMainDlg::OnSearchDone() {
     m_searchPage.SetResultText(text + m_overflowText);
   }
   JoinJobThread();
-  m_runButton->setEnabled(true);
+  EnableRun();
   m_jobKind = JOB_NONE;
   if (writeFailed) AfxMessageBox(IDS_FILE_WRITE_FAILED, MB_OK);
   if (m_startFailed) AfxMessageBox(IDS_JOB_START_FAILED, MB_OK);

@@ -170,8 +170,10 @@ void CDialog::RunInitDialog() {
   bool focusFirst = OnInitDialog();
   if (focusFirst && !m_template->child) {
     for (QWidget* widget : m_focusOrder) {
-      if (widget->isEnabled() && widget->focusPolicy() != Qt::NoFocus) {
-        widget->setFocus(Qt::TabFocusReason);
+      // A control such as the tab control takes the focus through a part.
+      QWidget* target = widget->focusProxy() ? widget->focusProxy() : widget;
+      if (target->isEnabled() && target->focusPolicy() != Qt::NoFocus) {
+        target->setFocus(Qt::TabFocusReason);
         break;
       }
     }

@@ -1,4 +1,4 @@
-// The about box: opened from the main window's context menu, it shows the
+// The about box: opened from the main window's context menu or with F1, it shows the
 // program's name and the version line of the product version, and closes
 // with OK, Enter or Esc.
 #include <QApplication>
@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include "shell/about_dlg.h"
+#include "platform/qt/edit.h"
 #include "shell/main_dlg.h"
 #include "window_fixture.h"
 
@@ -51,6 +52,26 @@ TEST_F(AboutTest, TheContextMenuOpensTheAboutBoxWithTheVersionLine) {
     EXPECT_TRUE(window.isVisible());
   });
   EXPECT_EQ(version, QStringLiteral("Ver.1.0.0.0"));
+}
+
+TEST_F(AboutTest, F1OpensTheAboutBox) {
+  // From the window's own controls and from inside a page.
+  for (bool onPage : {false, true}) {
+    bool opened = false;
+    RunWindow([&](CMainDlg& window) {
+      QTimer::singleShot(0, &window, [&] {
+        CAboutDlg* about = OpenAboutBox();
+        ASSERT_NE(about, nullptr);
+        opened = true;
+        QTest::keyClick(about, Qt::Key_Escape);
+      });
+      QWidget* target = onPage ? static_cast<QWidget*>(window.SearchPage().GetEdit(1020)) : window.focusWidget();
+      ASSERT_NE(target, nullptr);
+      target->setFocus();
+      QTest::keyClick(target, Qt::Key_F1);
+    });
+    EXPECT_TRUE(opened) << onPage;
+  }
 }
 
 TEST_F(AboutTest, OkAndEnterCloseTheBox) {

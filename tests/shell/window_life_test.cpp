@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <climits>
 
 #include "engine/job_host.h"
 #include "engine/job_limits.h"
@@ -54,32 +55,46 @@ TEST_F(WindowLifeTest, ClosingOnTheBenchmarkTabReopensOnIt) {
   });
 }
 
-TEST_F(WindowLifeTest, TheStoredPositionIsKeptInsideTheWorkArea) {
+TEST_F(WindowLifeTest, TheStoredCornerIsWhereTheWindowComesBackOnTheWorkArea) {
   const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-  QSize size;
-  RunWindow([&](CMainDlg& window) { size = window.frameGeometry().size(); });
-  ASSERT_LT(size.width(), area.width());
+  QRect client;
+  QRect frame;
+  RunWindow([&](CMainDlg& window) {
+    client = window.geometry();
+    frame = window.frameGeometry();
+  });
+  ASSERT_LT(frame.width(), area.width());
+  // The offscreen platform draws a thin frame: client and window corners
+  // differ, as under a window manager.
+  const QPoint offset = client.topLeft() - frame.topLeft();
   const int right = area.x() + area.width();
   const int bottom = area.y() + area.height();
   struct Case {
     int x, y;
-    QPoint expected;
+    QPoint expected;  // the client's corner
   };
   const Case cases[] = {
-      {40, 30, {40, 30}},                                      // inside: kept
-      {area.x() - 50, 30, {0, 30}},                            // left of the area: 0
-      {40, area.y() - 20, {40, 0}},                            // above it: 0
-      {right + 100, bottom + 100, {right - size.width(), bottom - size.height()}},  // back inside
-      {0, 0, {0, 1}},                                          // (0, 0) is not used
-      {-32000, -32000, {0, 1}},                                // a minimised window's position
+      {40, 30, {40, 30}},                                        // inside: kept
+      {area.x() - 50, 30, QPoint(0, 30 - offset.y()) + offset},  // left of the area: 0
+      {40, area.y() - 20, QPoint(40 - offset.x(), 0) + offset},  // above it: 0
+      {right + 100, bottom + 100, QPoint(right - frame.width(), bottom - frame.height()) + offset},
+      {INT_MAX, INT_MAX, QPoint(right - frame.width(), bottom - frame.height()) + offset},
+      {INT_MIN, INT_MAX, QPoint(0, bottom - frame.height()) + offset},
+      {0, 0, QPoint(0, 1) + offset},                           // (0, 0) is not used
+      {-32000, -32000, QPoint(0, 1) + offset},                 // a minimised window's position
   };
   for (const Case& c : cases) {
     WriteProfileInt(QString(), QStringLiteral("PosX"), c.x);
     WriteProfileInt(QString(), QStringLiteral("PosY"), c.y);
-    RunWindow([&](CMainDlg& window) { EXPECT_EQ(window.frameGeometry().topLeft(), c.expected) << c.x << "," << c.y; });
-    // Stored back as it stood.
-    EXPECT_EQ(GetProfileInt(QString(), QStringLiteral("PosX"), -1), c.expected.x());
-    EXPECT_EQ(GetProfileInt(QString(), QStringLiteral("PosY"), -1), c.expected.y());
+    // Twice: what the first start stored brings the second one back there.
+    for (int start = 0; start < 2; ++start) {
+      RunWindow([&](CMainDlg& window) {
+        EXPECT_EQ(window.geometry().topLeft(), c.expected) << c.x << "," << c.y;
+        EXPECT_TRUE(area.contains(window.frameGeometry())) << c.x << "," << c.y;
+      });
+      EXPECT_EQ(GetProfileInt(QString(), QStringLiteral("PosX"), -1), c.expected.x());
+      EXPECT_EQ(GetProfileInt(QString(), QStringLiteral("PosY"), -1), c.expected.y());
+    }
   }
 }
 
