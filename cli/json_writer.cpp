@@ -1,5 +1,6 @@
 #include "cli/json_writer.h"
 
+#include <cmath>
 #include <cstdio>
 
 void CJsonWriter::BeforeValue() {
@@ -50,6 +51,17 @@ void CJsonWriter::String(const std::string& text) {
 void CJsonWriter::Number(uint64_t value) {
   BeforeValue();
   m_text += std::to_string(value);
+}
+
+void CJsonWriter::Decimal(double value, int fractionDigits) {
+  if (!std::isfinite(value)) {
+    Null();
+    return;
+  }
+  BeforeValue();
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*f", fractionDigits, value);
+  m_text += text;
 }
 
 void CJsonWriter::Bool(bool value) {

@@ -17,6 +17,9 @@ class CJsonWriter {
   // A UTF-8 string; quotes, backslashes and control characters are escaped.
   void String(const std::string& text);
   void Number(uint64_t value);
+  // A number with fractionDigits digits after the point; null when value is
+  // not finite, which JSON cannot hold.
+  void Decimal(double value, int fractionDigits);
   void Bool(bool value);
   void Null();
 

@@ -16,6 +16,7 @@ constexpr const char* START_DIGITS_MESSAGE = "開始値を 10 進数の数字で
 constexpr const char* ACCURACY_MESSAGE = "low, medium, high のいずれかを指定してください。";
 constexpr const char* MODE_MESSAGE = "ct, pt, tc のいずれかを指定してください。";
 constexpr const char* BITS_MESSAGE = "0, 256, 512, 768, 1024 のいずれかを指定してください。";
+constexpr const char* THREAD_LIST_MESSAGE = "スレッド数をコンマで区切って指定してください (例: 1,2,4,8)。";
 
 // One argument split into its option name and, for "--name=value", the value.
 struct Argument {
@@ -184,17 +185,45 @@ void ReadSearchOptions(OptionReader* reader, SearchOptions* search) {
   }
 }
 
-void ReadBenchOptions(OptionReader* reader, BenchOptions* bench, bool* targetGiven,
-                      std::string* targetOption) {
+// "1,2,4,8": thread counts, each in the page's range.
+void ReadThreadList(OptionReader* reader, std::vector<uint32_t>* threads) {
+  std::string text;
+  if (!reader->Value(&text)) return;
+  std::vector<uint32_t> counts;
+  std::string::size_type begin = 0;
+  for (;;) {
+    const std::string::size_type comma = text.find(',', begin);
+    const std::string item = text.substr(begin, comma == std::string::npos ? comma : comma - begin);
+    uint32_t count = 0;
+    if (!ParsePageNumber(item, &count)) {
+      reader->Fail(reader->Name(), THREAD_LIST_MESSAGE);
+      return;
+    }
+    if (count < BENCH_THREAD_MIN || count > BENCH_THREAD_MAX) {
+      reader->Fail(reader->Name(), IntegerRangeMessage(BENCH_THREAD_MIN, BENCH_THREAD_MAX));
+      return;
+    }
+    counts.push_back(count);
+    if (comma == std::string::npos) break;
+    begin = comma + 1;
+  }
+  *threads = counts;
+}
+
+void ReadBenchOptions(OptionReader* reader, BenchOptions* bench, std::string* targetOption) {
   while (reader->Next()) {
     const std::string& name = reader->Name();
     if (name == "--mode") {
-      reader->Choice({"ct", "pt", "tc"}, MODE_MESSAGE, &bench->mode);
+      if (reader->Choice({"ct", "pt", "tc"}, MODE_MESSAGE, &bench->mode)) {
+        bench->given |= BENCH_GIVEN_MODE;
+      }
     } else if (name == "--target") {
       *targetOption = name;
-      if (reader->Number(&bench->target)) *targetGiven = true;
+      if (reader->Number(&bench->target)) bench->given |= BENCH_GIVEN_TARGET;
     } else if (name == "--tests") {
-      reader->Number(BENCH_LOOP_MIN, BENCH_LOOP_MAX, &bench->tests);
+      if (reader->Number(BENCH_LOOP_MIN, BENCH_LOOP_MAX, &bench->tests)) {
+        bench->given |= BENCH_GIVEN_TESTS;
+      }
     } else if (name == "--bits") {
       uint32_t bits = 0;
       if (reader->Number(&bits)) {
@@ -202,24 +231,47 @@ void ReadBenchOptions(OptionReader* reader, BenchOptions* bench, bool* targetGiv
           reader->Fail(name, BITS_MESSAGE);
         } else {
           bench->bits = bits;
+          bench->given |= BENCH_GIVEN_BITS;
         }
       }
     } else if (name == "--threads") {
-      reader->Number(BENCH_THREAD_MIN, BENCH_THREAD_MAX, &bench->threads);
-    } else if (name == "--sync") {
-      if (reader->Flag()) bench->sync = 1;
-    } else if (name == "--no-sync") {
-      if (reader->Flag()) bench->sync = 0;
+      if (reader->Number(BENCH_THREAD_MIN, BENCH_THREAD_MAX, &bench->threads)) {
+        bench->given |= BENCH_GIVEN_THREADS;
+      }
+    } else if (name == "--sync" || name == "--no-sync") {
+      if (reader->Flag()) {
+        bench->sync = name == "--sync" ? 1 : 0;
+        bench->given |= BENCH_GIVEN_SYNC;
+      }
     } else if (name == "--json") {
       if (reader->Flag()) bench->json = true;
+    } else if (name == "--compare") {
+      reader->Value(&bench->compareFile);
+    } else if (name == "--sweep-threads") {
+      ReadThreadList(reader, &bench->sweepThreads);
+    } else if (name == "--plot") {
+      reader->Value(&bench->plotFile);
     } else {
       reader->Unknown();
     }
   }
 }
 
-// The range and default of the target field that belongs to mode.
-void TargetField(int mode, uint32_t* min, uint32_t* max, uint32_t* fallback) {
+// The options that do not go together.
+void CheckBenchCombination(OptionReader* reader, const BenchOptions& bench) {
+  const bool sweep = !bench.sweepThreads.empty();
+  if (sweep && !bench.compareFile.empty()) {
+    reader->Fail("", "--sweep-threads と --compare は同時に指定できません");
+  } else if (sweep && bench.json) {
+    reader->Fail("", "--sweep-threads と --json は同時に指定できません");
+  } else if (!sweep && !bench.plotFile.empty()) {
+    reader->Fail("--plot", "--sweep-threads とともに指定してください");
+  }
+}
+
+}  // namespace
+
+void BenchTargetField(int mode, uint32_t* min, uint32_t* max, uint32_t* fallback) {
   switch (mode) {
     case BENCH_PT:
       *min = BENCH_COUNT_P_MIN, *max = BENCH_COUNT_P_MAX, *fallback = BENCH_COUNT_P_DEFAULT;
@@ -232,8 +284,6 @@ void TargetField(int mode, uint32_t* min, uint32_t* max, uint32_t* fallback) {
       return;
   }
 }
-
-}  // namespace
 
 
 SearchOptions::SearchOptions()
@@ -251,7 +301,8 @@ BenchOptions::BenchOptions()
       bits(BENCH_BIT_DEFAULT),
       threads(DefaultThreadCount()),
       sync(BENCH_SYNC_DEFAULT),
-      json(false) {}
+      json(false),
+      given(0) {}
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   CommandLine line;
@@ -276,13 +327,13 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     ReadSearchOptions(&reader, &line.search);
   } else if (command == "bench") {
     line.command = CLI_BENCH;
-    bool targetGiven = false;
     std::string targetOption;
-    ReadBenchOptions(&reader, &line.bench, &targetGiven, &targetOption);
+    ReadBenchOptions(&reader, &line.bench, &targetOption);
+    if (!reader.Failed()) CheckBenchCombination(&reader, line.bench);
     if (!reader.Failed()) {
       uint32_t min = 0, max = 0, fallback = 0;
-      TargetField(line.bench.mode, &min, &max, &fallback);
-      if (!targetGiven) {
+      BenchTargetField(line.bench.mode, &min, &max, &fallback);
+      if (!(line.bench.given & BENCH_GIVEN_TARGET)) {
         line.bench.target = fallback;
       } else if (line.bench.target < min || line.bench.target > max) {
         reader.Fail(targetOption, IntegerRangeMessage(min, max));

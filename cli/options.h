@@ -22,6 +22,17 @@ struct SearchOptions {
   SearchOptions();
 };
 
+// The benchmark parameters that the command line gave, as bits of
+// BenchOptions::given: a baseline's parameters fill in the others.
+enum BenchParameter {
+  BENCH_GIVEN_MODE = 1,
+  BENCH_GIVEN_TARGET = 2,
+  BENCH_GIVEN_TESTS = 4,
+  BENCH_GIVEN_BITS = 8,
+  BENCH_GIVEN_THREADS = 16,
+  BENCH_GIVEN_SYNC = 32,
+};
+
 // A benchmark run; the defaults are the Benchmark page's built-in defaults.
 struct BenchOptions {
   int mode;         // a BenchMode
@@ -31,8 +42,15 @@ struct BenchOptions {
   uint32_t threads;
   int sync;
   bool json;
+  unsigned given;  // BenchParameter bits
+  std::string compareFile;             // --compare: a saved --json result
+  std::vector<uint32_t> sweepThreads;  // --sweep-threads: one run per count
+  std::string plotFile;                // --plot: the sweep's chart
   BenchOptions();
 };
+
+// The range and default of the benchmark target that belongs to mode.
+void BenchTargetField(int mode, uint32_t* min, uint32_t* max, uint32_t* fallback);
 
 struct CommandLine {
   CliCommand command = CLI_HELP;

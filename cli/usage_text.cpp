@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include "cli/options.h"
+#include "cli/run_environment.h"
 #include "engine/job_limits.h"
-#include "resources/version_info.h"
 
 std::string HelpText() {
   const std::string processors = std::to_string(DefaultThreadCount());
@@ -67,11 +67,7 @@ std::string HelpText() {
 }
 
 std::string VersionText() {
-  const VS_FIXEDFILEINFO record = CompiledVersionRecord();
-  // FormatVersionLine gives the about box's "Ver.1.0.0.0".
-  std::string version = FormatVersionLine(record);
-  if (version.compare(0, 4, "Ver.") == 0) version.erase(0, 4);
-  return "zentrovar-cli (Zentrovar) " + version + "\n";
+  return "zentrovar-cli (Zentrovar) " + DescribeBuild().version + "\n";
 }
 
 std::string UsageHint() {

@@ -30,3 +30,9 @@ ZV_BUILD_PACKAGES=(cmake make g++ pkg-config qt6-base-dev libgl-dev fonts-ipafon
                    qt6-translations-l10n)
 # What the tests and the benchmark need besides.
 ZV_TEST_PACKAGES=(libgtest-dev libgmock-dev libgmp-dev libbenchmark-dev dbus desktop-file-utils)
+# Reading a saved benchmark result back (zentrovar-cli bench --compare).
+ZV_BUILD_PACKAGES+=(nlohmann-json3-dev)
+# Building the Debian package (./run.sh package).
+ZV_PACKAGE_PACKAGES=(dpkg-dev file)
+# Checking the package in the tests.
+ZV_TEST_PACKAGES+=("${ZV_PACKAGE_PACKAGES[@]}" lintian fakeroot appstream)

@@ -1,0 +1,26 @@
+// The --json object of a benchmark run: the parameters and results, and
+// where they came from (program, build, machine, start time).
+#pragma once
+
+#include <string>
+
+#include "cli/bench_baseline.h"
+#include "cli/bench_run.h"
+#include "cli/options.h"
+#include "cli/run_environment.h"
+
+// What identifies our objects: "program" and "schema_version". The version
+// goes up whenever a member changes meaning or type or goes away.
+inline constexpr const char* BENCH_JSON_PROGRAM = "zentrovar-cli";
+inline constexpr int BENCH_JSON_SCHEMA_VERSION = 1;
+
+// "ct", "pt", "tc".
+const char* BenchModeName(int mode);
+// The BenchMode of such a name; false for any other text.
+bool BenchModeFromName(const std::string& name, int* mode);
+
+// One compact object and "\n". comparison, when not null, adds the
+// "comparison" member of a run against a baseline.
+std::string FormatBenchJson(const BenchOptions& options, const BenchRun& run,
+                            const MachineDescription& machine, const BuildDescription& build,
+                            const BenchComparison* comparison);

@@ -1,0 +1,47 @@
+// One benchmark run on the console: the Benchmark page's job with its log
+// on a stream, and what the run measured.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "cli/options.h"
+
+struct BenchTestResult {
+  uint32_t calculations = 0;
+  uint32_t primes = 0;
+  uint32_t milliseconds = 0;
+  bool overflow = false;  // the counters did not fit in 32 bits
+};
+
+struct BenchRun {
+  std::time_t started = 0;
+  std::string header;  // the "テスト: " line without its line end
+  std::vector<BenchTestResult> results;
+  bool aborted = false;
+  bool engineFailed = false;  // a worker thread could not start
+  bool startFailed = false;   // the engine could not start a run (no memory)
+  bool overflow = false;
+  uint32_t score = 0;  // meaningful when not aborted
+  bool interrupted = false;  // Ctrl-C
+  bool writeFailed = false;  // the log could not be written
+};
+
+// Runs the benchmark of options (its mode, target, tests, bits, threads and
+// sync) and fills run. With log not null, log gets the header, one result
+// line per test (each followed by the overflow line when its counters did
+// not fit in 32 bits), then the score line (and the overflow line when the
+// engine overflowed) or, after Ctrl-C, the abort line, as the window's log
+// holds them, one line per "\n". Returns false, with nothing run, when the
+// job could not start; errorText then says why.
+bool RunBenchmark(const BenchOptions& options, std::FILE* log, BenchRun* run,
+                  std::string* errorText);
+
+// Calculations per second of calculations in ms; 0 for no time.
+double CalculationsPerSecond(uint64_t calculations, uint64_t ms);
+
+// The calculations per second of all of run's tests together.
+double RunCalculationsPerSecond(const BenchRun& run);
