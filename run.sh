@@ -3,14 +3,27 @@
 # With arguments, runs the command-line front end with them instead:
 #   ./run.sh                 the window
 #   ./run.sh bench --mode tc the command-line front end
+#   ./run.sh package         builds the Debian package(s) and prints their paths
 set -euo pipefail
 cd "$(dirname "$0")"
 . cmake/packages.sh
 zv_install_missing "${ZV_BUILD_PACKAGES[@]}"
+if [ "${1-}" = "package" ]; then
+  zv_install_missing "${ZV_PACKAGE_PACKAGES[@]}"
+fi
 
 cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DZENTROVAR_TESTS=OFF -DZENTROVAR_BENCH=OFF >/dev/null
 cmake --build build-release --parallel "$(nproc)" >/dev/null
 
+if [ "${1-}" = "package" ]; then
+  rm -f build-release/*.deb
+  if ! (cd build-release && cpack -G DEB >cpack.log 2>&1); then
+    cat build-release/cpack.log >&2
+    exit 1
+  fi
+  ls "$PWD"/build-release/*.deb
+  exit 0
+fi
 if [ "$#" -gt 0 ]; then
   if [ -x build-release/cli/zentrovar-cli ]; then
     exec build-release/cli/zentrovar-cli "$@"

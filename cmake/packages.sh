@@ -35,4 +35,4 @@ ZV_BUILD_PACKAGES+=(nlohmann-json3-dev)
 # Building the Debian package (./run.sh package).
 ZV_PACKAGE_PACKAGES=(dpkg-dev file)
 # Checking the package in the tests.
-ZV_TEST_PACKAGES+=("${ZV_PACKAGE_PACKAGES[@]}" lintian fakeroot appstream)
+ZV_TEST_PACKAGES+=("${ZV_PACKAGE_PACKAGES[@]}" lintian fakeroot appstream man-db bash-completion)
