@@ -153,9 +153,13 @@ BaselineStatus ParseBaseline(const std::string& text, BenchBaseline* baseline,
                              std::string* message) {
   *baseline = BenchBaseline();
   const json document = json::parse(text, nullptr, /*allow_exceptions=*/false);
+  if (document.is_discarded()) {
+    *message = "壊れています (JSON として読めません)";
+    return BASELINE_DAMAGED;
+  }
   const auto program = document.is_object() ? document.find("program") : document.end();
-  if (document.is_discarded() || !document.is_object() || program == document.end() ||
-      !program->is_string() || program->get<std::string>() != BENCH_JSON_PROGRAM) {
+  if (!document.is_object() || program == document.end() || !program->is_string() ||
+      program->get<std::string>() != BENCH_JSON_PROGRAM) {
     *message = "zentrovar-cli bench --json の結果ではありません";
     return BASELINE_NOT_OURS;
   }

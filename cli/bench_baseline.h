@@ -30,9 +30,9 @@ struct BenchBaseline {
 
 enum BaselineStatus {
   BASELINE_OK,
-  BASELINE_NOT_OURS,       // not JSON of zentrovar-cli bench --json
+  BASELINE_NOT_OURS,       // JSON, but not of zentrovar-cli bench --json
   BASELINE_OTHER_SCHEMA,   // ours, but of a schema version we do not read
-  BASELINE_DAMAGED,        // ours, but a member is missing, mistyped or out of range
+  BASELINE_DAMAGED,        // no JSON, or ours with a member missing, mistyped or out of range
 };
 
 // Reads text as a baseline; on failure message says what is wrong, in

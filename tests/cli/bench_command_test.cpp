@@ -2,6 +2,8 @@
 // line formats, and --json read back, in each mode.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <ctime>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -132,6 +134,63 @@ TEST_F(BenchCommandTest, LargestStartBitsRun) {
   EXPECT_EQ(run["header"].text, "テスト: CT20-B1024-T2");
   ASSERT_EQ(run["results"].items.size(), 1u);
   EXPECT_EQ(run["results"].items[0]["calculations"].number, 20);
+}
+
+// "2026-12-23T19:51:08Z" as a time; -1 when the text is not of that form.
+std::time_t ParseUtc(const std::string& text) {
+  std::tm utc{};
+  const char* end = strptime(text.c_str(), "%Y-%m-%dT%H:%M:%SZ", &utc);
+  if (end == nullptr || *end != '\0') return -1;
+  return timegm(&utc);
+}
+
+TEST_F(BenchCommandTest, JsonSaysWhereTheResultCameFrom) {
+  options.mode = BENCH_CT;
+  options.target = 400;
+  options.tests = 2;
+  const std::time_t before = std::time(nullptr);
+  const JsonValue run = RunJson();
+  const std::time_t after = std::time(nullptr);
+
+  EXPECT_EQ(run["schema_version"].kind, JsonValue::NUMBER);
+  EXPECT_EQ(run["schema_version"].number, 1);
+  EXPECT_EQ(run["program"].text, "zentrovar-cli");
+  EXPECT_EQ(run["version"].text, ZENTROVAR_TEST_VERSION);
+  EXPECT_EQ(run["revision"].kind, JsonValue::STRING);
+  EXPECT_FALSE(run["revision"].text.empty());
+  const std::time_t started = ParseUtc(run["started_utc"].text);
+  EXPECT_GE(started, before) << run["started_utc"].text;
+  EXPECT_LE(started, after) << run["started_utc"].text;
+
+  const JsonValue& machine = run["machine"];
+  ASSERT_EQ(machine.kind, JsonValue::OBJECT);
+  EXPECT_EQ(machine["cpu_model"].kind, JsonValue::STRING);
+  EXPECT_GE(machine["logical_processors"].number, 1);
+  EXPECT_EQ(machine["kernel"].text.rfind("Linux ", 0), 0u);
+  EXPECT_GT(machine["memory_bytes"].number, 0);
+  ASSERT_EQ(machine["isa_features"].kind, JsonValue::ARRAY);
+  for (const JsonValue& feature : machine["isa_features"].items) {
+    EXPECT_EQ(feature.kind, JsonValue::STRING);
+  }
+  const JsonValue& build = run["build"];
+  ASSERT_EQ(build.kind, JsonValue::OBJECT);
+  for (const char* member : {"compiler", "flags", "build_type"}) {
+    EXPECT_EQ(build[member].kind, JsonValue::STRING) << member;
+  }
+  EXPECT_FALSE(build["compiler"].text.empty());
+
+  // The rate of each test is its own calculations over its own time.
+  ASSERT_EQ(run["results"].items.size(), 2u);
+  for (const JsonValue& test : run["results"].items) {
+    const double ms = test["milliseconds"].number;
+    const JsonValue& rate = test["calculations_per_second"];
+    if (ms == 0) {
+      EXPECT_EQ(rate.kind, JsonValue::NUL);
+    } else {
+      ASSERT_EQ(rate.kind, JsonValue::NUMBER);
+      EXPECT_NEAR(rate.number, 400 * 1000 / ms, 0.051);
+    }
+  }
 }
 
 }  // namespace
