@@ -4,6 +4,7 @@
 #include <QLocale>
 #include <QTranslator>
 
+#include "platform/qt/profile_store.h"
 #include "resources/app_icon.h"
 #include "shell/main_dlg.h"
 
@@ -19,6 +20,8 @@ void CMainApp::InitInstance() {
   QApplication::setWindowIcon(LoadAppIcon());
   InstallJapaneseQtTexts();
 
+  // One store for the run, written once after the window is gone.
+  CProfileStore profile(CProfileStore::UserFilePath());
   CMainDlg dialog(nullptr);
   dialog.DoModal();
 }

@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QContextMenuEvent>
-#include <QFile>
 #include <QKeyEvent>
 #include <QGuiApplication>
 #include <QMenu>
@@ -15,6 +14,7 @@
 #include "engine/report_format.h"
 #include "engine/search_job.h"
 #include "platform/core/clock.h"
+#include "platform/qt/byte_text.h"
 #include "platform/qt/data_exchange.h"
 #include "platform/qt/message_box.h"
 #include "platform/qt/profile.h"
@@ -175,12 +175,13 @@ void CMainDlg::RunSearch() {
 
 bool CMainDlg::OpenOutputFile(const QString& name) {
   // The file is written as bytes: each prime's line ends in CR LF as the
-  // handler writes it, each batch of primes in one write.
+  // handler writes it, each batch of primes in one write. The name keeps
+  // the bytes it was read with, UTF-8 or not.
   if (!IsFileOutput()) return true;
   m_outputFile.Close();
   m_outputFileFailed = false;
   return !name.isEmpty() &&
-         m_outputFile.Open(QFile::encodeName(name).toStdString(), m_outputMode == OUTPUT_FILE_APPEND);
+         m_outputFile.Open(BytesFromText(name).toStdString(), m_outputMode == OUTPUT_FILE_APPEND);
 }
 
 void CMainDlg::RunBench() {

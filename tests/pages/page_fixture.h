@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/qt/message_box.h"
+#include "platform/qt/profile_store.h"
 
 class CDialog;
 class QLineEdit;
@@ -38,6 +39,7 @@ class PageFixture : public ::testing::Test {
   std::vector<QString> TakeMessages();
 
   QTemporaryDir m_store;
+  std::unique_ptr<CProfileStore> m_profile;
   std::unique_ptr<QWidget> m_host;
   std::vector<MessageBoxRequest> m_boxes;
 };

@@ -1,8 +1,6 @@
 #include "page_fixture.h"
 
 #include <QLineEdit>
-#include <QSettings>
-#include <QStandardPaths>
 #include <QTest>
 
 #include "platform/qt/dialog.h"
@@ -10,7 +8,7 @@
 
 void PageFixture::SetUp() {
   ASSERT_TRUE(m_store.isValid());
-  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_store.path());
+  m_profile = std::make_unique<CProfileStore>(m_store.filePath("Quillmar/Zentrovar.conf"));
   SetMessageBoxHandler([this](const MessageBoxRequest& request) {
     m_boxes.push_back(request);
     return IDOK;
@@ -22,15 +20,10 @@ void PageFixture::SetUp() {
 void PageFixture::TearDown() {
   m_host.reset();
   SetMessageBoxHandler({});
-  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
-                     QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+  m_profile.reset();
 }
 
-void PageFixture::ClearSettings() {
-  std::unique_ptr<QSettings> settings = OpenProfile();
-  settings->clear();
-  settings->sync();
-}
+void PageFixture::ClearSettings() { ClearProfile(); }
 
 void PageFixture::Host(CDialog* page) {
   ASSERT_TRUE(page->Create(m_host.get()));

@@ -1,13 +1,17 @@
 // The settings store on a throwaway folder: defaults, where sections land in
-// the file, what survives a new store object, and what reads as unusable.
+// the file, what survives a new store object, what reads as unusable, and
+// that the file is written once, at the end, with its values' bytes kept.
 #include <QDir>
 #include <QFile>
 #include <QSettings>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#include "platform/qt/byte_text.h"
 #include "platform/qt/profile.h"
+#include "platform/qt/profile_store.h"
 
 namespace {
 
@@ -15,12 +19,9 @@ class ProfileTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(folder_.isValid());
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder_.path());
+    store_ = std::make_unique<CProfileStore>(StoreFile());
   }
-  void TearDown() override {
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
-                       QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
-  }
+  void TearDown() override { store_.reset(); }
 
   QString StoreFile() const { return folder_.filePath("Quillmar/Zentrovar.conf"); }
 
@@ -38,6 +39,7 @@ class ProfileTest : public ::testing::Test {
   }
 
   QTemporaryDir folder_;
+  std::unique_ptr<CProfileStore> store_;
 };
 
 TEST_F(ProfileTest, FirstStartGivesEveryDefault) {
@@ -61,6 +63,7 @@ TEST_F(ProfileTest, TopLevelSectionSitsBesideSearchAndBench) {
   EXPECT_EQ(GetProfileInt("", "Count", -1), -1);
   EXPECT_EQ(GetProfileInt("Search", "Mode", -1), -1);
 
+  ASSERT_TRUE(SaveProfile());
   QSettings file(StoreFile(), QSettings::IniFormat);
   EXPECT_EQ(file.childKeys(), QStringList{"Mode"});
   QStringList groups = file.childGroups();
@@ -85,6 +88,7 @@ TEST_F(ProfileTest, ValuesSurviveANewStoreAndOverwrite) {
     EXPECT_EQ(GetProfileString("Search", "File", "default"), text);
   }
   // What a later run of the program finds on disk.
+  ASSERT_TRUE(SaveProfile());
   EXPECT_TRUE(ReadRawFile().contains("CountC=100000"));
 }
 
@@ -130,6 +134,81 @@ TEST_F(ProfileTest, UnwritableStoreLosesWritesSilently) {
   EXPECT_FALSE(WriteProfileString("Search", "File", "x.log"));
   EXPECT_EQ(GetProfileInt("", "Mode", 0), 0);
   EXPECT_EQ(GetProfileString("Search", "File", "none"), "none");
+}
+
+struct TextCase {
+  const char* stored;  // the bytes after "Entry="
+  const char* read;    // what GetProfileString gives, as UTF-8
+};
+
+// A value is the text after '=' as it is: commas, quotes, semicolons and
+// spaces are no syntax (Count=1,000 is no list), comments and stray lines
+// are skipped.
+TEST_F(ProfileTest, ValuesReadAsTheTextTheyAre) {
+  const TextCase cases[] = {
+      {"1,000", "1,000"},
+      {"a, b, c", "a, b, c"},
+      {"\"quoted\"", "\"quoted\""},
+      {"x;y=z", "x;y=z"},
+      {"@ByteArray(ab)", "@ByteArray(ab)"},
+      {" padded ", " padded "},
+      {"C:\\dir\\x", "C:\\dir\\x"},
+      {"", ""},
+  };
+  QByteArray text = "; a comment\n# another\n[Search]\nno equals sign here\n";
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    text += "Entry" + QByteArray::number(qulonglong(i)) + "=" + cases[i].stored + "\r\n";
+  }
+  WriteRawFile(StoreFile(), text);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(GetProfileString("Search", QString("Entry%1").arg(i), "?"),
+              QString::fromUtf8(cases[i].read))
+        << "stored " << cases[i].stored;
+  }
+  EXPECT_EQ(GetProfileInt("Search", "Entry0", 55), 55);  // "1,000" is no number
+  EXPECT_EQ(GetProfileString("Search", "no equals sign here", "?"), "?");
+}
+
+// A file name in another encoding than UTF-8 keeps its bytes through a read,
+// the program's own writes and the write at the end; so do texts with line
+// breaks and backslashes.
+TEST_F(ProfileTest, StoredBytesSurviveTheWriteAtTheEnd) {
+  const QByteArray name = "/tmp/\xe9t\xe9-\xff.log";
+  WriteRawFile(StoreFile(), "[Search]\nFile=" + name + "\n");
+  const QString file = GetProfileString("Search", "File", "?");
+  EXPECT_EQ(BytesFromText(file), name);
+  const QString texts[] = {QStringLiteral("two\nlines\r\n"), QStringLiteral("back\\slash\\n")};
+  ASSERT_TRUE(WriteProfileString("Search", "Multi", texts[0]));
+  ASSERT_TRUE(WriteProfileString("Search", "Slash", texts[1]));
+  ASSERT_TRUE(WriteProfileInt("Search", "Count", 5));
+  store_.reset();  // the end of the run
+
+  EXPECT_TRUE(ReadRawFile().contains("File=" + name + "\n")) << ReadRawFile().constData();
+  CProfileStore later(StoreFile());
+  EXPECT_EQ(BytesFromText(GetProfileString("Search", "File", "?")), name);
+  EXPECT_EQ(GetProfileString("Search", "Multi", "?"), texts[0]);
+  EXPECT_EQ(GetProfileString("Search", "Slash", "?"), texts[1]);
+  EXPECT_EQ(GetProfileInt("Search", "Count", 0), 5);
+}
+
+// Writes stay in the store until its end, which writes the file once; a
+// run that changed nothing leaves the file, comments and all, as it was.
+TEST_F(ProfileTest, TheFileIsWrittenOnceAtTheEnd) {
+  const QByteArray original = "; kept while nothing changes\n[Search]\nCount=7\nOther=x\n";
+  WriteRawFile(StoreFile(), original);
+  EXPECT_EQ(GetProfileInt("Search", "Count", 0), 7);
+  ASSERT_TRUE(WriteProfileInt("Search", "Count", 7));  // the same value
+  ASSERT_TRUE(SaveProfile());
+  EXPECT_EQ(ReadRawFile(), original);
+
+  for (int i = 0; i < 100; ++i) ASSERT_TRUE(WriteProfileInt("Bench", "Loop", i));
+  ASSERT_TRUE(WriteProfileString("", "Note", "new"));
+  EXPECT_EQ(ReadRawFile(), original) << "nothing is written before the end";
+  store_.reset();
+  const QByteArray written = ReadRawFile();
+  EXPECT_TRUE(written.contains("[General]\nNote=new\n")) << written.constData();
+  EXPECT_TRUE(written.contains("[Bench]\nLoop=99\n")) << written.constData();
+  EXPECT_TRUE(written.contains("[Search]\nCount=7\nOther=x\n")) << written.constData();
 }
 
 }  // namespace

@@ -6,10 +6,13 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <cstdio>
 
 #include "engine/job_limits.h"
 #include "platform/core/line_file.h"
 #include "platform/core/thread.h"
+#include "platform/qt/byte_text.h"
+#include "platform/qt/profile.h"
 #include "shell/main_dlg.h"
 #include "tests/common/prime_lines.h"
 #include "window_fixture.h"
@@ -224,6 +227,25 @@ TEST_F(SearchRunTest, AnEngineThatCannotStartIsReported) {
   const std::vector<QString> messages = TakeMessages();
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0], QStringLiteral("ジョブを開始できませんでした。"));
+}
+
+// A stored file name that is not UTF-8 (a name of another encoding) names
+// the same file when the search writes it, and is stored back unchanged.
+TEST_F(SearchRunTest, AFileNameKeepsItsBytes) {
+  const QByteArray name = QFile::encodeName(m_dir.path()) + "/primes-\xe9t\xe9-\xff.txt";
+  WriteProfileString(QStringLiteral("Search"), QStringLiteral("File"), TextFromBytes(name));
+  RunWindow([&](CMainDlg& window) {
+    const QString shown = window.SearchPage().GetDlgItemText(1025);
+    SearchTenFromTwo(window, OUTPUT_FILE_NEW, shown);
+  });
+  std::FILE* file = std::fopen(name.constData(), "rb");
+  ASSERT_NE(file, nullptr);
+  char text[64] = {};
+  EXPECT_EQ(std::fread(text, 1, sizeof text - 1, file), 16u);
+  std::fclose(file);
+  EXPECT_STREQ(text, "2\r\n3\r\n5\r\n7\r\n11\r\n");
+  EXPECT_EQ(BytesFromText(GetProfileString(QStringLiteral("Search"), QStringLiteral("File"), "")),
+            name);
 }
 
 }  // namespace

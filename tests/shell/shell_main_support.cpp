@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "platform/qt/profile_store.h"
 #include "shell/main_app.h"
 
 int main(int argc, char** argv) {
@@ -17,6 +18,7 @@ int main(int argc, char** argv) {
   CMainApp app(argc, argv);
   app.ReadVersionInfo();
   app.SetRegistryKeys("Quillmar", "Zentrovar");
+  CProfileStore profile(CProfileStore::UserFilePath());
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

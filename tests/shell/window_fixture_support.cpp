@@ -44,11 +44,7 @@ void WindowFixture::TearDown() {
   ClearSettings();
 }
 
-void WindowFixture::ClearSettings() {
-  std::unique_ptr<QSettings> settings = OpenProfile();
-  settings->clear();
-  settings->sync();
-}
+void WindowFixture::ClearSettings() { ClearProfile(); }
 
 void WindowFixture::RunWindow(const std::function<void(CMainDlg&)>& steps) {
   m_windowDestroyed = false;
