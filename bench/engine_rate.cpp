@@ -1,11 +1,18 @@
-// Candidates per second of the prime engine, set up like the benchmark job
-// (odd-only stepping, 6 rounds, the smallest number of the bit length, no
-// prime callback), on one thread and on every core, over a fixed time.
+// Candidates per second of the prime engine, on one thread and on every core,
+// over a fixed time: the benchmark's set-up (the specified test, odd-only
+// stepping, 6 rounds, the smallest number of the bit length, no prime
+// callback), or the search's (the fast path, 4 rounds, with ordered delivery
+// to a callback that only counts, so the hand-out and the reorder step are
+// measured as the search runs them).
 //
-//   zentrovar-engine-rate [seconds]     rates at 512 and 1024 bits (default 5 s)
-//   zentrovar-engine-rate --order-check 100 threads from 2^511, 20000
-//                                       calculations, delivered in order and
-//                                       equal to the primes of a one-thread run
+//   zentrovar-engine-rate [seconds]            specified path at 512 and 1024 bits (default 5 s)
+//   zentrovar-engine-rate --fast [seconds]     fast path from 2, 2^32, 2^64, at 256, 512 and 1024 bits
+//   zentrovar-engine-rate --fast --every [s]   the same with every number, not only the odd ones
+//   zentrovar-engine-rate --fast --bits B --sieve L [--threads T] [s]
+//                                              one bit length (0: from 2) with sieve limit L
+//   zentrovar-engine-rate --order-check        100 threads from 2^511, 20000
+//                                              calculations, delivered in order and
+//                                              equal to the primes of a one-thread run
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -18,24 +25,53 @@
 
 namespace {
 
-double MeasureRate(int bits, uint32_t threads, double seconds) {
+struct RateSetup {
+  int strategy = TEST_SPECIFIED;
+  int bits = 512;  // 0: from 2
+  int oddOnly = 1;
+  uint32_t sieveLimit = 0;
+  double seconds = 5.0;
+};
+
+int CountOnly(const char*, void*) { return 1; }
+
+double MeasureRate(const RateSetup& setup, uint32_t threads) {
   CPrimeEngine engine;
   engine.Reset();
-  engine.SetOddOnly(1);
-  engine.SetRounds(6);
-  engine.SetStartBits(bits, 0);
+  engine.SetTestStrategy(setup.strategy);
+  engine.SetOddOnly(setup.oddOnly);
+  engine.SetSieveLimit(setup.sieveLimit);
+  if (setup.strategy == TEST_FAST) {
+    engine.SetRounds(4);
+    engine.SetPrimeCallback(CountOnly, nullptr);
+  } else {
+    engine.SetRounds(6);
+  }
+  if (setup.bits == 0) {
+    engine.SetStartValue("2");
+  } else {
+    engine.SetStartBits(setup.bits, 0);
+  }
   auto begin = std::chrono::steady_clock::now();
   if (!engine.Start(threads, 1)) {
     std::fprintf(stderr, "the workers could not be started\n");
     std::exit(1);
   }
-  std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+  std::this_thread::sleep_for(std::chrono::duration<double>(setup.seconds));
   engine.Stop();
   auto end = std::chrono::steady_clock::now();
   engine.Wait();
   uint32_t handedOut = 0, tested = 0, primes = 0;
   engine.GetCounters(&handedOut, &tested, &primes);
   return tested / std::chrono::duration<double>(end - begin).count();
+}
+
+void PrintRates(const RateSetup& setup, uint32_t threads) {
+  double one = MeasureRate(setup, 1);
+  double all = MeasureRate(setup, threads);
+  std::printf("%5d bits: %12.1f candidates/s on 1 thread, %12.1f on %u threads (x%.2f)\n",
+              setup.bits, one, all, threads, one > 0 ? all / one : 0.0);
+  std::fflush(stdout);
 }
 
 struct Delivery {
@@ -92,17 +128,35 @@ int OrderCheck() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1 && std::strcmp(argv[1], "--order-check") == 0) return OrderCheck();
-  double seconds = argc > 1 ? std::atof(argv[1]) : 5.0;
-  if (seconds <= 0) seconds = 5.0;
-  uint32_t cores = std::thread::hardware_concurrency();
-  if (cores == 0) cores = 1;
-  std::printf("cores: %u, %.1f s per figure, odd-only, 6 rounds\n", cores, seconds);
-  for (int bits : {512, 1024}) {
-    double one = MeasureRate(bits, 1, seconds);
-    double all = MeasureRate(bits, cores, seconds);
-    std::printf("%4d bits: %10.1f candidates/s on 1 thread, %10.1f on %u threads (x%.2f)\n", bits,
-                one, all, cores, one > 0 ? all / one : 0.0);
+  RateSetup setup;
+  std::vector<int> bitLengths = {512, 1024};
+  uint32_t threads = std::thread::hardware_concurrency();
+  if (threads == 0) threads = 1;
+  for (int i = 1; i < argc; ++i) {
+    const char* arg = argv[i];
+    if (std::strcmp(arg, "--order-check") == 0) return OrderCheck();
+    if (std::strcmp(arg, "--fast") == 0) {
+      setup.strategy = TEST_FAST;
+      bitLengths = {0, 33, 65, 256, 512, 1024};
+    } else if (std::strcmp(arg, "--every") == 0) {
+      setup.oddOnly = 0;
+    } else if (std::strcmp(arg, "--bits") == 0 && i + 1 < argc) {
+      bitLengths = {std::atoi(argv[++i])};
+    } else if (std::strcmp(arg, "--sieve") == 0 && i + 1 < argc) {
+      setup.sieveLimit = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 0));
+    } else if (std::strcmp(arg, "--threads") == 0 && i + 1 < argc) {
+      threads = static_cast<uint32_t>(std::atoi(argv[++i]));
+    } else if (std::atof(arg) > 0) {
+      setup.seconds = std::atof(arg);
+    }
+  }
+  std::printf("%s path, %u threads, %.1f s per figure, %s, %d rounds%s\n",
+              setup.strategy == TEST_FAST ? "fast" : "specified", threads, setup.seconds,
+              setup.oddOnly ? "odd-only" : "every number", setup.strategy == TEST_FAST ? 4 : 6,
+              setup.strategy == TEST_FAST ? ", ordered delivery" : "");
+  for (int bits : bitLengths) {
+    setup.bits = bits;
+    PrintRates(setup, threads);
   }
   return 0;
 }

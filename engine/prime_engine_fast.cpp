@@ -31,24 +31,24 @@ namespace {
 constexpr uint32_t SLOTS_PER_WORKER = 4;
 
 // Candidates per segment, by the start's bit length: large enough that the
-// hand-out and the sieve's per-segment cost (a residue per sieving prime)
-// stay small beside the segment's tests, small enough that the first primes
-// come soon and the threads finish a bounded run together.
+// sieve's cost per segment (a residue per sieving prime) and the hand-out
+// stay small beside the segment's tests (measured with
+// zentrovar-engine-rate --fast: at 512 bits 16384 candidates gave a third
+// more than 4096), small enough that the first primes come soon; bounded
+// runs shrink their last segments anyway.
 uint32_t SegmentLengthFor(int bits) {
-  if (bits <= 64) return 32768;
-  if (bits <= 128) return 16384;
-  if (bits <= 256) return 8192;
-  if (bits <= 512) return 4096;
-  return 2048;
+  if (bits <= 128) return 32768;
+  if (bits <= 512) return 16384;
+  return 8192;
 }
 
-// The odd sieving primes lie below this bound, by the start's bit length.
-// Below 2^48 the sieve proves primality with the primes up to the square
-// root of a segment's largest candidate, whatever the bound.
+// The odd sieving primes lie below this bound, by the start's bit length
+// (measured: from 2^21 up the rates at 128 to 1024 bits differ by less than
+// the noise, except 2^24 at 1024 bits). Below 2^48 the sieve proves
+// primality with the primes up to the square root of a segment's largest
+// candidate, whatever the bound.
 uint32_t SieveLimitFor(int bits) {
   if (bits <= 48) return SMALL_PRIME_BOUND;
-  if (bits <= 128) return 1u << 18;
-  if (bits <= 256) return 1u << 20;
   if (bits <= 512) return 1u << 22;
   return SMALL_PRIME_BOUND;
 }
@@ -187,9 +187,16 @@ uint32_t CPrimeEngine::FastWorkerProc(void* param) {
   segment.held = 0;
   int failed = composite ? 0 : 1;
   while (engine->ExchangeSegment(index, &segment, failed)) {
-    SegmentResult* result = &run->slots[segment.sequence % run->slotCount];
+    // Filled in a copy of its own: neighbouring slots share cache lines with
+    // other workers' slots.
+    SegmentResult* slot = &run->slots[segment.sequence % run->slotCount];
+    SegmentResult local = *slot;
+    SegmentResult* result = &local;
     SegmentResultClear(result);
-    if (segment.negative) continue;
+    if (segment.negative) {
+      *slot = local;
+      continue;
+    }
     result->candidates = segment.count;
     const int proved = run->sieve.Sieve(segment.first, segment.count, segment.step, composite);
     uint64_t value[MW_MAX_WORDS];
@@ -207,6 +214,7 @@ uint32_t CPrimeEngine::FastWorkerProc(void* param) {
       }
       failed = SegmentResultAddPrime(result, i, ordered ? value : nullptr, words) ? 0 : 1;
     }
+    *slot = local;
   }
   delete[] composite;
   return 0;
@@ -322,27 +330,42 @@ void CPrimeEngine::DeliverSegments() {
     const uint32_t slot = static_cast<uint32_t>(run->deliverSequence % run->slotCount);
     if (!run->slotDone[slot]) break;
     const SegmentResult* result = &run->slots[slot];
+    // Primes still to deliver before the prime limit; none with a count
+    // limit, which wins.
+    uint64_t primeRoom = ~uint64_t(0);
+    if (run->countLimit == 0 && bn_compare(&m_primeLimit, &BN_ZERO) != 0) {
+      primeRoom = bn_compare(&m_primes, &m_primeLimit) >= 0
+                      ? 0
+                      : uint64_t(SmallOrNoBound(&m_primeLimit)) - SmallOrNoBound(&m_primes);
+    }
+    // The counters move once per segment: nobody reads them before the lock
+    // is left, and their 1024-bit additions cost more than a callback.
     const char* text = result->texts;
-    uint32_t counted = 0;  // candidates of the segment counted so far
-    for (uint32_t k = 0; k < result->primeCount && !m_error && !m_stop; ++k) {
-      const uint32_t at = result->primeIndex[k];
-      wrapped |= AddCountToCounter(&m_tested, at - counted);
-      counted = at;
+    uint32_t delivered = 0;
+    uint32_t decided = result->candidates;
+    // Already at the limit (a counter set from outside): one result ends it,
+    // as on the specified path.
+    bool limitReached = primeRoom == 0;
+    if (limitReached) decided = decided > 0 ? 1 : 0;
+    for (uint32_t k = 0; k < result->primeCount && !limitReached; ++k) {
       if (m_primeCallback) {
         m_error = m_primeCallback(text, m_primeCallbackData) ? 0 : 1;
         text += std::strlen(text) + 1;
-        if (m_error) break;  // the refused prime is not counted
+        if (m_error) {
+          decided = result->primeIndex[k];  // the refused prime is not counted
+          break;
+        }
       }
-      wrapped |= AddToCounter(&m_tested, &BN_ONE);
-      wrapped |= AddToCounter(&m_primes, &BN_ONE);
-      counted = at + 1;
-      if (run->countLimit == 0 && bn_compare(&m_primeLimit, &BN_ZERO) != 0 &&
-          bn_compare(&m_primes, &m_primeLimit) >= 0) {
-        FinishFastRun();
+      ++delivered;
+      if (delivered == primeRoom) {
+        limitReached = true;
+        decided = result->primeIndex[k] + 1;
       }
     }
+    wrapped |= AddCountToCounter(&m_tested, decided);
+    wrapped |= AddCountToCounter(&m_primes, delivered);
+    if (limitReached) FinishFastRun();
     if (m_error || m_stop) break;
-    wrapped |= AddCountToCounter(&m_tested, result->candidates - counted);
     run->slotDone[slot] = 0;
     ++run->deliverSequence;
     freed = true;

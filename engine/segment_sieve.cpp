@@ -134,8 +134,7 @@ int SegmentSieve::Sieve(const uint64_t* first, uint32_t count, uint32_t step,
     // The first index i with first + i * step = 0 (mod p): (p - r) / step
     // mod p, where halving an odd number mod p adds p first.
     uint64_t i = r == 0 ? 0 : p - r;
-    if (step == 2 && (i & 1)) i += p;
-    i /= step;
+    if (step == 2) i = (i + (i & 1) * p) >> 1;  // without a branch: the parity is random
     // A sieving prime among the candidates is not composite; the multiple
     // 0 before it (marked already) is passed over first.
     if (firstWords <= 1 && first[0] <= p) {
