@@ -3,6 +3,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -105,6 +106,11 @@ void CDialog::PlaceControl(const ControlTemplate& control, QWidget* widget) {
       break;
     case ControlKind::SunkenLine:
       rect.setHeight(std::max(rect.height(), 2));
+      break;
+    case ControlKind::Spin:
+      // A slim arrow column, as wide as the font is high: the width the
+      // spin takes from its edit is room for digits.
+      rect.setWidth(std::min(rect.width(), QFontMetrics(font()).height()));
       break;
     default:
       break;

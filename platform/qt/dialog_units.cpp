@@ -25,9 +25,11 @@ DialogBaseUnits BaseUnitsOfFont(const QFont& font) {
 }
 
 QRect MapDialogRect(const QRect& dialogUnits, DialogBaseUnits units) {
-  int left = MulDiv(dialogUnits.x(), units.cx, 4);
+  const int across = units.cx * kWidthScaleNumerator;
+  const int acrossDivisor = 4 * kWidthScaleDenominator;
+  int left = MulDiv(dialogUnits.x(), across, acrossDivisor);
   int top = MulDiv(dialogUnits.y(), units.cy, 8);
-  int right = MulDiv(dialogUnits.x() + dialogUnits.width(), units.cx, 4);
+  int right = MulDiv(dialogUnits.x() + dialogUnits.width(), across, acrossDivisor);
   int bottom = MulDiv(dialogUnits.y() + dialogUnits.height(), units.cy, 8);
   return QRect(left, top, right - left, bottom - top);
 }

@@ -19,8 +19,17 @@ int MulDiv(int a, int b, int c);
 
 DialogBaseUnits BaseUnitsOfFont(const QFont& font);
 
-// Maps a rectangle in dialog units to pixels; each edge is mapped on its own,
-// so controls that touch in dialog units touch in pixels.
+// Horizontal dialog units are wider than the font's by this ratio. Qt's
+// controls keep wider frames and arrows than the classic ones the templates
+// were laid out for, and the gothic that stands in for the template font has
+// wider digits: at the font's own unit a number edit of 40 units beside its
+// spin would show seven of its ten digits. Heights keep the font's unit.
+constexpr int kWidthScaleNumerator = 11;
+constexpr int kWidthScaleDenominator = 8;
+
+// Maps a rectangle in dialog units to pixels, horizontal units widened as
+// above; each edge is mapped on its own, so controls that touch in dialog
+// units touch in pixels.
 QRect MapDialogRect(const QRect& dialogUnits, DialogBaseUnits units);
 
 // The dialog font of a template: face and point size, falling back to a

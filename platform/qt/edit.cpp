@@ -30,7 +30,11 @@ bool InsertsText(const QKeyEvent* event) {
 
 }  // namespace
 
-CEdit::CEdit(QWidget* parent) : QLineEdit(parent) {}
+CEdit::CEdit(QWidget* parent) : QLineEdit(parent) {
+  // Qt keeps 2 pixels between the frame and the text on either side; one
+  // is enough, and a narrow number edit needs the room for its digits.
+  setTextMargins(-1, 0, -1, 0);
+}
 
 void CEdit::SetDigitsOnly(bool digitsOnly) {
   m_digitsOnly = digitsOnly;

@@ -140,10 +140,12 @@ TEST(DialogUnits, MulDivRoundsHalvesAwayFromZero) {
 }
 
 TEST(DialogUnits, EdgesMapOnTheirOwnSoNeighboursStillTouch) {
+  static_assert(kWidthScaleNumerator == 11 && kWidthScaleDenominator == 8, "the figures below");
   const DialogBaseUnits units{7, 13};
-  // 5,5 240x310 with 7 and 13 pixel units: 8.75 -> 9, 8.125 -> 8,
-  // 245 * 7 / 4 = 428.75 -> 429, 315 * 13 / 8 = 511.875 -> 512.
-  EXPECT_EQ(MapDialogRect(QRect(5, 5, 240, 310), units), QRect(QPoint(9, 8), QPoint(428, 511)));
+  // 5,5 240x310 with 7 and 13 pixel units, widths 11/8 of the font's:
+  // 5 * 77 / 32 = 12.03 -> 12, 5 * 13 / 8 = 8.125 -> 8,
+  // 245 * 77 / 32 = 589.53 -> 590, 315 * 13 / 8 = 511.875 -> 512.
+  EXPECT_EQ(MapDialogRect(QRect(5, 5, 240, 310), units), QRect(QPoint(12, 8), QPoint(589, 511)));
   // Edit 45..95 and spin 95..104 share the edge at 95 whatever the rounding.
   QRect edit = MapDialogRect(QRect(45, 40, 50, 14), units);
   QRect spin = MapDialogRect(QRect(95, 40, 9, 14), units);
@@ -175,12 +177,15 @@ TEST(Dialog, ControlsSitWhereTheFontsUnitsPutThem) {
   EXPECT_EQ(dialog.BaseUnits().cy, cy);
 
   auto px = [](int du, int unit, int div) { return (du * unit * 2 + div) / (2 * div); };
-  EXPECT_EQ(dialog.size(), QSize(px(200, cx, 4), px(150, cy, 8)));
+  // Across, the units are widened by a fixed ratio.
+  const int across = cx * kWidthScaleNumerator;
+  const int acrossDiv = 4 * kWidthScaleDenominator;
+  EXPECT_EQ(dialog.size(), QSize(px(200, across, acrossDiv), px(150, cy, 8)));
   // The check box 110,32 40x14.
   QWidget* box = dialog.GetDlgItem(13);
   ASSERT_NE(box, nullptr);
-  EXPECT_EQ(box->geometry(), QRect(QPoint(px(110, cx, 4), px(32, cy, 8)),
-                                   QPoint(px(150, cx, 4) - 1, px(46, cy, 8) - 1)));
+  EXPECT_EQ(box->geometry(), QRect(QPoint(px(110, across, acrossDiv), px(32, cy, 8)),
+                                   QPoint(px(150, across, acrossDiv) - 1, px(46, cy, 8) - 1)));
   // Proportions: the 190-unit box is 190/60 times the 60-unit edit, to a pixel.
   const double ratio = double(dialog.GetDlgItem(19)->width()) / dialog.GetDlgItem(18)->width();
   EXPECT_NEAR(ratio, 190.0 / 60.0, 2.0 / dialog.GetDlgItem(18)->width() * ratio);
@@ -278,7 +283,9 @@ TEST(Dialog, ASpinSitsAtTheRightEdgeOfTheEditBeforeIt) {
   EXPECT_EQ(edit->x(), templateEdit.x());
   EXPECT_EQ(spin->geometry().right(), templateEdit.right());
   EXPECT_EQ(edit->geometry().right() + 1, spin->x());
-  EXPECT_EQ(spin->width(), dialog.MapDialogRect(QRect(95, 0, 9, 1)).width());
+  // A slim arrow column, as wide as the font is high.
+  EXPECT_EQ(spin->width(), QFontMetrics(dialog.font()).height());
+  EXPECT_LT(spin->width(), dialog.MapDialogRect(QRect(95, 0, 9, 1)).width());
   EXPECT_EQ(spin->y(), edit->y());
   EXPECT_EQ(spin->height(), edit->height());
 }
@@ -289,11 +296,13 @@ TEST(Dialog, RadioButtonsExcludeEachOtherOnlyWithinTheirGroup) {
   QRadioButton* one = dialog.GetRadioButton(14);
   QRadioButton* two = dialog.GetRadioButton(15);
   QRadioButton* three = dialog.GetRadioButton(16);
-  QTest::mouseClick(one, Qt::LeftButton);
-  QTest::mouseClick(three, Qt::LeftButton);
+  // On the round indicator: the button is wider than its text.
+  auto click = [](QRadioButton* radio) { QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(5, radio->height() / 2)); };
+  click(one);
+  click(three);
   EXPECT_TRUE(one->isChecked());
   EXPECT_TRUE(three->isChecked());
-  QTest::mouseClick(two, Qt::LeftButton);
+  click(two);
   EXPECT_FALSE(one->isChecked());
   EXPECT_TRUE(two->isChecked());
   EXPECT_TRUE(three->isChecked());
