@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "cli/candidate_range.h"
 #include "cli/page_messages.h"
 #include "cli/page_number.h"
 #include "engine/job_host.h"
@@ -15,6 +16,13 @@ namespace {
 constexpr const char* START_DIGITS_MESSAGE = "開始値を 10 進数の数字で入力してください。";
 constexpr const char* ACCURACY_MESSAGE = "low, medium, high のいずれかを指定してください。";
 constexpr const char* MODE_MESSAGE = "ct, pt, tc のいずれかを指定してください。";
+constexpr const char* END_DIGITS_MESSAGE =
+    "終了値を 2^1024 - 1 以下の 10 進数の数字で入力してください。";
+constexpr const char* END_NOT_ABOVE_START_MESSAGE = "終了値は開始値より大きくしてください。";
+constexpr const char* END_AND_COUNT_MESSAGE = "--end と --count は同時に指定できません";
+constexpr const char* PART_MESSAGE = "K/N の形 (1 <= K <= N <= 100000) で指定してください。";
+constexpr const char* RESUME_WITHOUT_APPEND_MESSAGE =
+    "--resume には --append=FILE (中断した検索の出力ファイル) が必要です";
 constexpr const char* BITS_MESSAGE = "0, 256, 512, 768, 1024 のいずれかを指定してください。";
 constexpr const char* THREAD_LIST_MESSAGE = "スレッド数をコンマで区切って指定してください (例: 1,2,4,8)。";
 
@@ -155,13 +163,61 @@ void ReadStart(OptionReader* reader, SearchOptions* search) {
   search->start = text;
 }
 
+void ReadEnd(OptionReader* reader, SearchOptions* search) {
+  std::string text;
+  if (!reader->Value(&text)) return;
+  if (!IsCandidateText(text)) {
+    reader->Fail(reader->Name(), END_DIGITS_MESSAGE);
+    return;
+  }
+  search->end = text;
+}
+
+// "K/N" with 1 <= K <= N <= SEARCH_PART_MAX.
+void ReadPart(OptionReader* reader, SearchOptions* search) {
+  std::string text;
+  if (!reader->Value(&text)) return;
+  const std::string::size_type slash = text.find('/');
+  uint32_t part = 0, parts = 0;
+  if (slash == std::string::npos || !ParsePageNumber(text.substr(0, slash), &part) ||
+      !ParsePageNumber(text.substr(slash + 1), &parts) || part < 1 || part > parts ||
+      parts > SEARCH_PART_MAX) {
+    reader->Fail(reader->Name(), PART_MESSAGE);
+    return;
+  }
+  search->part = part;
+  search->parts = parts;
+}
+
+// What no single option can check: --end against --count and the start,
+// --resume against the output choice.
+void CheckSearchOptions(OptionReader* reader, const SearchOptions& search) {
+  if (!search.end.empty() && search.countGiven) {
+    reader->Fail("", END_AND_COUNT_MESSAGE);
+  } else if (!search.end.empty() && CompareDecimal(search.end, search.start) <= 0) {
+    reader->Fail("--end", END_NOT_ABOVE_START_MESSAGE);
+  } else if (search.resume && search.outputMode != OUTPUT_FILE_APPEND) {
+    reader->Fail("--resume", RESUME_WITHOUT_APPEND_MESSAGE);
+  }
+}
+
 void ReadSearchOptions(OptionReader* reader, SearchOptions* search) {
   while (reader->Next()) {
     const std::string& name = reader->Name();
     if (name == "--start") {
       ReadStart(reader, search);
     } else if (name == "--count") {
-      reader->Number(SEARCH_COUNT_MIN, SEARCH_COUNT_MAX, &search->count);
+      if (reader->Number(SEARCH_COUNT_MIN, SEARCH_COUNT_MAX, &search->count)) {
+        search->countGiven = true;
+      }
+    } else if (name == "--end") {
+      ReadEnd(reader, search);
+    } else if (name == "--closed") {
+      if (reader->Flag()) search->closed = true;
+    } else if (name == "--part") {
+      ReadPart(reader, search);
+    } else if (name == "--resume") {
+      if (reader->Flag()) search->resume = true;
     } else if (name == "--odd-only") {
       if (reader->Flag()) search->oddOnly = 1;
     } else if (name == "--no-odd-only") {
@@ -183,6 +239,7 @@ void ReadSearchOptions(OptionReader* reader, SearchOptions* search) {
       reader->Unknown();
     }
   }
+  if (!reader->Failed()) CheckSearchOptions(reader, *search);
 }
 
 // "1,2,4,8": thread counts, each in the page's range.
@@ -292,7 +349,12 @@ SearchOptions::SearchOptions()
       oddOnly(SEARCH_ODD_ONLY_DEFAULT),
       threads(DefaultThreadCount()),
       accuracy(SEARCH_ACCURACY_DEFAULT),
-      outputMode(SEARCH_OUTPUT_DEFAULT) {}
+      outputMode(SEARCH_OUTPUT_DEFAULT),
+      countGiven(false),
+      closed(false),
+      part(1),
+      parts(1),
+      resume(false) {}
 
 BenchOptions::BenchOptions()
     : mode(BENCH_TYPE_DEFAULT),

@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+// The most parts a range is split into (--part K/N, ranks of a cluster run).
+inline constexpr uint32_t SEARCH_PART_MAX = 100000;
+
 enum CliCommand { CLI_SEARCH, CLI_BENCH, CLI_HELP, CLI_VERSION };
 
 // A search; the defaults are the Search page's built-in defaults.
@@ -19,6 +22,15 @@ struct SearchOptions {
   int accuracy;    // 0 low, 1 medium, 2 high; the job runs accuracy + 4 rounds
   int outputMode;  // an OutputMode
   std::string file;  // for OUTPUT_FILE_NEW and OUTPUT_FILE_APPEND
+  // A closed range [start, end) instead of count candidates; "" for none.
+  std::string end;
+  bool countGiven;  // --count was given (it excludes --end)
+  bool closed;      // --closed: every prime among the first count candidates
+  // --part K/N: only the K-th of N contiguous parts of the range; 1/1 is all.
+  uint32_t part;
+  uint32_t parts;
+  // --resume: go on after the last prime of the --append file.
+  bool resume;
   SearchOptions();
 };
 

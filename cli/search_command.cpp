@@ -4,12 +4,15 @@
 #include <cstring>
 #include <string>
 
+#include "cli/candidate_range.h"
 #include "cli/console_output.h"
 #include "cli/console_window.h"
 #include "cli/exit_status.h"
 #include "cli/interrupt_signal.h"
 #include "cli/job_thread.h"
 #include "cli/progress_line.h"
+#include "cli/resume_file.h"
+#include "cli/search_plan.h"
 #include "engine/job_host.h"
 #include "engine/job_limits.h"
 #include "engine/report_format.h"
@@ -20,14 +23,40 @@
 
 namespace {
 
+// What a resumed run adds to its own counts: the interrupted run's share.
+struct EarlierShare {
+  std::string resumedAfter;  // "" when the run did not resume
+  std::string calculations = "0";
+  uint64_t primes = 0;
+};
+
+// The page's three progress fields, then the resume line (the counts are
+// then of the whole run, the interrupted part too).
+std::string FormatSearchReport(uint32_t calculations, uint32_t primes, uint32_t elapsed,
+                               const EarlierShare& earlier) {
+  std::string report =
+      "計算回数 : " + AddDecimal(std::to_string(calculations), earlier.calculations) + "\n" +
+      "素数の数 : " + std::to_string(primes + earlier.primes) + "\n" +
+      "経過時間 : " + FormatElapsed(elapsed) + "\n";
+  if (!earlier.resumedAfter.empty()) {
+    report += "再開位置 : " + earlier.resumedAfter + " の次から\n";
+  }
+  return report;
+}
+
 // The Search page's window side, on the console: drains the output queue to
 // the prime stream and reports the end as the page's progress fields and
 // result box do.
 class CSearchConsole final : public CConsoleHandler {
  public:
   CSearchConsole(CConsoleWindow* window, CJobHost* host, int outputMode, CLineFile* primes,
-                 std::FILE* err)
-      : m_window(window), m_host(host), m_outputMode(outputMode), m_primes(primes), m_err(err) {}
+                 std::FILE* err, const EarlierShare& earlier)
+      : m_window(window),
+        m_host(host),
+        m_outputMode(outputMode),
+        m_primes(primes),
+        m_err(err),
+        m_earlier(earlier) {}
 
   bool Interrupted() const { return m_interrupted; }
   bool EngineFailed() const { return m_engineFailed; }
@@ -105,10 +134,7 @@ class CSearchConsole final : public CConsoleHandler {
     m_host->m_engine.GetFlags(&aborted, &error);
     const uint32_t elapsed = ElapsedSince(m_host->m_testStartTime, timeGetTime());
     m_progress.Clear();
-    // The page's three progress fields, then its end text.
-    std::string report = "計算回数 : " + std::to_string(calculations) + "\n" +
-                         "素数の数 : " + std::to_string(primes) + "\n" +
-                         "経過時間 : " + FormatElapsed(elapsed) + "\n";
+    std::string report = FormatSearchReport(calculations, primes, elapsed, m_earlier);
     if (aborted) {
       report += ToConsoleLines(FormatAbortLine());
     } else if (!ok) {
@@ -125,6 +151,7 @@ class CSearchConsole final : public CConsoleHandler {
   int m_outputMode;
   CLineFile* m_primes;
   std::FILE* m_err;
+  const EarlierShare m_earlier;
   CProgressLine m_progress;
   bool m_interrupted = false;
   bool m_engineFailed = false;
@@ -134,9 +161,43 @@ void ReportFailure(std::FILE* err, const std::string& what, const std::string& m
   WriteAndFlush(err, "zentrovar-cli: " + (what.empty() ? "" : what + ": ") + message + "\n");
 }
 
+// The part to run, moved past the last prime of the file when resuming; a
+// cut last line is removed. False with the message written.
+bool PrepareSearch(const SearchOptions& options, SearchPlan* plan, EarlierShare* earlier,
+                   std::FILE* err) {
+  std::string error;
+  if (!PlanSearchPart(options, options.part, options.parts, plan, &error)) {
+    ReportFailure(err, "", error);
+    return false;
+  }
+  if (!options.resume) return true;
+  ResumePoint point;
+  if (!ReadResumePoint(options.file, options, *plan, &point, &error) ||
+      (!point.fromStart && !ResumeSearchPlan(options, point.lastPrime, plan, &error))) {
+    ReportFailure(err, options.file, error);
+    return false;
+  }
+  if (point.cutBytes > 0) {
+    if (!RemoveCutLine(options.file, point, &error)) {
+      ReportFailure(err, options.file, error);
+      return false;
+    }
+    ReportFailure(err, options.file,
+                  "途中で切れた最後の行 (" + std::to_string(point.cutBytes) +
+                      " バイト) を削除しました");
+  }
+  earlier->resumedAfter = point.lastPrime;
+  earlier->calculations = plan->skipped;
+  earlier->primes = point.primesKept;
+  return true;
+}
+
 }  // namespace
 
 int RunSearchCommand(const SearchOptions& options, std::FILE* out, std::FILE* err) {
+  SearchPlan plan;
+  EarlierShare earlier;
+  if (!PrepareSearch(options, &plan, &earlier, err)) return EXIT_STATUS_BAD_INPUT;
   CConsoleWindow window;
   if (!window.IsValid()) {
     ReportFailure(err, "", std::strerror(errno));
@@ -144,8 +205,9 @@ int RunSearchCommand(const SearchOptions& options, std::FILE* out, std::FILE* er
   }
   CJobHost host(&window);
   host.m_testStartTime = timeGetTime();
-  host.m_searchStart = options.start;
-  host.m_searchCount = options.count;
+  host.m_searchStart = plan.start;
+  host.m_searchEnd = plan.end;
+  host.m_searchCount = plan.count;
   host.m_searchOddOnly = options.oddOnly;
   host.m_searchThreads = options.threads;
   host.m_searchRounds = options.accuracy + SEARCH_ROUNDS_BASE;
@@ -168,9 +230,16 @@ int RunSearchCommand(const SearchOptions& options, std::FILE* out, std::FILE* er
     primes.Attach(fileno(out));
   }
 
-  CSearchConsole console(&window, &host, options.outputMode, &primes, err);
-  window.CatchInterrupt();
-  const bool ran = RunJobOnConsole(&window, &host, SearchJobProc, &console);
+  CSearchConsole console(&window, &host, options.outputMode, &primes, err, earlier);
+  bool ran = true;
+  if (plan.IsEmpty()) {
+    // Nothing left to test (a part smaller than one candidate, or a resumed
+    // run that had reached its end): only the report.
+    WriteAndFlush(err, FormatSearchReport(0, 0, 0, earlier));
+  } else {
+    window.CatchInterrupt();
+    ran = RunJobOnConsole(&window, &host, SearchJobProc, &console);
+  }
   const bool writeFailed = primes.Failed() || !primes.Close();
   if (!ran) {
     ReportFailure(err, "", "検索を開始できませんでした");

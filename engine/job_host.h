@@ -70,6 +70,7 @@ struct CJobHost {
 
   // Search.
   std::string m_searchStart;
+  std::string m_searchEnd;  // a closed range [start, end); "" for none
   uint32_t m_searchCount = 0;
   int m_searchOddOnly = 0;
   uint32_t m_searchThreads = 0;

@@ -15,7 +15,8 @@ uint32_t SearchJobProc(void* param) {
   // The search runs on the sieve and word arithmetic; the benchmark keeps
   // the specified test.
   engine.SetTestStrategy(TEST_FAST);
-  if (engine.SetStartValue(host->m_searchStart.c_str())) {
+  if (engine.SetStartValue(host->m_searchStart.c_str()) &&
+      engine.SetEndValue(host->m_searchEnd.c_str())) {
     // Set for every output choice, so the primes always arrive in order.
     engine.SetPrimeCallback(OnSearchPrime, host);
     host->m_testStartTime = timeGetTime();
