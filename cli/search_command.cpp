@@ -4,7 +4,6 @@
 #include <cstring>
 #include <string>
 
-#include "cli/candidate_range.h"
 #include "cli/console_output.h"
 #include "cli/console_window.h"
 #include "cli/exit_status.h"
@@ -12,6 +11,7 @@
 #include "cli/job_thread.h"
 #include "cli/progress_line.h"
 #include "cli/resume_file.h"
+#include "cli/search_report.h"
 #include "cli/search_plan.h"
 #include "engine/job_host.h"
 #include "engine/job_limits.h"
@@ -22,27 +22,6 @@
 #include "resources/string_table.h"
 
 namespace {
-
-// What a resumed run adds to its own counts: the interrupted run's share.
-struct EarlierShare {
-  std::string resumedAfter;  // "" when the run did not resume
-  std::string calculations = "0";
-  uint64_t primes = 0;
-};
-
-// The page's three progress fields, then the resume line (the counts are
-// then of the whole run, the interrupted part too).
-std::string FormatSearchReport(uint32_t calculations, uint32_t primes, uint32_t elapsed,
-                               const EarlierShare& earlier) {
-  std::string report =
-      "計算回数 : " + AddDecimal(std::to_string(calculations), earlier.calculations) + "\n" +
-      "素数の数 : " + std::to_string(primes + earlier.primes) + "\n" +
-      "経過時間 : " + FormatElapsed(elapsed) + "\n";
-  if (!earlier.resumedAfter.empty()) {
-    report += "再開位置 : " + earlier.resumedAfter + " の次から\n";
-  }
-  return report;
-}
 
 // The Search page's window side, on the console: drains the output queue to
 // the prime stream and reports the end as the page's progress fields and
@@ -134,7 +113,7 @@ class CSearchConsole final : public CConsoleHandler {
     m_host->m_engine.GetFlags(&aborted, &error);
     const uint32_t elapsed = ElapsedSince(m_host->m_testStartTime, timeGetTime());
     m_progress.Clear();
-    std::string report = FormatSearchReport(calculations, primes, elapsed, m_earlier);
+    std::string report = FormatSearchReport(std::to_string(calculations), primes, elapsed, m_earlier);
     if (aborted) {
       report += ToConsoleLines(FormatAbortLine());
     } else if (!ok) {
@@ -235,7 +214,7 @@ int RunSearchCommand(const SearchOptions& options, std::FILE* out, std::FILE* er
   if (plan.IsEmpty()) {
     // Nothing left to test (a part smaller than one candidate, or a resumed
     // run that had reached its end): only the report.
-    WriteAndFlush(err, FormatSearchReport(0, 0, 0, earlier));
+    WriteAndFlush(err, FormatSearchReport("0", 0, 0, earlier));
   } else {
     window.CatchInterrupt();
     ran = RunJobOnConsole(&window, &host, SearchJobProc, &console);

@@ -43,11 +43,20 @@ bool DeriveJob(const SearchOptions& options, bool whole, SearchPlan* plan, std::
 
 bool PlanSearchPart(const SearchOptions& options, uint32_t part, uint32_t parts,
                     SearchPlan* plan, std::string* error) {
-  const std::string size = RangeSize(options);
-  SearchPlan planned;
-  planned.first = PartBoundary(size, part - 1, parts);
-  planned.last = PartBoundary(size, part, parts);
-  if (!DeriveJob(options, parts == 1, &planned, error)) return false;
+  SearchPlan whole;
+  whole.first = "0";
+  whole.last = RangeSize(options);
+  return SplitSearchPlan(options, whole, part, parts, plan, error);
+}
+
+bool SplitSearchPlan(const SearchOptions& options, const SearchPlan& whole, uint32_t part,
+                     uint32_t parts, SearchPlan* plan, std::string* error) {
+  const std::string size = SubtractDecimal(whole.last, whole.first);
+  SearchPlan planned = whole;
+  planned.first = AddDecimal(whole.first, PartBoundary(size, part - 1, parts));
+  planned.last = AddDecimal(whole.first, PartBoundary(size, part, parts));
+  const bool untouched = parts == 1 && whole.first == "0" && whole.resumedAfter.empty();
+  if (!DeriveJob(options, untouched, &planned, error)) return false;
   *plan = planned;
   return true;
 }

@@ -33,6 +33,11 @@ struct SearchPlan {
 bool PlanSearchPart(const SearchOptions& options, uint32_t part, uint32_t parts,
                     SearchPlan* plan, std::string* error);
 
+// Part part of parts of whole's positions [first, last), which keeps its
+// resume fields.
+bool SplitSearchPlan(const SearchOptions& options, const SearchPlan& whole, uint32_t part,
+                     uint32_t parts, SearchPlan* plan, std::string* error);
+
 // Moves plan past prime, the last prime an interrupted run of it delivered:
 // the search goes on with the candidate after it. False with a message, plan
 // unchanged, when prime is not a number of the part (below its first

@@ -1,0 +1,301 @@
+#include "mpi/cluster_bench.h"
+
+#include <mpi.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "cli/console_output.h"
+#include "cli/console_window.h"
+#include "cli/exit_status.h"
+#include "cli/job_thread.h"
+#include "cli/json_writer.h"
+#include "engine/bench_job.h"
+#include "engine/job_host.h"
+#include "engine/report_format.h"
+#include "mpi/stop_signal.h"
+#include "platform/core/clock.h"
+
+namespace {
+
+// One rank's result of one test, gathered on rank 0.
+struct TestShare {
+  uint32_t calculations;
+  uint32_t primes;
+  uint32_t milliseconds;
+  int32_t overflow;
+};
+
+// One rank's end.
+struct BenchEnd {
+  uint32_t score;
+  int32_t aborted;
+  int32_t failed;
+  char host[64];
+};
+
+const char* ModeName(int mode) {
+  switch (mode) {
+    case BENCH_PT:
+      return "pt";
+    case BENCH_TC:
+      return "tc";
+    default:
+      return "ct";
+  }
+}
+
+std::string RankPrefix(int rank, const char* host) {
+  return "ランク " + std::to_string(rank) + " (" + host + "): ";
+}
+
+// The Benchmark page's window side on every rank; the log on rank 0.
+class CClusterBenchConsole final : public CConsoleHandler {
+ public:
+  CClusterBenchConsole(CConsoleWindow* window, CJobHost* host, const BenchOptions& options,
+                       int rank, int ranks)
+      : m_window(window), m_host(host), m_options(options), m_rank(rank), m_ranks(ranks) {
+    std::memset(m_hostName, 0, sizeof m_hostName);
+    gethostname(m_hostName, sizeof m_hostName - 1);
+    if (rank == 0) m_hostNames.resize(static_cast<std::size_t>(ranks) * sizeof m_hostName);
+    MPI_Gather(m_hostName, sizeof m_hostName, MPI_CHAR,
+               rank == 0 ? &m_hostNames[0] : nullptr, sizeof m_hostName, MPI_CHAR, 0,
+               MPI_COMM_WORLD);
+  }
+
+  bool Aborted() const { return m_aborted; }
+  bool Failed() const { return m_failed; }
+  const std::vector<std::vector<TestShare>>& Tests() const { return m_tests; }
+  const char* HostOf(int rank) const { return &m_hostNames[rank * sizeof m_hostName]; }
+  const std::vector<BenchEnd>& Ends() const { return m_ends; }
+  void SetEnds(std::vector<BenchEnd> ends) { m_ends = std::move(ends); }
+
+  intptr_t OnJobMessage(uint32_t msg) override {
+    if (msg == WM_BENCH_UPDATE) return OnBenchUpdate();
+    if (msg == WM_BENCH_DONE) {
+      int aborted = 0, error = 0;
+      m_host->m_engine.GetFlags(&aborted, &error);
+      m_aborted = m_aborted || aborted != 0;
+      m_failed = error != 0 && !aborted;
+      m_window->Quit();
+    }
+    return 0;
+  }
+
+  void OnBenchTimer() override { m_host->m_engine.Stop(); }
+
+  // An interrupt ends the test under way; between two tests it is seen
+  // after the next one. Only the engine's abort: whether the job goes on is
+  // decided by all ranks together after each test.
+  void OnProgressTick() override {
+    if (StopSignal() != 0) m_host->m_engine.Abort();
+  }
+
+  void OnInterrupt() override { m_host->m_engine.Abort(); }
+
+  void Log(const std::string& text) {
+    if (m_rank == 0 && !m_options.json) WriteAndFlush(stdout, ToConsoleLines(text));
+  }
+
+ private:
+  // After each test, on every rank alike: whether any rank aborted, this
+  // test's shares to rank 0, then the barrier before the next test.
+  intptr_t OnBenchUpdate() {
+    const uint32_t elapsed = timeGetTime() - m_host->m_testStartTime;
+    uint32_t handedOut = 0;
+    TestShare share;
+    share.overflow =
+        m_host->m_engine.GetCounters(&handedOut, &share.calculations, &share.primes) ? 0 : 1;
+    share.milliseconds = elapsed;
+    int aborted = 0, error = 0;
+    m_host->m_engine.GetFlags(&aborted, &error);
+    int stop = aborted != 0 || StopSignal() != 0 ? 1 : 0;
+    int anyStop = 0;
+    MPI_Allreduce(&stop, &anyStop, 1, MPI_INT, MPI_MAX, MPI_COMM_WORLD);
+    std::vector<TestShare> shares(m_rank == 0 ? static_cast<std::size_t>(m_ranks) : 0);
+    MPI_Gather(&share, sizeof share, MPI_BYTE, m_rank == 0 ? shares.data() : nullptr,
+               sizeof share, MPI_BYTE, 0, MPI_COMM_WORLD);
+    if (m_rank == 0) {
+      LogTest(shares);
+      m_tests.push_back(shares);
+    }
+    if (anyStop) {
+      m_aborted = true;
+      m_host->RequestAbort();
+    }
+    MPI_Barrier(MPI_COMM_WORLD);
+    return 1;
+  }
+
+  // One line per host in the log's format, then the sum: the calculations
+  // and primes added, the time of the slowest host.
+  void LogTest(const std::vector<TestShare>& shares) {
+    uint64_t calculations = 0, primes = 0;
+    uint32_t slowest = 0;
+    std::string text;
+    for (int rank = 0; rank < m_ranks; ++rank) {
+      const TestShare& share = shares[static_cast<std::size_t>(rank)];
+      text += RankPrefix(rank, HostOf(rank)) +
+              FormatTestResult(share.calculations, share.primes, share.milliseconds);
+      calculations += share.calculations;
+      primes += share.primes;
+      slowest = std::max(slowest, share.milliseconds);
+    }
+    text += "合計: 計算回数: " + std::to_string(calculations) + " 回 (素数の数: " +
+            std::to_string(primes) + " 個) / 経過時間: " + FormatElapsedHundredths(slowest) +
+            "\r\n";
+    Log(text);
+  }
+
+  CConsoleWindow* m_window;
+  CJobHost* m_host;
+  const BenchOptions& m_options;
+  const int m_rank;
+  const int m_ranks;
+  char m_hostName[64];
+  std::vector<char> m_hostNames;
+  std::vector<std::vector<TestShare>> m_tests;  // rank 0: per test, per rank
+  std::vector<BenchEnd> m_ends;
+  bool m_aborted = false;
+  bool m_failed = false;
+};
+
+std::string FormatClusterJson(const BenchOptions& options, const std::string& header,
+                              const CClusterBenchConsole& console, int ranks, bool aborted,
+                              uint64_t clusterScore) {
+  CJsonWriter json;
+  json.BeginObject();
+  json.Key("mode");
+  json.String(ModeName(options.mode));
+  json.Key("target");
+  json.Number(options.target);
+  json.Key("tests");
+  json.Number(options.tests);
+  json.Key("bits");
+  json.Number(options.bits);
+  json.Key("threads");
+  json.Number(options.threads);
+  json.Key("sync");
+  json.Bool(options.sync != 0);
+  std::string headerText = ToConsoleLines(header);
+  if (!headerText.empty() && headerText.back() == '\n') headerText.pop_back();
+  json.Key("header");
+  json.String(headerText);
+  json.Key("ranks");
+  json.BeginArray();
+  for (int rank = 0; rank < ranks; ++rank) {
+    const BenchEnd& end = console.Ends()[static_cast<std::size_t>(rank)];
+    json.BeginObject();
+    json.Key("rank");
+    json.Number(static_cast<uint64_t>(rank));
+    json.Key("host");
+    json.String(end.host);
+    json.Key("results");
+    json.BeginArray();
+    for (const std::vector<TestShare>& test : console.Tests()) {
+      const TestShare& share = test[static_cast<std::size_t>(rank)];
+      json.BeginObject();
+      json.Key("calculations");
+      json.Number(share.calculations);
+      json.Key("primes");
+      json.Number(share.primes);
+      json.Key("milliseconds");
+      json.Number(share.milliseconds);
+      json.Key("overflow");
+      json.Bool(share.overflow != 0);
+      json.EndObject();
+    }
+    json.EndArray();
+    json.Key("score");
+    if (aborted) {
+      json.Null();
+    } else {
+      json.Number(end.score);
+    }
+    json.EndObject();
+  }
+  json.EndArray();
+  json.Key("aborted");
+  json.Bool(aborted);
+  json.Key("score");
+  if (aborted) {
+    json.Null();
+  } else {
+    json.Number(clusterScore);
+  }
+  json.EndObject();
+  return json.Text() + "\n";
+}
+
+}  // namespace
+
+int RunClusterBench(const BenchOptions& options) {
+  int rank = 0, ranks = 1;
+  MPI_Comm_rank(MPI_COMM_WORLD, &rank);
+  MPI_Comm_size(MPI_COMM_WORLD, &ranks);
+  CConsoleWindow window;
+  CJobHost host(&window);
+  host.m_benchMode = options.mode;
+  host.m_benchTarget = options.target;
+  host.m_benchLoops = options.tests;
+  host.m_benchBits = options.bits;
+  host.m_benchThreads = options.threads;
+  host.m_benchSync = options.sync;
+  host.ClearAbortRequest();
+  host.m_jobStartTime = timeGetTime();
+  host.m_testStartTime = host.m_jobStartTime.load();
+  const std::string header = FormatTestHeader(options.mode, options.target, options.bits,
+                                              options.threads, options.sync);
+  CClusterBenchConsole console(&window, &host, options, rank, ranks);
+  console.Log(header);
+  // The barrier before the first test; the later ones follow each test.
+  MPI_Barrier(MPI_COMM_WORLD);
+  // A job thread that cannot start is a rank that runs no test: the others
+  // would wait for it, so the job ends here for all.
+  int started = window.IsValid() ? 1 : 0;
+  if (started) started = RunJobOnConsole(&window, &host, BenchJobProc, &console) ? 1 : 0;
+
+  BenchEnd end;
+  std::memset(&end, 0, sizeof end);
+  end.score = host.m_benchScore;
+  end.aborted = console.Aborted() ? 1 : 0;
+  end.failed = console.Failed() || !started ? 1 : 0;
+  gethostname(end.host, sizeof end.host - 1);
+  std::vector<BenchEnd> ends(rank == 0 ? static_cast<std::size_t>(ranks) : 0);
+  MPI_Gather(&end, sizeof end, MPI_BYTE, rank == 0 ? ends.data() : nullptr, sizeof end,
+             MPI_BYTE, 0, MPI_COMM_WORLD);
+  if (rank != 0) {
+    if (end.failed) return EXIT_STATUS_FAILED;
+    return end.aborted ? EXIT_STATUS_INTERRUPTED : EXIT_STATUS_OK;
+  }
+  bool aborted = false, failed = false;
+  uint64_t clusterScore = 0;
+  for (const BenchEnd& e : ends) {
+    aborted = aborted || e.aborted;
+    failed = failed || e.failed;
+    clusterScore += e.score;
+  }
+  console.SetEnds(ends);
+  if (options.json) {
+    WriteAndFlush(stdout, FormatClusterJson(options, header, console, ranks, aborted,
+                                            clusterScore));
+  } else if (aborted) {
+    console.Log(FormatAbortLine());
+  } else {
+    std::string text;
+    for (int r = 0; r < ranks; ++r) {
+      text += RankPrefix(r, ends[static_cast<std::size_t>(r)].host) +
+              FormatScore(ends[static_cast<std::size_t>(r)].score);
+    }
+    text += "クラスター" + FormatScore(static_cast<uint32_t>(clusterScore));
+    console.Log(text);
+  }
+  if (failed) {
+    WriteAndFlush(stderr, "zentrovar-mpi: ベンチマークを開始できませんでした\n");
+    return EXIT_STATUS_FAILED;
+  }
+  return aborted ? EXIT_STATUS_INTERRUPTED : EXIT_STATUS_OK;
+}

@@ -1,0 +1,34 @@
+#include "mpi/cluster_usage.h"
+
+#include "cli/usage_text.h"
+
+std::string ClusterHelpText() {
+  return "使い方: mpirun -n R zentrovar-mpi search [オプション]...\n"
+         "  または: mpirun -n R zentrovar-mpi bench [オプション]...\n"
+         "zentrovar-cli の search と bench を MPI ジョブの R 個のランクで実行します。\n"
+         "オプションは zentrovar-cli と同じです (--part を除く。'zentrovar-cli --help' を参照)。\n"
+         "\n"
+         "search: ランク r は範囲の r+1 番目の部分 (R 個に分けたもの) を自分のスレッドで調べ、\n"
+         "  ランク 0 が素数を小さい順に一続きで出力します。標準エラー出力には合計と、ランク\n"
+         "  ごとに 1 行 (ホスト名、スレッド数、計算回数、素数の数、秒数) を書きます。\n"
+         "  --resume --append=FILE は、中断したクラスター検索の出力ファイルの最後の素数の次\n"
+         "  から、残りの範囲をランクで分けて続けます。\n"
+         "bench: すべてのランクが同時にベンチマークを行い (テストごとにそろえて開始)、\n"
+         "  テストごとにホストごとの行と合計、ホストごとのスコアとクラスターのスコア (合計)\n"
+         "  を書きます。--json ではホストごとの結果を 1 つの JSON オブジェクトで書きます。\n"
+         "\n"
+         "mpirun への Ctrl-C や SIGTERM はすべてのランクを中止します。出力はそこまでの\n"
+         "素数の一続きの先頭部分で、行の途中で切れることはありません。\n";
+}
+
+std::string ClusterVersionText() {
+  std::string text = VersionText();
+  const std::string name = "zentrovar-cli";
+  if (text.compare(0, name.size(), name) == 0) text.replace(0, name.size(), "zentrovar-mpi");
+  return text;
+}
+
+std::string ClusterUsageHint() {
+  return "使い方: mpirun -n R zentrovar-mpi search [オプション]... | bench [オプション]...\n"
+         "詳しくは 'zentrovar-mpi --help' を実行してください。\n";
+}
