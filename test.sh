@@ -4,8 +4,9 @@
 #   2. the threaded code (engine, jobs, thread layer, command line) under
 #      ThreadSanitizer; the window's tests stay out, since Qt's own threads
 #      are not instrumented,
-#   3. the whole suite in a normal build (GUI tests offscreen); its ctest
-#      summary ends the output.
+#   3. the whole suite in a normal build (GUI tests offscreen), the cluster
+#      front end under mpirun on this machine too; its ctest summary ends the
+#      output.
 set -euo pipefail
 cd "$(dirname "$0")"
 . cmake/packages.sh
@@ -18,8 +19,10 @@ echo "== AddressSanitizer + UBSan: all tests"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZENTROVAR_BENCH=OFF \
       -DZENTROVAR_SANITIZE=address,undefined >/dev/null
 cmake --build build-asan --parallel "$jobs" >/dev/null
+# The cluster tests (label mpi) stay out: the MPI library's own allocations
+# at exit are reported as leaks in every rank. The normal build runs them.
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir build-asan --output-on-failure -j "$jobs"
+  ctest --test-dir build-asan -LE mpi --output-on-failure -j "$jobs"
 
 echo "== ThreadSanitizer: engine, jobs, thread layer, command line"
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZENTROVAR_GUI=OFF \

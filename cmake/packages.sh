@@ -38,3 +38,5 @@ ZV_PACKAGE_PACKAGES=(dpkg-dev file)
 ZV_TEST_PACKAGES+=("${ZV_PACKAGE_PACKAGES[@]}" lintian fakeroot appstream man-db bash-completion)
 # Reading the benchmark's SVG chart back in the tests.
 ZV_TEST_PACKAGES+=(libexpat1-dev)
+# Running zentrovar-mpi under mpirun in the tests.
+ZV_TEST_PACKAGES+=(openmpi-bin libopenmpi-dev)

@@ -14,11 +14,15 @@ class ChildProcess {
   // at their default actions; SIGPIPE too, or ignored when ignorePipeSignal
   // (as a parent that ignores it passes that on).
   explicit ChildProcess(const std::vector<std::string>& args, bool ignorePipeSignal = false);
+  // Another program, by its path, under the same rules.
+  ChildProcess(const std::string& program, const std::vector<std::string>& args,
+               bool ignorePipeSignal = false);
   ~ChildProcess();
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
 
   bool Started() const { return m_pid > 0; }
+  pid_t Pid() const { return m_pid; }
 
   // Reads stdout until it holds a full line that begins with prefix;
   // false when stdout ended first.

@@ -8,7 +8,11 @@
 
 #include <cerrno>
 
-ChildProcess::ChildProcess(const std::vector<std::string>& args, bool ignorePipeSignal) {
+ChildProcess::ChildProcess(const std::vector<std::string>& args, bool ignorePipeSignal)
+    : ChildProcess(ZENTROVAR_CLI_PATH, args, ignorePipeSignal) {}
+
+ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& args,
+                           bool ignorePipeSignal) {
   int out[2], err[2];
   if (pipe(out) != 0) return;
   if (pipe(err) != 0) {
@@ -19,7 +23,7 @@ ChildProcess::ChildProcess(const std::vector<std::string>& args, bool ignorePipe
   // Everything exec needs is built before fork: the child only calls
   // async-signal-safe functions.
   std::vector<std::string> argv_strings;
-  argv_strings.push_back(ZENTROVAR_CLI_PATH);
+  argv_strings.push_back(program);
   argv_strings.insert(argv_strings.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& arg : argv_strings) argv.push_back(&arg[0]);

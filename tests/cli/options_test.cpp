@@ -13,6 +13,9 @@ namespace {
 
 const char* const POSITIVE = "正の整数を入力してください。";
 const char* const START_DIGITS = "開始値を 10 進数の数字で入力してください。";
+const char* const END_DIGITS = "終了値を 2^1024 - 1 以下の 10 進数の数字で入力してください。";
+const char* const PART = "K/N の形 (1 <= K <= N <= 100000) で指定してください。";
+const char* const RESUME = "--resume には --append=FILE (中断した検索の出力ファイル) が必要です";
 
 struct OptionCase {
   std::vector<std::string> args;
@@ -95,6 +98,29 @@ const std::vector<OptionCase>& OptionCases() {
       // A bench option is no search option, and the other way round.
       {{"search", "--json"}, "", "オプション '--json' を認識できません"},
       {{"bench", "--start", "5"}, "", "オプション '--start' を認識できません"},
+      // search --end: digits up to 2^1024 - 1, above the start, never with --count.
+      {{"search", "--start", "10", "--end", "11"}, "", ""},
+      {{"search", "--end", "179769313486231590772930519078902473361797697894230657273430081157732675805500963132708477322407536021120113879871393357658789768814416622492847430639474124377767893424865485276302219601246094119453082952085005768838150682342462881473913110540827237163350510684586298239947245938479716304835356329624224137215"}, "", ""},
+      {{"search", "--end", "179769313486231590772930519078902473361797697894230657273430081157732675805500963132708477322407536021120113879871393357658789768814416622492847430639474124377767893424865485276302219601246094119453082952085005768838150682342462881473913110540827237163350510684586298239947245938479716304835356329624224137216"}, "--end", END_DIGITS},
+      {{"search", "--end", "12a"}, "--end", END_DIGITS},
+      {{"search", "--end", ""}, "--end", END_DIGITS},
+      {{"search", "--start", "10", "--end", "10"}, "--end", "終了値は開始値より大きくしてください。"},
+      {{"search", "--start", "10", "--end", "009"}, "--end", "終了値は開始値より大きくしてください。"},
+      {{"search", "--end", "100", "--count", "5"}, "", "--end と --count は同時に指定できません"},
+      {{"search", "--count", "5", "--end", "100"}, "", "--end と --count は同時に指定できません"},
+      {{"search", "--closed=1"}, "", "オプション '--closed' は引数を取りません"},
+      // search --part K/N: 1 <= K <= N <= 100000.
+      {{"search", "--part", "1/1"}, "", ""},
+      {{"search", "--part", "100000/100000"}, "", ""},
+      {{"search", "--part", "0/4"}, "--part", PART},
+      {{"search", "--part", "5/4"}, "--part", PART},
+      {{"search", "--part", "1/100001"}, "--part", PART},
+      {{"search", "--part", "3"}, "--part", PART},
+      {{"search", "--part", "a/4"}, "--part", PART},
+      // search --resume goes on in the --append file.
+      {{"search", "--resume", "--append", "f"}, "", ""},
+      {{"search", "--resume", "--output", "f"}, "--resume", RESUME},
+      {{"search", "--resume"}, "--resume", RESUME},
       // The first error is the one reported.
       {{"search", "--count", "0", "--threads", "0"}, "--count", "1 から 2147483647 までの整数を入力してください。"},
   };

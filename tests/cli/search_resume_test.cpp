@@ -1,0 +1,171 @@
+// Resuming a search from its own output file: every point at which an
+// interrupted run's file can end, resumed, gives the uninterrupted run's
+// file; the files it must not touch are refused with their message.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "cli/exit_status.h"
+#include "cli/options.h"
+#include "cli/search_command.h"
+#include "engine/job_limits.h"
+#include "tests/cli/command_streams.h"
+#include "tests/cli/prime_oracle.h"
+
+namespace {
+
+class ResumeTest : public ::testing::Test {
+ protected:
+  ResumeTest() {
+    char name[] = "/tmp/zentrovar-resume-test-XXXXXX";
+    const int fd = mkstemp(name);
+    if (fd >= 0) close(fd);
+    path = name;
+  }
+  ~ResumeTest() override { unlink(path.c_str()); }
+
+  void WriteFile(const std::string& text) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fwrite(text.data(), 1, text.size(), file);
+    std::fclose(file);
+  }
+
+  SearchOptions Options(const std::string& start, const std::string& end, uint32_t count,
+                        int oddOnly, uint32_t threads) {
+    SearchOptions options;
+    options.start = start;
+    options.end = end;
+    if (count != 0) {
+      options.count = count;
+      options.countGiven = true;
+    }
+    options.oddOnly = oddOnly;
+    options.threads = threads;
+    options.outputMode = OUTPUT_FILE_APPEND;
+    options.file = path;
+    options.resume = true;
+    return options;
+  }
+
+  int Run(const SearchOptions& options) { return RunSearchCommand(options, out.File(), err.File()); }
+
+  std::string path;
+  CapturedStream out;
+  CapturedStream err;
+};
+
+struct ResumeCase {
+  std::string start;
+  std::string end;
+  uint32_t count;
+  int oddOnly;
+  uint32_t threads;
+};
+
+// The last line of whole lines ending in "\r\n", without its line end.
+std::string LastLine(const std::string& lines) {
+  const std::string body = lines.substr(0, lines.size() - 2);
+  const std::string::size_type before = body.rfind('\n');
+  return before == std::string::npos ? body : body.substr(before + 1);
+}
+
+// The end points of an interrupted run's file: nothing, a cut first line,
+// whole lines, a line cut after its digits or before its "\n", all of it.
+std::vector<std::size_t> CutPoints(const std::string& full) {
+  const std::size_t third = full.find("\r\n", full.size() / 3) + 2;
+  return {0, 1, 3, third, third + 2, full.size() / 2, full.size() - 1, full.size()};
+}
+
+TEST_F(ResumeTest, AResumedFileIsTheUninterruptedRunsFile) {
+  const std::vector<ResumeCase> cases = {
+      {"2", "4000", 0, 1, 1},
+      {"2", "4000", 0, 0, 8},
+      {"1000", "", 900, 1, 8},
+      {"1000", "", 900, 0, 1},
+      {PowerOfTwoPlus(127, 0), PowerOfTwoPlus(127, 1500), 0, 1, 8},
+  };
+  for (const ResumeCase& c : cases) {
+    const std::string full = OraclePrimes(c.start, c.end, c.count, c.oddOnly, "\r\n");
+    const std::string totals = "計算回数 : " +
+                               std::to_string(c.count != 0 ? c.count : 0) + "\n";
+    for (std::size_t cut : CutPoints(full)) {
+      SCOPED_TRACE(c.start.substr(0, 10) + " " + std::to_string(c.count) + " odd " +
+                   std::to_string(c.oddOnly) + " threads " + std::to_string(c.threads) +
+                   " cut at " + std::to_string(cut));
+      WriteFile(full.substr(0, cut));
+      CapturedStream runErr;
+      const int status = RunSearchCommand(Options(c.start, c.end, c.count, c.oddOnly, c.threads),
+                                          out.File(), runErr.File());
+      EXPECT_EQ(status, EXIT_STATUS_OK) << runErr.Text();
+      EXPECT_EQ(ReadWholeFile(path), full);
+      const std::string report = runErr.Text();
+      // The whole run's primes, and with a count range its candidates.
+      const std::size_t primes = std::count(full.begin(), full.end(), '\n');
+      EXPECT_NE(report.find("素数の数 : " + std::to_string(primes) + "\n"), std::string::npos)
+          << report;
+      if (c.count != 0) {
+        EXPECT_NE(report.find(totals), std::string::npos) << report;
+      }
+      const std::string kept = full.substr(0, cut);
+      const std::string::size_type lastEnd = kept.rfind('\n');
+      if (lastEnd != std::string::npos) {
+        EXPECT_NE(report.find("再開位置 : " + LastLine(kept.substr(0, lastEnd + 1)) + " の次から\n"),
+                  std::string::npos)
+            << report;
+      }
+      const std::size_t cutBytes = lastEnd == std::string::npos ? cut : cut - lastEnd - 1;
+      if (cutBytes != 0) {
+        EXPECT_NE(report.find("(" + std::to_string(cutBytes) + " バイト) を削除しました"),
+                  std::string::npos)
+            << report;
+      }
+    }
+  }
+}
+
+TEST_F(ResumeTest, AFileThatIsNoPrefixOfTheRunIsRefusedAndLeftAlone) {
+  struct Refusal {
+    std::string file;
+    std::string message;
+  };
+  const std::vector<Refusal> refusals = {
+      {"2\r\n3\r\nabc\r\n", "最後の行が 10 進数の数ではありません"},
+      {"2\r\n3\r\n-7\r\n", "最後の行が 10 進数の数ではありません"},
+      {"2\r\n3\r\n\r\n", "最後の行が 10 進数の数ではありません"},
+      // Below the start (100), at the end (200), above it.
+      {"97\r\n", "最後の行 97 はこの検索の範囲の数ではありません"},
+      {"199\r\n200\r\n", "最後の行 200 はこの検索の範囲の数ではありません"},
+      {"199\r\n211\r\n", "最後の行 211 はこの検索の範囲の数ではありません"},
+      {"139\r\n137\r\n", "最後の 2 行が小さい順ではありません"},
+      {"137\r\n137\r\n12", "最後の 2 行が小さい順ではありません"},
+  };
+  for (const Refusal& refusal : refusals) {
+    WriteFile(refusal.file);
+    CapturedStream runErr;
+    EXPECT_EQ(RunSearchCommand(Options("100", "200", 0, 1, 2), out.File(), runErr.File()),
+              EXIT_STATUS_BAD_INPUT)
+        << refusal.message;
+    EXPECT_NE(runErr.Text().find(path + ": " + refusal.message), std::string::npos)
+        << runErr.Text();
+    EXPECT_EQ(ReadWholeFile(path), refusal.file);
+  }
+  // A count range: 10 candidates from 100 end below 121.
+  WriteFile("113\r\n127\r\n");
+  EXPECT_EQ(Run(Options("100", "", 10, 1, 2)), EXIT_STATUS_BAD_INPUT);
+  EXPECT_EQ(ReadWholeFile(path), "113\r\n127\r\n");
+}
+
+TEST_F(ResumeTest, AMissingFileStartsFromTheBeginning) {
+  unlink(path.c_str());
+  EXPECT_EQ(Run(Options("2", "30", 0, 1, 2)), EXIT_STATUS_OK);
+  EXPECT_EQ(ReadWholeFile(path), OraclePrimes("2", "30", 0, 1, "\r\n"));
+  EXPECT_EQ(err.Text().find("再開位置"), std::string::npos) << err.Text();
+}
+
+}  // namespace
