@@ -5,6 +5,7 @@
 
 #include <dirent.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -75,32 +76,71 @@ TEST(ClusterSearchTest, AFileGetsTheCommandLinesFile) {
   unlink(name);
 }
 
-// A run far longer than any test: 2,000,000 candidates of 512 bits.
-std::vector<std::string> LongRun(int ranks, const std::string& start) {
-  return MpirunLine(ranks, {"search", "--start", start, "--count", "2000000", "--threads", "1"});
-}
+// A run far longer than any test: 20,000,000 candidates of 512 bits, to
+// a file. Rank 0 writes the file itself in whole lines; standard output
+// would pass through mpirun's forwarding, which an interrupt may cut short.
+class LongClusterRun {
+ public:
+  explicit LongClusterRun(int ranks)
+      : m_start(PowerOfTwoPlus(511, 0)), m_mpirun(ZENTROVAR_MPIEXEC, Line(ranks)) {}
+  ~LongClusterRun() { unlink(m_path.c_str()); }
 
-// Whole lines, ascending with no gap from the start: exactly the primes up
-// to the last one.
-void ExpectPrefixOfPrimes(const std::string& out, const std::string& start) {
-  ASSERT_FALSE(out.empty());
-  ASSERT_EQ(out.back(), '\n');
-  const std::string body = out.substr(0, out.size() - 1);
-  const std::string last = body.substr(body.rfind('\n') == std::string::npos ? 0 : body.rfind('\n') + 1);
-  ASSERT_EQ(OraclePrimes(last, "", 1, 0, ""), last) << "the last line is no prime";
-  EXPECT_EQ(out, OraclePrimes(start, last, 0, 1, "\n") + last + "\n");
-}
+  ChildProcess& Mpirun() { return m_mpirun; }
+
+  // Waits until the file holds a prime (inotify: no timed wait).
+  bool WaitForFirstPrime() {
+    const int watch = inotify_init1(0);
+    if (watch < 0) return false;
+    bool found = false;
+    if (inotify_add_watch(watch, m_path.c_str(), IN_MODIFY) >= 0) {
+      while (!found) {
+        if (ReadWholeFile(m_path).find('\n') != std::string::npos) {
+          found = true;
+          break;
+        }
+        char events[4096];
+        if (read(watch, events, sizeof events) <= 0) break;
+      }
+    }
+    close(watch);
+    return found;
+  }
+
+  // Whole lines, ascending with no gap from the start: exactly the primes
+  // up to the last one.
+  void ExpectPrefixOfPrimes() {
+    const std::string text = ReadWholeFile(m_path);
+    ASSERT_GE(text.size(), 2u);
+    ASSERT_EQ(text.substr(text.size() - 2), "\r\n");
+    const std::string body = text.substr(0, text.size() - 2);
+    const std::string::size_type before = body.rfind('\n');
+    const std::string last = before == std::string::npos ? body : body.substr(before + 1);
+    ASSERT_EQ(OraclePrimes(last, "", 1, 0, ""), last) << "the last line is no prime";
+    EXPECT_EQ(text, OraclePrimes(m_start, last, 0, 1, "\r\n") + last + "\r\n");
+  }
+
+ private:
+  std::vector<std::string> Line(int ranks) {
+    char name[] = "/tmp/zentrovar-mpi-abort-XXXXXX";
+    const int fd = mkstemp(name);
+    if (fd >= 0) close(fd);
+    m_path = name;
+    return MpirunLine(ranks, {"search", "--start", m_start, "--count", "20000000", "--threads",
+                              "1", "--append", m_path});
+  }
+
+  std::string m_start;
+  std::string m_path;
+  ChildProcess m_mpirun;
+};
 
 TEST(ClusterSearchTest, AnInterruptLeavesAPrefixWithNoGap) {
-  const std::string start = PowerOfTwoPlus(511, 0);
-  ChildProcess mpirun(ZENTROVAR_MPIEXEC, LongRun(4, start));
-  ASSERT_TRUE(mpirun.WaitForStdoutLine(""));
-  mpirun.Signal(SIGTERM);
-  const int status = mpirun.Finish();
+  LongClusterRun run(4);
+  ASSERT_TRUE(run.WaitForFirstPrime());
+  run.Mpirun().Signal(SIGTERM);
   // mpirun itself ends with its own status after forwarding the signal.
-  EXPECT_NE(status, 0);
-  EXPECT_NE(mpirun.Stderr().find("中止しました。"), std::string::npos) << mpirun.Stderr();
-  ExpectPrefixOfPrimes(mpirun.Stdout(), start);
+  EXPECT_NE(run.Mpirun().Finish(), 0);
+  run.ExpectPrefixOfPrimes();
 }
 
 // The processes mpirun started (its children).
@@ -120,16 +160,15 @@ std::vector<pid_t> ChildrenOf(pid_t parent) {
 }
 
 TEST(ClusterSearchTest, AKilledRankFailsTheJobWithItsNumber) {
-  const std::string start = PowerOfTwoPlus(511, 0);
-  ChildProcess mpirun(ZENTROVAR_MPIEXEC, LongRun(3, start));
-  ASSERT_TRUE(mpirun.WaitForStdoutLine(""));
-  const std::vector<pid_t> ranks = ChildrenOf(mpirun.Pid());
+  LongClusterRun run(3);
+  ASSERT_TRUE(run.WaitForFirstPrime());
+  const std::vector<pid_t> ranks = ChildrenOf(run.Mpirun().Pid());
   ASSERT_EQ(ranks.size(), 3u);
   kill(ranks.back(), SIGKILL);
-  const int status = mpirun.Finish();
-  EXPECT_NE(status, 0);
-  EXPECT_NE(mpirun.Stderr().find("rank"), std::string::npos) << mpirun.Stderr();
-  ExpectPrefixOfPrimes(mpirun.Stdout(), start);
+  EXPECT_NE(run.Mpirun().Finish(), 0);
+  // mpirun names the rank that died.
+  EXPECT_NE(run.Mpirun().Stderr().find("rank"), std::string::npos) << run.Mpirun().Stderr();
+  run.ExpectPrefixOfPrimes();
 }
 
 }  // namespace
