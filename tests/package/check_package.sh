@@ -87,33 +87,43 @@ output=$("$root/usr/bin/zentrovar-cli" --version)
 # The completion, as bash-completion would load it for the command line
 # "zentrovar-cli ${words[@]}" with the cursor after the last word.
 completions() {
+  local program=$1; shift
   bash -c '
     . /usr/share/bash-completion/bash_completion
-    . "$1"; shift
-    COMP_WORDS=(zentrovar-cli "$@"); COMP_CWORD=$(( ${#COMP_WORDS[@]} - 1 ))
+    . "$1"; program=$2; shift 2
+    COMP_WORDS=("$program" "$@"); COMP_CWORD=$(( ${#COMP_WORDS[@]} - 1 ))
     COMP_LINE="${COMP_WORDS[*]}"; COMP_POINT=${#COMP_LINE}
     # compopt only works inside a real completion
     compopt() { :; }
-    _zentrovar_cli zentrovar-cli "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD-1]}"
-    echo "${COMPREPLY[*]}"' _ "$root/usr/share/bash-completion/completions/zentrovar-cli" "$@"
+    _zentrovar_cli "$program" "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD-1]}"
+    echo "${COMPREPLY[*]}"' _ "$root/usr/share/bash-completion/completions/$program" "$program" "$@"
 }
+# check_completion PROGRAM EXPECTED WORD...
 check_completion() {
-  local expected=$1; shift
+  local program=$1 expected=$2; shift 2
   local got
-  got=$(cd "$work/files" && completions "$@")
-  [ "$got" = "$expected" ] || fail "completion of '$*': '$got', expected '$expected'"
+  got=$(cd "$work/files" && completions "$program" "$@")
+  [ "$got" = "$expected" ] || fail "completion of '$program $*': '$got', expected '$expected'"
 }
 mkdir -p "$work/files" && touch "$work/files/base.json" "$work/files/notes.txt"
-check_completion "bench" "b"
-check_completion "--help --version" "--"
-check_completion "ct pt tc" bench --mode ""
-check_completion "256" bench --bits 2
-check_completion "low medium high" search --accuracy ""
-check_completion "--start=" search --s  # search's, not bench's
-check_completion "--odd-only --output=" search --o
-check_completion "--sync --sweep-threads=" bench --s
-check_completion "base.json" bench --compare ""
-check_completion "base.json notes.txt" search --output ""
+check_completion zentrovar-cli "bench" "b"
+check_completion zentrovar-cli "--help --version" "--"
+check_completion zentrovar-cli "ct pt tc" bench --mode ""
+check_completion zentrovar-cli "256" bench --bits 2
+check_completion zentrovar-cli "low medium high" search --accuracy ""
+check_completion zentrovar-cli "--start=" search --s  # search's, not bench's
+check_completion zentrovar-cli "--odd-only --output=" search --o
+check_completion zentrovar-cli "--part=" search --p
+check_completion zentrovar-cli "--sync --sweep-threads=" bench --s
+check_completion zentrovar-cli "base.json" bench --compare ""
+check_completion zentrovar-cli "base.json notes.txt" search --output ""
+if [ -n "$mpi_deb" ]; then
+  # The same commands, without what the cluster does not take.
+  check_completion zentrovar-mpi "search bench" ""
+  check_completion zentrovar-mpi "" search --p
+  check_completion zentrovar-mpi "--sync" bench --s
+  check_completion zentrovar-mpi "ct pt tc" bench --mode ""
+fi
 
 [ "$failures" -eq 0 ] || { echo "$failures check(s) failed"; exit 1; }
 echo "package checks passed: $(basename "$main_deb") ${mpi_deb:+$(basename "$mpi_deb")}"
