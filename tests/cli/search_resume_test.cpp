@@ -3,6 +3,7 @@
 // file; the files it must not touch are refused with their message.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,7 +15,9 @@
 #include "cli/options.h"
 #include "cli/search_command.h"
 #include "engine/job_limits.h"
+#include "tests/cli/child_process.h"
 #include "tests/cli/command_streams.h"
+#include "tests/cli/file_watch.h"
 #include "tests/cli/prime_oracle.h"
 
 namespace {
@@ -126,6 +129,60 @@ TEST_F(ResumeTest, AResumedFileIsTheUninterruptedRunsFile) {
             << report;
       }
     }
+  }
+}
+
+// The program itself interrupted by a signal once its file holds some
+// primes, then resumed: the uninterrupted run's file.
+TEST_F(ResumeTest, AfterASignalTheResumedFileIsTheUninterruptedOne) {
+  struct Interruption {
+    int signal;
+    uint32_t threads;
+    bool toEnd;  // --end, else --count
+    int oddOnly;
+    std::size_t linesFirst;
+  };
+  const std::vector<Interruption> interruptions = {
+      {SIGTERM, 1, false, 1, 3},  {SIGKILL, 8, true, 1, 10}, {SIGKILL, 1, false, 0, 1},
+      {SIGTERM, 8, true, 0, 20},  {SIGINT, 8, false, 1, 40},
+  };
+  const std::string start = PowerOfTwoPlus(511, 0);
+  const std::string end = PowerOfTwoPlus(511, 80000);
+  const uint32_t count = 40000;
+  for (const Interruption& cut : interruptions) {
+    SCOPED_TRACE("signal " + std::to_string(cut.signal) + " threads " +
+                 std::to_string(cut.threads) + (cut.toEnd ? " end" : " count") + " odd " +
+                 std::to_string(cut.oddOnly));
+    SearchOptions options = Options(start, cut.toEnd ? end : "", cut.toEnd ? 0 : count,
+                                    cut.oddOnly, cut.threads);
+    // The uninterrupted run, in process.
+    unlink(path.c_str());
+    options.resume = false;
+    options.outputMode = OUTPUT_FILE_NEW;
+    ASSERT_EQ(Run(options), EXIT_STATUS_OK);
+    const std::string full = ReadWholeFile(path);
+    ASSERT_GT(std::count(full.begin(), full.end(), '\n'), 50);
+
+    WriteFile("");
+    std::vector<std::string> args = {"search", "--start", start, "--threads",
+                                     std::to_string(cut.threads), "--output", path,
+                                     cut.oddOnly ? "--odd-only" : "--no-odd-only"};
+    if (cut.toEnd) {
+      args.insert(args.end(), {"--end", end});
+    } else {
+      args.insert(args.end(), {"--count", std::to_string(count)});
+    }
+    ChildProcess child(args);
+    ASSERT_TRUE(WaitForFileLines(path, cut.linesFirst));
+    child.Signal(cut.signal);
+    child.Finish();
+
+    options.resume = true;
+    options.outputMode = OUTPUT_FILE_APPEND;
+    CapturedStream runErr;
+    EXPECT_EQ(RunSearchCommand(options, out.File(), runErr.File()), EXIT_STATUS_OK)
+        << runErr.Text();
+    EXPECT_EQ(ReadWholeFile(path), full);
   }
 }
 

@@ -5,7 +5,6 @@
 
 #include <dirent.h>
 #include <signal.h>
-#include <sys/inotify.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -17,6 +16,7 @@
 #include "tests/cli/child_process.h"
 #include "tests/mpi/mpirun_line.h"
 #include "tests/cli/command_streams.h"
+#include "tests/cli/file_watch.h"
 #include "tests/cli/prime_oracle.h"
 
 namespace {
@@ -87,24 +87,7 @@ class LongClusterRun {
 
   ChildProcess& Mpirun() { return m_mpirun; }
 
-  // Waits until the file holds a prime (inotify: no timed wait).
-  bool WaitForFirstPrime() {
-    const int watch = inotify_init1(0);
-    if (watch < 0) return false;
-    bool found = false;
-    if (inotify_add_watch(watch, m_path.c_str(), IN_MODIFY) >= 0) {
-      while (!found) {
-        if (ReadWholeFile(m_path).find('\n') != std::string::npos) {
-          found = true;
-          break;
-        }
-        char events[4096];
-        if (read(watch, events, sizeof events) <= 0) break;
-      }
-    }
-    close(watch);
-    return found;
-  }
+  bool WaitForFirstPrime() { return WaitForFileLines(m_path, 1); }
 
   // Whole lines, ascending with no gap from the start: exactly the primes
   // up to the last one.
@@ -133,6 +116,29 @@ class LongClusterRun {
   std::string m_path;
   ChildProcess m_mpirun;
 };
+
+TEST(ClusterSearchTest, AResumedFileIsTheWholeRangesFile) {
+  char name[] = "/tmp/zentrovar-mpi-resume-XXXXXX";
+  const int fd = mkstemp(name);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  const std::string full = OraclePrimes("2", "30000", 0, 1, "\r\n");
+  // Cut inside a line: the interrupted run had 2 ranks, the resumed one 3.
+  const std::string kept = full.substr(0, full.size() / 3 + 1);
+  {
+    std::FILE* file = std::fopen(name, "wb");
+    ASSERT_NE(file, nullptr);
+    std::fwrite(kept.data(), 1, kept.size(), file);
+    std::fclose(file);
+  }
+  const RunResult run =
+      RunMpi(3, {"search", "--start", "2", "--end", "30000", "--resume", "--append", name});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(ReadWholeFile(name), full);
+  EXPECT_NE(run.err.find("再開位置 : "), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("素数の数 : 3245\n"), std::string::npos) << run.err;
+  unlink(name);
+}
 
 TEST(ClusterSearchTest, AnInterruptLeavesAPrefixWithNoGap) {
   LongClusterRun run(4);
