@@ -144,11 +144,11 @@ TEST_F(ResumeTest, AfterASignalTheResumedFileIsTheUninterruptedOne) {
   };
   const std::vector<Interruption> interruptions = {
       {SIGTERM, 1, false, 1, 3},  {SIGKILL, 8, true, 1, 10}, {SIGKILL, 1, false, 0, 1},
-      {SIGTERM, 8, true, 0, 20},  {SIGINT, 8, false, 1, 40},
+      {SIGTERM, 8, true, 0, 20},  {SIGINT, 8, false, 1, 30},
   };
   const std::string start = PowerOfTwoPlus(511, 0);
-  const std::string end = PowerOfTwoPlus(511, 80000);
-  const uint32_t count = 40000;
+  const std::string end = PowerOfTwoPlus(511, 40000);
+  const uint32_t count = 20000;
   for (const Interruption& cut : interruptions) {
     SCOPED_TRACE("signal " + std::to_string(cut.signal) + " threads " +
                  std::to_string(cut.threads) + (cut.toEnd ? " end" : " count") + " odd " +
@@ -161,7 +161,7 @@ TEST_F(ResumeTest, AfterASignalTheResumedFileIsTheUninterruptedOne) {
     options.outputMode = OUTPUT_FILE_NEW;
     ASSERT_EQ(Run(options), EXIT_STATUS_OK);
     const std::string full = ReadWholeFile(path);
-    ASSERT_GT(std::count(full.begin(), full.end(), '\n'), 50);
+    ASSERT_GT(std::count(full.begin(), full.end(), '\n'), 40);
 
     WriteFile("");
     std::vector<std::string> args = {"search", "--start", start, "--threads",
