@@ -227,9 +227,8 @@ void CMainDlg::EnableRun() {
   // The focus goes back to Run from where the start or an Abort by key
   // left it; a control the user has chosen meanwhile keeps it.
   QWidget* focus = focusWidget();
-  if (focus == GetPushButton(IDC_ABORT) || (m_focusParked && (focus == nullptr || focus == m_tab->focusProxy()))) {
-    m_runButton->setFocus(Qt::OtherFocusReason);
-  }
+  const bool parkedThere = m_focusParked && (focus == nullptr || focus == m_tab->focusProxy());
+  if (parkedThere || focus == GetPushButton(IDC_ABORT)) m_runButton->setFocus(Qt::OtherFocusReason);
   m_focusParked = false;
 }
 
@@ -302,8 +301,11 @@ void CMainDlg::OnShowWindow() {
   const int y = GetProfileInt(QString(), QStringLiteral("PosY"), client.y());
   QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
   if (screen == nullptr) return;
-  const QMargins frame(client.left() - frameGeometry().left(), client.top() - frameGeometry().top(),
-                       frameGeometry().right() - client.right(), frameGeometry().bottom() - client.bottom());
+  // The frame as far as it is known yet: none under X11 before the window
+  // manager has framed the window.
+  const QRect window = frameGeometry();
+  const QMargins frame(client.left() - window.left(), client.top() - window.top(),
+                       window.right() - client.right(), window.bottom() - client.bottom());
   const QPoint corner = PlaceOnWorkArea(x, y, client.size(), frame, screen->availableGeometry());
   setGeometry(QRect(corner, client.size()));
 }
