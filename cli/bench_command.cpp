@@ -100,7 +100,8 @@ int RunSingle(const BenchOptions& options, const BenchBaseline* baseline, std::F
     const std::string text = FormatBenchJson(options, run, machine, DescribeBuild(),
                                              baseline != nullptr ? &comparison : nullptr);
     writeFailed = !WriteAndFlush(out, text) || writeFailed;
-  } else if (baseline != nullptr && !run.interrupted) {
+  } else if (baseline != nullptr) {
+    // After Ctrl-C too: the finished tests still compare.
     writeFailed = !WriteAndFlush(out, FormatComparison(*baseline, run, comparison)) || writeFailed;
   }
   return RunStatus(run, writeFailed, err);

@@ -321,6 +321,9 @@ void CheckBenchCombination(OptionReader* reader, const BenchOptions& bench) {
     reader->Fail("", "--sweep-threads と --compare は同時に指定できません");
   } else if (sweep && bench.json) {
     reader->Fail("", "--sweep-threads と --json は同時に指定できません");
+  } else if (sweep && bench.tests == 0) {
+    // A run until Ctrl-C would never reach the next thread count.
+    reader->Fail("--tests", "--sweep-threads には 1 回以上のテストを指定してください");
   } else if (!sweep && !bench.plotFile.empty()) {
     reader->Fail("--plot", "--sweep-threads とともに指定してください");
   }

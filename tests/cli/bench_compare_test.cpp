@@ -3,6 +3,7 @@
 // it, and --compare through the command and the program.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -326,6 +327,22 @@ TEST(CompareCommandTest, TheProgramEndsWithTwoOnABadBaselineAndOneOnAMissingFile
   EXPECT_EQ(target.status, EXIT_STATUS_BAD_INPUT);
   EXPECT_EQ(target.err,
             "zentrovar-cli: --target: 1 から 134217727 までの整数を入力してください。\n");
+}
+
+TEST(CompareCommandTest, CtrlCStillComparesTheFinishedTests) {
+  // A baseline of tests until Ctrl-C.
+  const TempFile file(Edited(R"("tests":2)", R"("tests":0)"));
+  ChildProcess child({"bench", "--compare", file.Path()});
+  ASSERT_TRUE(child.Started());
+  ASSERT_TRUE(child.WaitForStdoutLine("計算回数: ")) << child.Stdout();
+  child.Signal(SIGINT);
+  EXPECT_EQ(child.Finish(), EXIT_STATUS_INTERRUPTED);
+  const std::string& out = child.Stdout();
+  const std::string::size_type abort = out.find("中止しました。\n");
+  ASSERT_NE(abort, std::string::npos) << out;
+  EXPECT_NE(out.find("基準: テスト: PT7-B512-T3-S", abort), std::string::npos) << out;
+  EXPECT_NE(out.find("テスト 1 前回比: ", abort), std::string::npos) << out;
+  EXPECT_NE(out.find("スコア 前回比: 比べられません", abort), std::string::npos) << out;
 }
 
 }  // namespace

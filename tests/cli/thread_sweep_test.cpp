@@ -98,6 +98,8 @@ TEST(ThreadSweepTest, ThreadListOption) {
        "--sweep-threads と --compare は同時に指定できません"},
       {{"bench", "--sweep-threads=1,2", "--json"}, "", "--sweep-threads と --json は同時に指定できません"},
       {{"bench", "--plot", "a.svg"}, "--plot", "--sweep-threads とともに指定してください"},
+      {{"bench", "--sweep-threads=1,2", "--tests=0"}, "--tests",
+       "--sweep-threads には 1 回以上のテストを指定してください"},
   };
   for (const Conflict& c : conflicts) {
     const CommandLine line = ParseCommandLine(c.args);
