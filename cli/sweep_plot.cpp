@@ -32,10 +32,10 @@ std::string Fixed(double value, int digits) {
 }
 
 // A round step (1, 2 or 5 times a power of ten) that splits 0..max into
-// about five parts.
+// at most six parts.
 double TickStep(double max) {
   if (max <= 0) return 1;
-  const double rough = max / 5;
+  const double rough = max / 6;
   const double power = std::pow(10.0, std::floor(std::log10(rough)));
   for (const double factor : {1.0, 2.0, 5.0}) {
     if (factor * power >= rough) return factor * power;
