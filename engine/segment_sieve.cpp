@@ -3,8 +3,12 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <thread>
 
 namespace {
+
+// Sieving primes per share of the base residues.
+constexpr uint32_t RESIDUE_SHARE = 16384;
 
 // How a segment's first candidate is reduced by each sieving prime.
 enum ResidueSource {
@@ -76,15 +80,30 @@ int SegmentSieve::Prepare(uint32_t limit, const uint64_t* base) {
   delete[] m_baseResidues;
   m_baseResidues = new (std::nothrow) uint32_t[m_count > 0 ? m_count : 1];
   if (!m_baseResidues) return 0;
-  const int words = SignificantWords(base);
-  for (uint32_t k = 0; k < m_count; ++k) {
-    m_baseResidues[k] = WordsModSmallPrime(base, words, m_primes[k]);
-  }
+  m_baseWords = SignificantWords(base);
+  m_shares = (m_count + RESIDUE_SHARE - 1) / RESIDUE_SHARE;
+  m_nextShare.store(0);
+  m_sharesDone.store(0);
   return 1;
+}
+
+void SegmentSieve::CompleteResidues() const {
+  if (m_sharesDone.load(std::memory_order_acquire) == m_shares) return;
+  for (uint32_t share = m_nextShare.fetch_add(1); share < m_shares;
+       share = m_nextShare.fetch_add(1)) {
+    const uint32_t end = share + 1 < m_shares ? (share + 1) * RESIDUE_SHARE : m_count;
+    for (uint32_t k = share * RESIDUE_SHARE; k < end; ++k) {
+      m_baseResidues[k] = WordsModSmallPrime(m_base, m_baseWords, m_primes[k]);
+    }
+    m_sharesDone.fetch_add(1, std::memory_order_release);
+  }
+  // The shares still being computed take a millisecond or so each.
+  while (m_sharesDone.load(std::memory_order_acquire) < m_shares) std::this_thread::yield();
 }
 
 int SegmentSieve::Sieve(const uint64_t* first, uint32_t count, uint32_t step,
                         uint8_t* composite) const {
+  CompleteResidues();
   std::memset(composite, 0, count);
   if (count == 0) return 1;
   const int firstWords = SignificantWords(first);

@@ -3,6 +3,7 @@
 // prime.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "bignum/mw_words.h"
@@ -10,8 +11,10 @@
 
 // The sieving primes of one run and the residues of the run's base value
 // (the start, or 0) by each of them, so that a segment's residues come from
-// its distance to the base. Built once per run before the workers start;
-// read-only while they run.
+// its distance to the base. Prepared once per run before the workers start;
+// the residues (a multiplication per word of the base and prime: some 50 ms
+// at 1024 bits and 2^24) are then shared out among the first sieves, which
+// all wait until every share is done. Thread-safe once prepared.
 class SegmentSieve {
  public:
   SegmentSieve() = default;
@@ -34,11 +37,19 @@ class SegmentSieve {
   uint32_t Limit() const { return m_limit; }
 
  private:
+  // Computes shares of the base residues while any is left, then waits
+  // until the others' shares are done.
+  void CompleteResidues() const;
+
   const SmallPrime* m_primes = nullptr;
   uint32_t m_count = 0;
   uint32_t m_limit = 0;
   uint64_t m_base[MW_MAX_WORDS] = {};
   uint32_t* m_baseResidues = nullptr;
+  int m_baseWords = 0;
+  uint32_t m_shares = 0;
+  mutable std::atomic<uint32_t> m_nextShare{0};
+  mutable std::atomic<uint32_t> m_sharesDone{0};  // release: that share's residues are written
 };
 
 // The residue of the value of the words words of x (words <= MW_MAX_WORDS)
