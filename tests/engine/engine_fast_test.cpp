@@ -75,6 +75,7 @@ struct FastSetup {
   uint32_t threads = 1;
   uint32_t sieveLimit = 0;
   int limitKind = LIMIT_COUNT;
+  bool ordered = true;  // with a prime callback
 };
 
 RunResult RunFast(const FastSetup& setup) {
@@ -86,7 +87,7 @@ RunResult RunFast(const FastSetup& setup) {
   engine.SetOddOnly(setup.oddOnly);
   engine.SetRounds(4);
   engine.SetSieveLimit(setup.sieveLimit);
-  engine.SetPrimeCallback(Collect, &run);
+  if (setup.ordered) engine.SetPrimeCallback(Collect, &run);
   EXPECT_EQ(engine.SetStartValue(setup.start.c_str()), 1);
   EXPECT_EQ(engine.SetEndValue(setup.end.c_str()), 1);
   EXPECT_EQ(engine.Start(setup.threads, 1), 1);
@@ -170,6 +171,26 @@ TEST(FastSieveLimitTest, AnyLimitGivesTheSamePrimes) {
     RunResult run = RunFast(setup);
     EXPECT_EQ(run.delivered, expected.primes);
     EXPECT_EQ(run.tested, 20000u);
+  }
+}
+
+// Without a prime callback nothing is delivered, and the counting is the
+// same: the first N candidates and the primes among them.
+TEST(FastLimitTest, CountLimitIsClosedWithoutACallback) {
+  Expected expected = Enumerate("1000000", 1, 50000, "");
+  for (uint32_t threads : {1u, 8u}) {
+    SCOPED_TRACE(threads);
+    FastSetup setup;
+    setup.start = "1000000";
+    setup.oddOnly = 1;
+    setup.count = 50000;
+    setup.threads = threads;
+    setup.ordered = false;
+    RunResult run = RunFast(setup);
+    EXPECT_TRUE(run.delivered.empty());
+    EXPECT_EQ(run.tested, 50000u);
+    EXPECT_EQ(run.handedOut, 50000u);
+    EXPECT_EQ(run.primes, expected.primes.size());
   }
 }
 
