@@ -19,10 +19,12 @@ echo "== AddressSanitizer + UBSan: all tests"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZENTROVAR_BENCH=OFF \
       -DZENTROVAR_SANITIZE=address,undefined >/dev/null
 cmake --build build-asan --parallel "$jobs" >/dev/null
-# The cluster tests (label mpi) stay out: the MPI library's own allocations
-# at exit are reported as leaks in every rank. The normal build runs them.
+# The cluster tests (label mpi) run apart without leak checks: the MPI
+# library's own allocations at exit are reported as leaks in every rank.
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan -LE mpi --output-on-failure -j "$jobs"
+ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --test-dir build-asan -L mpi --output-on-failure
 
 echo "== ThreadSanitizer: engine, jobs, thread layer, command line"
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZENTROVAR_GUI=OFF \
