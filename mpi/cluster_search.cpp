@@ -139,7 +139,8 @@ bool PlanRank(const SearchOptions& options, int rank, int ranks, SearchPlan* pla
 // A rank other than 0: its primes to rank 0 under the credits, then DONE.
 int RunWorkerRank(const SearchOptions& options, const SearchPlan& plan) {
   CRankSearch search(options, plan, LineEnd(options.outputMode));
-  bool ended = !search.Start();
+  search.Start();
+  bool ended = false;
   int credits = BATCH_CREDITS;
   bool stopped = false, interrupted = false;
   std::string pending, inFlight;
@@ -183,8 +184,7 @@ int RunWorkerRank(const SearchOptions& options, const SearchPlan& plan) {
     }
     if (ended && pending.empty() && request == MPI_REQUEST_NULL) break;
   }
-  RankReport report = MakeReport(search.Counts(), plan.IsEmpty() ? 0 : options.threads);
-  if (plan.IsEmpty()) report.threads = options.threads;
+  const RankReport report = MakeReport(search.Counts(), options.threads);
   MPI_Send(&report, sizeof report, MPI_BYTE, 0, TAG_DONE, MPI_COMM_WORLD);
   return interrupted ? EXIT_STATUS_INTERRUPTED : EXIT_STATUS_OK;
 }
@@ -301,7 +301,8 @@ int CClusterMerge::Run(const SearchPlan& plan, const EarlierShare& earlier) {
   const uint32_t started = timeGetTime();
   CRankSearch own(m_options, plan, LineEnd(m_options.outputMode));
   m_own = &own;
-  bool ownEnded = !own.Start();
+  own.Start();
+  bool ownEnded = false;
   bool interrupted = false;
   std::string lines;
   for (;;) {

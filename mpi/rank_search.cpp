@@ -40,6 +40,12 @@ bool CRankSearch::Start() {
   pthread_sigmask(SIG_BLOCK, &block, &old);
   m_job = CreateThread(SearchJobProc, &m_host, nullptr);
   pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  if (m_job == nullptr) {
+    // No job to end it: the rank is at its end now, as a failed one.
+    std::lock_guard<std::mutex> hold(m_mutex);
+    m_noThread = true;
+    m_done = true;
+  }
   return m_job != nullptr;
 }
 
@@ -80,7 +86,7 @@ RankCounts CRankSearch::Counts() {
   int aborted = 0, error = 0;
   m_host.m_engine.GetFlags(&aborted, &error);
   counts.aborted = aborted != 0 || m_host.IsAbortRequested() != 0;
-  counts.failed = error != 0 && !counts.aborted;
+  counts.failed = m_noThread || m_host.m_startFailed.load() != 0 || (error != 0 && !counts.aborted);
   counts.overflow = fits == 0;
   return counts;
 }

@@ -33,7 +33,9 @@ class CRankSearch final : public CJobWindow {
   CRankSearch& operator=(const CRankSearch&) = delete;
 
   // Starts the job thread, with SIGINT and SIGTERM blocked for it and its
-  // workers; an empty plan starts nothing and is at its end at once.
+  // workers; an empty plan starts nothing and is at its end at once. False
+  // when the thread could not be created: the search is then at its end,
+  // failed.
   bool Start();
 
   // Waits at most ms milliseconds for primes or the end, then appends every
@@ -61,4 +63,5 @@ class CRankSearch final : public CJobWindow {
   std::condition_variable m_posted;
   bool m_pending = false;  // a message came since the last Take
   bool m_done = false;
+  bool m_noThread = false;  // the job thread could not be created
 };
