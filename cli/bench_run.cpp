@@ -71,7 +71,12 @@ class CBenchConsole final : public CConsoleHandler {
   void Log(const std::string& line) {
     if (m_log == nullptr) return;
     m_progress.Clear();
-    if (!WriteAndFlush(m_log, ToConsoleLines(line))) m_run->writeFailed = true;
+    if (!WriteAndFlush(m_log, ToConsoleLines(line))) {
+      // Nobody reads the log any more (a closed pipe with SIGPIPE
+      // ignored): the run ends here, as by Abort.
+      m_run->writeFailed = true;
+      Abort();
+    }
   }
 
   // After each test; the job waits until this returns.
@@ -147,7 +152,11 @@ bool RunBenchmark(const BenchOptions& options, std::FILE* log, BenchRun* run,
   CBenchConsole console(&window, &host, log, run);
   // Ctrl-C counts from the moment the header is out.
   window.CatchInterrupt();
-  if (log != nullptr && !WriteAndFlush(log, ToConsoleLines(header))) run->writeFailed = true;
+  if (log != nullptr && !WriteAndFlush(log, ToConsoleLines(header))) {
+    // No one reads the log: no test runs.
+    run->writeFailed = true;
+    host.RequestAbort();
+  }
   if (!RunJobOnConsole(&window, &host, BenchJobProc, &console)) {
     *errorText = "ベンチマークを開始できませんでした";
     return false;

@@ -12,6 +12,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/cli/child_process.h"
 #include "tests/cli/command_streams.h"
@@ -218,20 +219,32 @@ TEST(ProgramTest, KilledAtAnyMomentTheFileHoldsWholeLines) {
 }
 
 // With SIGPIPE ignored, as a parent may pass it on, a reader that is gone
-// makes the first write fail: the search ends at once as by Abort and says
-// what failed, instead of running on to its count.
-TEST(ProgramTest, StandardOutputThatIsGoneEndsTheSearch) {
-  ChildProcess child({"search", "--count", "2147483647", "--threads", "2"},
-                     /*ignorePipeSignal=*/true);
-  ASSERT_TRUE(child.Started());
-  child.CloseStdout();
-  EXPECT_EQ(child.Finish(), 1);
-  const std::string& report = child.Stderr();
-  EXPECT_NE(report.find("中止しました。\n"), std::string::npos) << report;
-  EXPECT_NE(report.find("標準出力: 書き込みに失敗しました (" + std::string(std::strerror(EPIPE)) +
-                        ")"),
-            std::string::npos)
-      << report;
+// makes the first write fail: the job ends at once as by Abort and says
+// what failed, instead of running on to its count (or, with no test count,
+// for ever).
+TEST(ProgramTest, StandardOutputThatIsGoneEndsTheJob) {
+  struct GoneCase {
+    std::vector<std::string> args;
+    std::string message;
+    bool abortLine;  // the search reports its end on standard error
+  };
+  const GoneCase cases[] = {
+      {{"search", "--count", "2147483647", "--threads", "2"},
+       "標準出力: 書き込みに失敗しました (" + std::string(std::strerror(EPIPE)) + ")",
+       true},
+      {{"bench", "--mode", "ct", "--target", "2000", "--tests", "0", "--threads", "2"},
+       "標準出力: 書き込みに失敗しました",
+       false},
+  };
+  for (const GoneCase& c : cases) {
+    ChildProcess child(c.args, /*ignorePipeSignal=*/true);
+    ASSERT_TRUE(child.Started());
+    child.CloseStdout();
+    EXPECT_EQ(child.Finish(), 1) << c.args[0];
+    const std::string& report = child.Stderr();
+    EXPECT_NE(report.find(c.message), std::string::npos) << report;
+    if (c.abortLine) EXPECT_NE(report.find("中止しました。\n"), std::string::npos) << report;
+  }
 }
 
 }  // namespace
