@@ -243,7 +243,9 @@ TEST(ProgramTest, StandardOutputThatIsGoneEndsTheJob) {
     EXPECT_EQ(child.Finish(), 1) << c.args[0];
     const std::string& report = child.Stderr();
     EXPECT_NE(report.find(c.message), std::string::npos) << report;
-    if (c.abortLine) EXPECT_NE(report.find("中止しました。\n"), std::string::npos) << report;
+    if (c.abortLine) {
+      EXPECT_NE(report.find("中止しました。\n"), std::string::npos) << report;
+    }
   }
 }
 
