@@ -10,6 +10,10 @@
 //   zentrovar-engine-rate --fast --every [s]   the same with every number, not only the odd ones
 //   zentrovar-engine-rate --fast --bits B --sieve L [--threads T] [s]
 //                                              one bit length (0: from 2) with sieve limit L
+//   zentrovar-engine-rate --handout [--threads T]
+//                                              the fast path's hand-out alone: segments of
+//                                              negative candidates, which nobody decides,
+//                                              handed out and counted in order, 1 and T threads
 //   zentrovar-engine-rate --order-check        100 threads from 2^511, 20000
 //                                              calculations, delivered in order and
 //                                              equal to the primes of a one-thread run
@@ -74,6 +78,36 @@ void PrintRates(const RateSetup& setup, uint32_t threads) {
   std::fflush(stdout);
 }
 
+// Segments per second that the fast path's hand-out and reorder step pass
+// when the work per segment is nil: the closed range [-2^36, 0) of negative
+// candidates, in segments of 32768.
+double HandOutRate(uint32_t threads) {
+  CPrimeEngine engine;
+  engine.Reset();
+  engine.SetTestStrategy(TEST_FAST);
+  engine.SetPrimeCallback(CountOnly, nullptr);
+  engine.SetStartValue("-68719476736");  // -2^36
+  engine.SetEndValue("0");
+  auto begin = std::chrono::steady_clock::now();
+  if (!engine.Start(threads, 1)) {
+    std::fprintf(stderr, "the workers could not be started\n");
+    std::exit(1);
+  }
+  engine.Wait();
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+  return (68719476736.0 / 32768) / seconds;
+}
+
+int HandOut(uint32_t threads) {
+  for (uint32_t t : {1u, threads}) {
+    double rate = HandOutRate(t);
+    std::printf("%3u threads: %10.0f segments/s handed out and counted in order: room for "
+                "%.2g candidates/s at 1024 bits (8192 a segment), %.2g below 2^128 (32768)\n",
+                t, rate, rate * 8192, rate * 32768);
+  }
+  return 0;
+}
+
 struct Delivery {
   std::vector<std::string> primes;  // appended under the engine lock
 };
@@ -132,9 +166,11 @@ int main(int argc, char** argv) {
   std::vector<int> bitLengths = {512, 1024};
   uint32_t threads = std::thread::hardware_concurrency();
   if (threads == 0) threads = 1;
+  bool handOut = false;
   for (int i = 1; i < argc; ++i) {
     const char* arg = argv[i];
     if (std::strcmp(arg, "--order-check") == 0) return OrderCheck();
+    if (std::strcmp(arg, "--handout") == 0) handOut = true;
     if (std::strcmp(arg, "--fast") == 0) {
       setup.strategy = TEST_FAST;
       bitLengths = {0, 33, 65, 256, 512, 1024};
@@ -150,6 +186,7 @@ int main(int argc, char** argv) {
       setup.seconds = std::atof(arg);
     }
   }
+  if (handOut) return HandOut(threads);
   std::printf("%s path, %u threads, %.1f s per figure, %s, %d rounds%s\n",
               setup.strategy == TEST_FAST ? "fast" : "specified", threads, setup.seconds,
               setup.oddOnly ? "odd-only" : "every number", setup.strategy == TEST_FAST ? 4 : 6,
