@@ -132,6 +132,37 @@ TEST_F(ResumeTest, AResumedFileIsTheUninterruptedRunsFile) {
   }
 }
 
+// A part of a range resumes within itself: its file is the part's alone.
+TEST_F(ResumeTest, APartResumesWithinItsOwnRange) {
+  const std::vector<SearchOptions> parts = [this] {
+    SearchOptions ofEnd = Options("2", "4000", 0, 1, 4);
+    ofEnd.part = 2;
+    ofEnd.parts = 3;
+    SearchOptions ofCount = Options("1000", "", 900, 0, 2);
+    ofCount.part = 4;
+    ofCount.parts = 4;
+    return std::vector<SearchOptions>{ofEnd, ofCount};
+  }();
+  for (const SearchOptions& options : parts) {
+    SCOPED_TRACE(options.start);
+    SearchOptions fresh = options;
+    fresh.resume = false;
+    fresh.outputMode = OUTPUT_FILE_NEW;
+    ASSERT_EQ(Run(fresh), EXIT_STATUS_OK);
+    const std::string full = ReadWholeFile(path);
+    ASSERT_GT(full.size(), 100u);
+    for (std::size_t cut : CutPoints(full)) {
+      WriteFile(full.substr(0, cut));
+      EXPECT_EQ(Run(options), EXIT_STATUS_OK) << cut << " " << err.Text();
+      EXPECT_EQ(ReadWholeFile(path), full) << cut;
+    }
+    // A prime of the first part is no prime of this one.
+    WriteFile("3\r\n");
+    EXPECT_EQ(Run(options), EXIT_STATUS_BAD_INPUT);
+    EXPECT_EQ(ReadWholeFile(path), "3\r\n");
+  }
+}
+
 // The program itself interrupted by a signal once its file holds some
 // primes, then resumed: the uninterrupted run's file.
 TEST_F(ResumeTest, AfterASignalTheResumedFileIsTheUninterruptedOne) {
