@@ -178,9 +178,18 @@ TEST_F(DesktopScreenSaverTest, ClosingDoesNotWaitForAnUnansweredInhibit) {
     screenSaver.TurnOff();
     ASSERT_TRUE(WaitFor([&] { return m_standIn.heldInhibits.size() == 1; }));
   }
-  // Gone without an answer; a cookie given now reaches nobody.
-  m_standIn.AnswerHeldInhibits(kCookie);
-  EXPECT_TRUE(m_standIn.uninhibits.empty());
+  // Gone without an answer; a cookie given now reaches nobody. A release
+  // that it brought about would come in before that of a later switch on
+  // the same connection: the service sees the later release alone.
+  constexpr uint kLateCookie = 815;
+  m_standIn.AnswerHeldInhibits(kLateCookie);
+  m_standIn.answers = true;
+  CDesktopScreenSaver later(m_bus);
+  later.TurnOff();
+  ASSERT_TRUE(WaitFor([&] { return later.IsInhibiting(); }));
+  later.TurnOn();
+  ASSERT_TRUE(WaitFor([&] { return !m_standIn.uninhibits.empty() && m_standIn.uninhibits.back() == kCookie; }));
+  EXPECT_EQ(m_standIn.uninhibits, std::vector<uint>{kCookie});
 }
 
 TEST_F(DesktopScreenSaverTest, ClosingReleasesTheCookieOfAServiceThatNoLongerAnswers) {
