@@ -64,6 +64,22 @@ TEST(ClusterSearchTest, EveryRankCountGivesTheCommandLinesBytes) {
   }
 }
 
+TEST(ClusterSearchTest, ABadCommandLineIsReportedOnceByRankZero) {
+  const std::vector<std::vector<std::string>> lines = {
+      {"search", "--part", "1/2"},
+      {"search", "--end", "10", "--count", "5"},
+      {"search", "--resume", "--append", "/nonexistent-dir/primes.log", "--start", "x"},
+  };
+  for (const std::vector<std::string>& line : lines) {
+    const RunResult run = RunMpi(3, line);
+    EXPECT_EQ(run.status, 2) << line[1];
+    const std::string::size_type first = run.err.find("zentrovar-mpi: ");
+    ASSERT_NE(first, std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("zentrovar-mpi: ", first + 1), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
+  }
+}
+
 TEST(ClusterSearchTest, AFileGetsTheCommandLinesFile) {
   char name[] = "/tmp/zentrovar-mpi-test-XXXXXX";
   const int fd = mkstemp(name);
