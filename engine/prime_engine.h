@@ -75,9 +75,9 @@ class CPrimeEngine {
   void Reset();
 
   // How workers decide candidates, for the next Start: TEST_SPECIFIED is the
-  // benchmark's work as it is today (gcd with the sieve product, reduction
-  // table, Miller-Rabin); TEST_FAST is the search's sieve and word
-  // arithmetic. Reset sets TEST_SPECIFIED. Called only while no worker
+  // benchmark's work (gcd with the sieve product, reduction table,
+  // Miller-Rabin on 16-bit limbs), candidate by candidate; TEST_FAST is the
+  // search's sieve and word arithmetic. Reset sets TEST_SPECIFIED. Called only while no worker
   // exists.
   //
   // TEST_FAST hands out segments of consecutive candidates (under the
