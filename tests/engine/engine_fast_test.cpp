@@ -271,6 +271,27 @@ TEST(FastStrategyTest, ResetReturnsToTheSpecifiedTest) {
   EXPECT_EQ(run.tested, 10u);
 }
 
+// A held start may still move the start value: the sieve's residues are
+// taken from the distance to the value it was prepared with, wherever the
+// candidates then lie.
+TEST(FastStrategyTest, HeldStartMayMoveTheStartValue) {
+  for (const char* moved : {"1000", "-3", "123456789012345678901234567"}) {
+    SCOPED_TRACE(moved);
+    CPrimeEngine engine;
+    RunResult run;
+    engine.Reset();
+    engine.SetTestStrategy(TEST_FAST);
+    engine.SetLimit(LIMIT_COUNT, 3000);
+    engine.SetPrimeCallback(Collect, &run);
+    ASSERT_EQ(engine.SetStartValue("5000000"), 1);
+    ASSERT_EQ(engine.Start(4, 0), 1);
+    ASSERT_EQ(engine.SetStartValue(moved), 1);
+    engine.Unlock();
+    ASSERT_EQ(engine.Wait(), WAIT_OBJECT_0);
+    EXPECT_EQ(run.delivered, Enumerate(moved, 0, 3000, "").primes);
+  }
+}
+
 TEST(FastEndValueTest, FollowsTheStartValueRules) {
   struct Case {
     std::string text;
