@@ -46,7 +46,10 @@ const char* BenchUsage() {
          "  --reps=N           repetitions of every figure; medians shown (default 3)\n"
          "  --check=N          candidates of the prime-count check (default 2000, 0 skips)\n"
          "  --no-micro         skip the single operations\n"
-         "  --no-pipeline      skip the candidate pipeline\n"
+         "  --no-pipeline      skip the benchmark's candidate pipeline\n"
+         "  --no-search        skip the search pipeline\n"
+         "  --sieve-limit=N    the GMP sieve pipeline sieves by the odd primes below N\n"
+         "                     (default 16777216 = 2^24)\n"
          "  --engine-only      only the engine on one thread, Sync off, for --seconds\n"
          "                     per size (to run under a profiler)\n";
 }
@@ -63,6 +66,14 @@ bool ParseBenchOptions(int argc, char** argv, BenchOptions* options, std::string
       options->micro = false;
     } else if (std::strcmp(arg, "--no-pipeline") == 0) {
       options->pipeline = false;
+    } else if (std::strcmp(arg, "--no-search") == 0) {
+      options->search = false;
+    } else if ((value = ValueOf(arg, "--sieve-limit"))) {
+      if (!ParseLong(value, 5, 1l << 31, &number)) {
+        *error = "--sieve-limit wants 5 to 2^31";
+        return false;
+      }
+      options->sieveLimit = unsigned(number);
     } else if (std::strcmp(arg, "--engine-only") == 0) {
       options->engineOnly = true;
     } else if ((value = ValueOf(arg, "--bits"))) {

@@ -13,6 +13,8 @@ struct BenchOptions {
   unsigned checkCount = 2000;  // candidates of the prime-count check; 0 skips it
   bool micro = true;
   bool pipeline = true;
+  bool search = true;                // the search pipeline (4 rounds, four ways)
+  unsigned sieveLimit = 1u << 24;    // the GMP sieve's primes are below it
   bool engineOnly = false;  // one-thread engine rates only (for profiling)
 };
 

@@ -10,20 +10,23 @@
 namespace {
 
 // countLimit 0: no limit.
-void Configure(CPrimeEngine& engine, int bits, bool sync, uint32_t countLimit) {
+void Configure(CPrimeEngine& engine, const EngineSetup& setup, uint32_t countLimit) {
   engine.Reset();
   if (countLimit) engine.SetLimit(LIMIT_COUNT, countLimit);
   engine.SetOddOnly(1);
-  engine.SetRounds(6);
-  if (sync) engine.SetPrimeCallback(AcceptPrime, nullptr);
-  engine.SetStartBits(bits, 0);
+  engine.SetRounds(setup.rounds);
+  if (setup.sync) engine.SetPrimeCallback(AcceptPrime, nullptr);
+  engine.SetStartBits(setup.bits, 0);
 }
 
 }  // namespace
 
-double EngineRate(int bits, unsigned threads, bool sync, double seconds) {
+bool EngineHasSearchPath() { return false; }
+
+double EngineRate(const EngineSetup& setup, unsigned threads, double seconds) {
+  if (setup.searchPath && !EngineHasSearchPath()) return 0;
   CPrimeEngine engine;
-  Configure(engine, bits, sync, 0);
+  Configure(engine, setup, 0);
   // Start keeps the lock: thread creation and the sieve product are not timed.
   if (!engine.Start(threads, 0)) return 0;
   double begin = SecondsNow();
@@ -37,13 +40,13 @@ double EngineRate(int bits, unsigned threads, bool sync, double seconds) {
   return double(tested) / (end - begin);
 }
 
-uint32_t EngineCountPrimes(int bits, uint32_t candidates, bool sync) {
+uint32_t EngineCountPrimes(const EngineSetup& setup, uint32_t candidates) {
+  if (setup.searchPath && !EngineHasSearchPath()) return 0;
   CPrimeEngine engine;
-  Configure(engine, bits, sync, candidates);
+  Configure(engine, setup, candidates);
   if (!engine.Start(1, 1)) return 0;
   engine.Wait();
   uint32_t handedOut = 0, tested = 0, primes = 0;
   engine.GetCounters(&handedOut, &tested, &primes);
   return primes;
 }
-

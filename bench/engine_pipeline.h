@@ -1,14 +1,27 @@
 // CPrimeEngine configured as the benchmark job configures it: odd-only
-// stepping, 6 rounds, start value 2^(bits-1) (SetStartBits(bits, 0)), and
-// with Sync the prime callback that accepts every prime.
+// stepping, start value 2^(bits-1) (SetStartBits(bits, 0)), with Sync the
+// prime callback that accepts every prime; `rounds` Miller-Rabin rounds
+// (the benchmark's 6, or the search page's 4), on the benchmark's specified
+// test or the search's fast path.
 #pragma once
 
 #include <cstdint>
 
+struct EngineSetup {
+  int bits = 1024;
+  int rounds = 6;
+  bool sync = false;
+  bool searchPath = false;  // the search's fast test instead of the specified one
+};
+
+// 1 when this engine has the search's fast path.
+bool EngineHasSearchPath();
+
 // Candidates per second (calculations counted / time from Unlock to Stop)
-// of one engine run of about `seconds` on `threads` workers.
-double EngineRate(int bits, unsigned threads, bool sync, double seconds);
+// of one engine run of about `seconds` on `threads` workers; 0 when the
+// setup cannot run.
+double EngineRate(const EngineSetup& setup, unsigned threads, double seconds);
 
 // The number of primes among the first `candidates` candidates on one
 // worker (a count limit, so the run covers exactly those candidates).
-uint32_t EngineCountPrimes(int bits, uint32_t candidates, bool sync);
+uint32_t EngineCountPrimes(const EngineSetup& setup, uint32_t candidates);

@@ -1,17 +1,12 @@
 #include "bench/gmp_pipeline.h"
 
 #include <atomic>
-#include <chrono>
-#include <thread>
-#include <vector>
 
-#include "bench/bench_timing.h"
 #include "bench/bn_gmp_convert.h"
+#include "bench/counting_run.h"
 #include "engine/sieve_product.h"
 
 namespace {
-
-constexpr int kBenchRounds = 6;
 
 void SieveProductFor(mpz_t out, int bits) {
   BigNum product;
@@ -19,23 +14,17 @@ void SieveProductFor(mpz_t out, int bits) {
   BnToMpz(out, &product);
 }
 
-void StartValue(mpz_t out, int bits) {
-  mpz_set_ui(out, 0);
-  mpz_setbit(out, mp_bitcnt_t(bits - 1));
-}
-
-// A counter on a cache line of its own, so that threads updating
-// neighbouring counters do not share a line.
-struct alignas(64) PaddedCount {
-  uint64_t value = 0;
-};
-
 }  // namespace
 
 CGmpCandidateTest::CGmpCandidateTest(mpz_srcptr sieveProduct, int rounds)
     : m_rounds(rounds), m_state(1) {
   mpz_inits(m_sieve, m_g, m_nMinus1, m_nMinus2, m_d, m_a, m_x, m_y, nullptr);
   mpz_set(m_sieve, sieveProduct);
+}
+
+CGmpCandidateTest::CGmpCandidateTest(int rounds) : m_rounds(rounds), m_state(1) {
+  mpz_inits(m_sieve, m_g, m_nMinus1, m_nMinus2, m_d, m_a, m_x, m_y, nullptr);
+  mpz_set_ui(m_sieve, 1);
 }
 
 CGmpCandidateTest::~CGmpCandidateTest() {
@@ -92,6 +81,11 @@ int CGmpCandidateTest::MillerRabin(mpz_srcptr n) {
   return 1;
 }
 
+void GmpStartValue(mpz_t out, int bits) {
+  mpz_set_ui(out, 0);
+  mpz_setbit(out, mp_bitcnt_t(bits - 1));
+}
+
 void GmpCandidate(mpz_t out, mpz_srcptr start, uint64_t index) {
   if (mpz_odd_p(start)) {
     mpz_set(out, start);
@@ -102,14 +96,14 @@ void GmpCandidate(mpz_t out, mpz_srcptr start, uint64_t index) {
   }
 }
 
-uint32_t GmpCountPrimes(int bits, uint32_t candidates) {
+uint32_t GmpCountPrimes(int bits, uint32_t candidates, int rounds) {
   mpz_t sieve, start, c;
   mpz_inits(sieve, start, c, nullptr);
   SieveProductFor(sieve, bits);
-  StartValue(start, bits);
+  GmpStartValue(start, bits);
   uint32_t primes = 0;
   {
-    CGmpCandidateTest test(sieve, kBenchRounds);
+    CGmpCandidateTest test(sieve, rounds);
     for (uint32_t i = 0; i < candidates; ++i) {
       GmpCandidate(c, start, i);
       primes += uint32_t(test.IsPrime(c));
@@ -119,41 +113,24 @@ uint32_t GmpCountPrimes(int bits, uint32_t candidates) {
   return primes;
 }
 
-double GmpRate(int bits, unsigned threads, double seconds) {
+double GmpRate(int bits, unsigned threads, double seconds, int rounds) {
   mpz_t sieve, start;
   mpz_inits(sieve, start, nullptr);
   SieveProductFor(sieve, bits);
-  StartValue(start, bits);
-
-  alignas(64) std::atomic<uint64_t> next{0};
-  alignas(64) std::atomic<bool> go{false};
-  std::atomic<bool> stop{false};
-  std::vector<PaddedCount> counts(threads);
-  std::vector<std::thread> pool;
-  for (unsigned t = 0; t < threads; ++t) {
-    pool.emplace_back([&, t] {
-      CGmpCandidateTest test(sieve, kBenchRounds);
-      mpz_t c;
-      mpz_init(c);
-      while (!go.load(std::memory_order_acquire)) std::this_thread::yield();
-      while (!stop.load(std::memory_order_relaxed)) {
-        GmpCandidate(c, start, next.fetch_add(1, std::memory_order_relaxed));
-        test.IsPrime(c);
-        if (!stop.load(std::memory_order_relaxed)) ++counts[t].value;
-      }
-      mpz_clear(c);
-    });
-  }
-  double begin = SecondsNow();
-  go.store(true, std::memory_order_release);
-  std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-  double end = SecondsNow();
-  stop.store(true);
-  for (auto& thread : pool) thread.join();
-
-  uint64_t tested = 0;
-  for (const auto& count : counts) tested += count.value;
+  GmpStartValue(start, bits);
+  std::atomic<uint64_t> next{0};
+  const double rate =
+      CountingRun(threads, seconds, [&](unsigned, const std::atomic<bool>& stop, uint64_t* count) {
+        CGmpCandidateTest test(sieve, rounds);
+        mpz_t c;
+        mpz_init(c);
+        while (!stop.load(std::memory_order_relaxed)) {
+          GmpCandidate(c, start, next.fetch_add(1, std::memory_order_relaxed));
+          test.IsPrime(c);
+          if (!stop.load(std::memory_order_relaxed)) ++*count;
+        }
+        mpz_clear(c);
+      });
   mpz_clears(sieve, start, nullptr);
-  return double(tested) / (end - begin);
+  return rate;
 }
-
