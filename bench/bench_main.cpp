@@ -27,10 +27,12 @@ EngineSetup BenchmarkSetup(int bits, bool sync) {
   return setup;
 }
 
+// Both paths deliver every prime, as the search does.
 EngineSetup SearchSetup(int bits, bool searchPath) {
   EngineSetup setup;
   setup.bits = bits;
   setup.rounds = kSearchRounds;
+  setup.sync = true;
   setup.searchPath = searchPath;
   return setup;
 }
@@ -124,12 +126,12 @@ void PrintSearchPipeline(const BenchOptions& options, unsigned allThreads) {
   std::printf("\n## Search pipeline (candidates/s, median of %d runs of %.2f s)\n\n", options.reps,
               options.seconds);
   std::printf("The same candidates for all: 2^(bits-1), then the odd numbers above it; %d rounds.\n"
-              "(a) the engine's search path; (b) the engine's benchmark path (gcd, reduction\n"
-              "table, 16-bit limbs); (c) GMP: segmented sieve by the odd primes below %u, then\n"
-              "Miller-Rabin with mpz_powm and random bases; (d) GMP: the benchmark's gcd, then\n"
-              "the same Miller-Rabin.%s\n\n",
-              kSearchRounds, options.sieveLimit,
-              EngineHasSearchPath() ? "" : " (a) is 0: this engine has no search path yet.");
+              "(a) the engine's search path (TEST_FAST, its own sieve limit) and (b) its\n"
+              "benchmark path (TEST_SPECIFIED: gcd, reduction table, 16-bit limbs), both with a\n"
+              "prime callback that accepts every prime; (c) GMP: segmented sieve by the odd\n"
+              "primes below %u, then Miller-Rabin with mpz_powm and random bases; (d) GMP: the\n"
+              "benchmark's gcd, then the same Miller-Rabin.\n\n",
+              kSearchRounds, options.sieveLimit);
   std::printf("| bits | threads | (a) search | (b) benchmark | (c) GMP sieve | (d) GMP gcd |  a/c  |  b/d  |  a/b   |\n");
   std::printf("|------|---------|------------|---------------|---------------|-------------|-------|-------|--------|\n");
   for (int bits : options.pipelineBits) {
@@ -171,8 +173,7 @@ void PrintPrimeCountCheck(const BenchOptions& options) {
     const uint32_t search = EngineCountPrimes(SearchSetup(bits, true), options.checkCount);
     const uint32_t sieve =
         GmpSieveCountPrimes(bits, options.checkCount, kSearchRounds, options.sieveLimit);
-    const bool same =
-        off == gmp && on == gmp && sieve == gmp && (search == gmp || !EngineHasSearchPath());
+    const bool same = off == gmp && on == gmp && sieve == gmp && search == gmp;
     std::printf("| %4d | %14u | %13u | %3u | %11u | %9u | %-4s |\n", bits, off, on, gmp, search,
                 sieve, same ? "yes" : "NO");
     std::fflush(stdout);

@@ -12,6 +12,7 @@ namespace {
 // countLimit 0: no limit.
 void Configure(CPrimeEngine& engine, const EngineSetup& setup, uint32_t countLimit) {
   engine.Reset();
+  engine.SetTestStrategy(setup.searchPath ? CPrimeEngine::TEST_FAST : CPrimeEngine::TEST_SPECIFIED);
   if (countLimit) engine.SetLimit(LIMIT_COUNT, countLimit);
   engine.SetOddOnly(1);
   engine.SetRounds(setup.rounds);
@@ -21,10 +22,7 @@ void Configure(CPrimeEngine& engine, const EngineSetup& setup, uint32_t countLim
 
 }  // namespace
 
-bool EngineHasSearchPath() { return false; }
-
 double EngineRate(const EngineSetup& setup, unsigned threads, double seconds) {
-  if (setup.searchPath && !EngineHasSearchPath()) return 0;
   CPrimeEngine engine;
   Configure(engine, setup, 0);
   // Start keeps the lock: thread creation and the sieve product are not timed.
@@ -41,7 +39,6 @@ double EngineRate(const EngineSetup& setup, unsigned threads, double seconds) {
 }
 
 uint32_t EngineCountPrimes(const EngineSetup& setup, uint32_t candidates) {
-  if (setup.searchPath && !EngineHasSearchPath()) return 0;
   CPrimeEngine engine;
   Configure(engine, setup, candidates);
   if (!engine.Start(1, 1)) return 0;

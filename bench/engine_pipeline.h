@@ -11,15 +11,12 @@ struct EngineSetup {
   int bits = 1024;
   int rounds = 6;
   bool sync = false;
-  bool searchPath = false;  // the search's fast test instead of the specified one
+  bool searchPath = false;  // TEST_FAST (the search's) instead of TEST_SPECIFIED
 };
 
-// 1 when this engine has the search's fast path.
-bool EngineHasSearchPath();
-
 // Candidates per second (calculations counted / time from Unlock to Stop)
-// of one engine run of about `seconds` on `threads` workers; 0 when the
-// setup cannot run.
+// of one engine run of about `seconds` on `threads` workers; 0 when it
+// could not start.
 double EngineRate(const EngineSetup& setup, unsigned threads, double seconds);
 
 // The number of primes among the first `candidates` candidates on one
