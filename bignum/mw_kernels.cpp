@@ -140,6 +140,19 @@ void SqrFull(uint64_t* t, const uint64_t* a) {
   t[2 * N - 1] = c0;
 }
 
+// r = (carry 2^(64N) + out) reduced below m, for a value below 2m: the
+// subtraction of m is kept when the value reached m (a carry, or no borrow
+// from the subtraction, whose borrow then cancels the carry). No branch:
+// the outcome is random.
+template <int N, typename Ops>
+inline void FinalSubtract(uint64_t* r, const uint64_t* out, uint64_t carry, const uint64_t* m) {
+  uint64_t reduced[N];
+  for (int i = 0; i < N; ++i) reduced[i] = out[i];
+  const uint64_t borrow = Ops::Sub(reduced, m, N);
+  const uint64_t keep = 0 - ((borrow & ~carry) & 1);  // all ones: out is below m
+  for (int i = 0; i < N; ++i) r[i] = (out[i] & keep) | (reduced[i] & ~keep);
+}
+
 // Montgomery reduction in column order. Column k < N adds t[k] and the
 // products q_j x m_(k-j) of the quotient words found so far, then chooses
 // q_k = c0 x minv so that adding q_k x m_0 clears the column's low word.
@@ -147,7 +160,7 @@ void SqrFull(uint64_t* t, const uint64_t* a) {
 // below 2m, so one conditional subtraction (with the carry out of the top)
 // reduces it fully.
 template <int N, typename Ops>
-void Redc(uint64_t* r, const uint64_t* t, const uint64_t* m, uint64_t minv) {
+void ColumnRedc(uint64_t* r, const uint64_t* t, const uint64_t* m, uint64_t minv) {
   uint64_t q[N];
   uint64_t c0 = 0, c1 = 0, c2 = 0;
 #pragma GCC unroll 16
@@ -172,14 +185,123 @@ void Redc(uint64_t* r, const uint64_t* t, const uint64_t* m, uint64_t minv) {
     c1 = c2;
     c2 = 0;
   }
-  // c0 is the carry out of the top word (0 or 1). Subtract m when the sum
-  // reached it (a carry, or no borrow from the subtraction, whose borrow
-  // then cancels the carry), without a branch: the choice is random.
-  uint64_t reduced[N];
-  for (int i = 0; i < N; ++i) reduced[i] = out[i];
-  const uint64_t borrow = Ops::Sub(reduced, m, N);
-  const uint64_t keep = 0 - ((borrow & ~c0) & 1);  // all ones: out is below m
-  for (int i = 0; i < N; ++i) r[i] = (out[i] & keep) | (reduced[i] & ~keep);
+  FinalSubtract<N, Ops>(r, out, c0, m);
+}
+
+template <int N, typename Ops>
+struct Reduction {
+  static void Run(uint64_t* r, const uint64_t* t, const uint64_t* m, uint64_t minv) {
+    ColumnRedc<N, Ops>(r, t, m, minv);
+  }
+};
+
+#if defined(__x86_64__)
+// The family with BMI2 and ADX: the reduction by rows of mulx, adcx and
+// adox at the sizes with a row written out (4 and 8 words: 256 and 512
+// bits, where the column form's three adds per product weigh most), the
+// column kernels elsewhere.
+//
+// Row i adds q_i x m to the window t[i .. i+N-1], held in N registers, with
+// two carry chains: CF for the low words of the products, OF for the high
+// words. q_i = t[i] x minv clears the window's low word; the row's sum is
+// below 2^(64N) x 2^64, so its carry word (the last high word plus both
+// chains' carries) fits one word, and takes the cleared word's register.
+// The carries are added to the top half at the end, as GMP's redc_1 does.
+struct X86AdxOps : X86Ops {};
+
+#define ZV_ADX_STEP(j, low, high)              \
+  "mulxq " #j "*8(%[m]), %[lo], %[hi]\n\t"     \
+  "adcxq %[lo], %[" #low "]\n\t"               \
+  "adoxq %[hi], %[" #high "]\n\t"
+#define ZV_ADX_LAST(j, low)                    \
+  "mulxq " #j "*8(%[m]), %[lo], %[hi]\n\t"     \
+  "adcxq %[lo], %[" #low "]\n\t"               \
+  "adoxq %[z], %[hi]\n\t"                      \
+  "adcxq %[z], %[hi]\n\t"                      \
+  "movq %[hi], %[a0]\n\t"
+#define ZV_ADX_OUT(k) [a##k] "+r"(a##k)
+
+inline void AdxRow(uint64_t& a0, uint64_t& a1, uint64_t& a2, uint64_t& a3, uint64_t q,
+                   const uint64_t* m) {
+  uint64_t lo, hi, z;
+  __asm__("xorl %k[z], %k[z]\n\t"  // z = 0, CF = OF = 0
+          ZV_ADX_STEP(0, a0, a1) ZV_ADX_STEP(1, a1, a2) ZV_ADX_STEP(2, a2, a3) ZV_ADX_LAST(3, a3)
+          : ZV_ADX_OUT(0), ZV_ADX_OUT(1), ZV_ADX_OUT(2), ZV_ADX_OUT(3), [lo] "=&r"(lo),
+            [hi] "=&r"(hi), [z] "=&r"(z)
+          : "d"(q), [m] "r"(m), "m"(*reinterpret_cast<const uint64_t(*)[4]>(m))
+          : "cc");
+}
+
+inline void AdxRow(uint64_t& a0, uint64_t& a1, uint64_t& a2, uint64_t& a3, uint64_t& a4,
+                   uint64_t& a5, uint64_t& a6, uint64_t& a7, uint64_t q, const uint64_t* m) {
+  uint64_t lo, hi, z;
+  __asm__("xorl %k[z], %k[z]\n\t"
+          ZV_ADX_STEP(0, a0, a1) ZV_ADX_STEP(1, a1, a2) ZV_ADX_STEP(2, a2, a3)
+          ZV_ADX_STEP(3, a3, a4) ZV_ADX_STEP(4, a4, a5) ZV_ADX_STEP(5, a5, a6)
+          ZV_ADX_STEP(6, a6, a7) ZV_ADX_LAST(7, a7)
+          : ZV_ADX_OUT(0), ZV_ADX_OUT(1), ZV_ADX_OUT(2), ZV_ADX_OUT(3), ZV_ADX_OUT(4),
+            ZV_ADX_OUT(5), ZV_ADX_OUT(6), ZV_ADX_OUT(7), [lo] "=&r"(lo), [hi] "=&r"(hi),
+            [z] "=&r"(z)
+          : "d"(q), [m] "r"(m), "m"(*reinterpret_cast<const uint64_t(*)[8]>(m))
+          : "cc");
+}
+
+#undef ZV_ADX_STEP
+#undef ZV_ADX_LAST
+#undef ZV_ADX_OUT
+
+// Row i on the window w, where word p of t sits in w[p % N].
+template <int N>
+inline void AdxRowAt(uint64_t* w, int i, uint64_t q, const uint64_t* m);
+
+template <>
+inline void AdxRowAt<4>(uint64_t* w, int i, uint64_t q, const uint64_t* m) {
+  AdxRow(w[i % 4], w[(i + 1) % 4], w[(i + 2) % 4], w[(i + 3) % 4], q, m);
+}
+
+template <>
+inline void AdxRowAt<8>(uint64_t* w, int i, uint64_t q, const uint64_t* m) {
+  AdxRow(w[i % 8], w[(i + 1) % 8], w[(i + 2) % 8], w[(i + 3) % 8], w[(i + 4) % 8],
+         w[(i + 5) % 8], w[(i + 6) % 8], w[(i + 7) % 8], q, m);
+}
+
+template <int N>
+void AdxRedc(uint64_t* r, const uint64_t* t, const uint64_t* m, uint64_t minv) {
+  uint64_t w[N];
+  uint64_t carries[N];
+  for (int i = 0; i < N; ++i) w[i] = t[i];
+#pragma GCC unroll 8
+  for (int i = 0; i < N; ++i) {
+    AdxRowAt<N>(w, i, w[i % N] * minv, m);
+    carries[i] = w[i % N];
+    w[i % N] = t[i + N];
+  }
+  // w holds the top half (word N + k in w[k]); add the rows' carries.
+  uint64_t out[N];
+  unsigned char carry = 0;
+  for (int i = 0; i < N; ++i) {
+    unsigned long long sum;
+    carry = _addcarry_u64(carry, w[i], carries[i], &sum);
+    out[i] = sum;
+  }
+  FinalSubtract<N, X86Ops>(r, out, carry, m);
+}
+
+template <int N>
+struct Reduction<N, X86AdxOps> {
+  static void Run(uint64_t* r, const uint64_t* t, const uint64_t* m, uint64_t minv) {
+    if constexpr (N == 4 || N == 8) {
+      AdxRedc<N>(r, t, m, minv);
+    } else {
+      ColumnRedc<N, X86Ops>(r, t, m, minv);
+    }
+  }
+};
+#endif
+
+template <int N, typename Ops>
+void Redc(uint64_t* r, const uint64_t* t, const uint64_t* m, uint64_t minv) {
+  Reduction<N, Ops>::Run(r, t, m, minv);
 }
 
 template <int N, typename Ops>
@@ -223,6 +345,12 @@ int mw_kernel_family_available(MwKernelFamily family) {
 #else
       return 0;
 #endif
+    case MW_KERNELS_X86_64_ADX:
+#if defined(__x86_64__)
+      return __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("adx");
+#else
+      return 0;
+#endif
   }
   return 0;
 }
@@ -230,6 +358,7 @@ int mw_kernel_family_available(MwKernelFamily family) {
 const MwKernels* mw_kernels(MwKernelFamily family, int words) {
 #if defined(__x86_64__)
   if (family == MW_KERNELS_X86_64) return &TableOf<X86Ops>()[words - 1];
+  if (family == MW_KERNELS_X86_64_ADX) return &TableOf<X86AdxOps>()[words - 1];
 #endif
   return &TableOf<PortableOps>()[words - 1];
 }

@@ -7,7 +7,10 @@
 //   - MW_KERNELS_PORTABLE: unsigned __int128 products in plain C++;
 //   - MW_KERNELS_X86_64: the same columns with one multiply and three adds
 //     of inline assembly per partial product (any x86-64 processor), where
-//     g++'s code for the carry chains of the portable form is poor.
+//     g++'s code for the carry chains of the portable form is poor;
+//   - MW_KERNELS_X86_64_ADX: processors with BMI2 and ADX: the reduction
+//     at 4 and 8 words by rows of mulx with two carry chains (adcx, adox),
+//     the x86-64 kernels elsewhere.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +20,7 @@
 enum MwKernelFamily {
   MW_KERNELS_PORTABLE = 0,
   MW_KERNELS_X86_64 = 1,
+  MW_KERNELS_X86_64_ADX = 2,
 };
 
 struct MwKernels {

@@ -1,11 +1,16 @@
 #include "bignum/mw_mont.h"
 
 #include <atomic>
+#include <initializer_list>
 
 namespace {
 
+// The fastest family this machine runs.
 MwKernelFamily DefaultFamily() {
-  return mw_kernel_family_available(MW_KERNELS_X86_64) ? MW_KERNELS_X86_64 : MW_KERNELS_PORTABLE;
+  for (MwKernelFamily family : {MW_KERNELS_X86_64_ADX, MW_KERNELS_X86_64}) {
+    if (mw_kernel_family_available(family)) return family;
+  }
+  return MW_KERNELS_PORTABLE;
 }
 
 std::atomic<int>& FamilyInForce() {

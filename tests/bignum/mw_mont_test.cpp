@@ -24,14 +24,22 @@ using zv_test::WordsOf;
 
 std::vector<MwKernelFamily> AvailableFamilies() {
   std::vector<MwKernelFamily> families;
-  for (MwKernelFamily f : {MW_KERNELS_PORTABLE, MW_KERNELS_X86_64}) {
+  for (MwKernelFamily f : {MW_KERNELS_PORTABLE, MW_KERNELS_X86_64, MW_KERNELS_X86_64_ADX}) {
     if (mw_kernel_family_available(f)) families.push_back(f);
   }
   return families;
 }
 
 std::string FamilyName(MwKernelFamily family) {
-  return family == MW_KERNELS_PORTABLE ? "Portable" : "X86_64";
+  switch (family) {
+    case MW_KERNELS_PORTABLE:
+      return "Portable";
+    case MW_KERNELS_X86_64:
+      return "X86_64";
+    case MW_KERNELS_X86_64_ADX:
+      return "X86_64_Adx";
+  }
+  return "Unknown";
 }
 
 // The moduli of n words: the edges, then random odd values whose top word
