@@ -5,6 +5,8 @@
 // below 2^192.
 #include "bignum/mw_kernels.h"
 
+#include <type_traits>
+
 #if defined(__x86_64__)
 #include <x86intrin.h>
 #endif
@@ -13,7 +15,12 @@ namespace {
 
 typedef unsigned __int128 Wide;
 
+// The kernels are inlined into the fused Montgomery products: at 4 words a
+// call costs as much as a column.
+#define ZV_INLINE inline __attribute__((always_inline))
+
 struct PortableOps {
+  using Products = PortableOps;  // whose products and squares the family uses
   // (c2, c1, c0) += a x b. The high word of a product is at most 2^64 - 2,
   // so adding the low word's carry to it cannot overflow.
   static inline void MulAdd(uint64_t& c0, uint64_t& c1, uint64_t& c2, uint64_t a, uint64_t b) {
@@ -58,6 +65,7 @@ struct PortableOps {
 
 #if defined(__x86_64__)
 struct X86Ops {
+  using Products = X86Ops;
   static inline void MulAdd(uint64_t& c0, uint64_t& c1, uint64_t& c2, uint64_t a, uint64_t b) {
     uint64_t hi;
     __asm__("mulq %[b]\n\t"
@@ -103,7 +111,7 @@ struct X86Ops {
 
 // t = a x b, column by column.
 template <int N, typename Ops>
-void MulFull(uint64_t* t, const uint64_t* a, const uint64_t* b) {
+ZV_INLINE void MulFull(uint64_t* t, const uint64_t* a, const uint64_t* b) {
   uint64_t c0 = 0, c1 = 0, c2 = 0;
 #pragma GCC unroll 32
   for (int k = 0; k < 2 * N - 1; ++k) {
@@ -122,7 +130,7 @@ void MulFull(uint64_t* t, const uint64_t* a, const uint64_t* b) {
 // t = a^2: each column sums its products a_i x a_j (i < j) once in a side
 // accumulator, doubles it, and adds the square on the diagonal.
 template <int N, typename Ops>
-void SqrFull(uint64_t* t, const uint64_t* a) {
+ZV_INLINE void SqrFull(uint64_t* t, const uint64_t* a) {
   uint64_t c0 = 0, c1 = 0, c2 = 0;
 #pragma GCC unroll 32
   for (int k = 0; k < 2 * N - 1; ++k) {
@@ -160,7 +168,7 @@ inline void FinalSubtract(uint64_t* r, const uint64_t* out, uint64_t carry, cons
 // below 2m, so one conditional subtraction (with the carry out of the top)
 // reduces it fully.
 template <int N, typename Ops>
-void ColumnRedc(uint64_t* r, const uint64_t* t, const uint64_t* m, uint64_t minv) {
+ZV_INLINE void ColumnRedc(uint64_t* r, const uint64_t* t, const uint64_t* m, uint64_t minv) {
   uint64_t q[N];
   uint64_t c0 = 0, c1 = 0, c2 = 0;
 #pragma GCC unroll 16
@@ -188,13 +196,6 @@ void ColumnRedc(uint64_t* r, const uint64_t* t, const uint64_t* m, uint64_t minv
   FinalSubtract<N, Ops>(r, out, c0, m);
 }
 
-template <int N, typename Ops>
-struct Reduction {
-  static void Run(uint64_t* r, const uint64_t* t, const uint64_t* m, uint64_t minv) {
-    ColumnRedc<N, Ops>(r, t, m, minv);
-  }
-};
-
 #if defined(__x86_64__)
 // The family with BMI2 and ADX: the reduction by rows of mulx, adcx and
 // adox at the sizes with a row written out (4 and 8 words: 256 and 512
@@ -207,7 +208,9 @@ struct Reduction {
 // below 2^(64N) x 2^64, so its carry word (the last high word plus both
 // chains' carries) fits one word, and takes the cleared word's register.
 // The carries are added to the top half at the end, as GMP's redc_1 does.
-struct X86AdxOps : X86Ops {};
+struct X86AdxOps : X86Ops {
+  using Products = X86Ops;
+};
 
 #define ZV_ADX_STEP(j, low, high)              \
   "mulxq " #j "*8(%[m]), %[lo], %[hi]\n\t"     \
@@ -266,7 +269,7 @@ inline void AdxRowAt<8>(uint64_t* w, int i, uint64_t q, const uint64_t* m) {
 }
 
 template <int N>
-void AdxRedc(uint64_t* r, const uint64_t* t, const uint64_t* m, uint64_t minv) {
+ZV_INLINE void AdxRedc(uint64_t* r, const uint64_t* t, const uint64_t* m, uint64_t minv) {
   uint64_t w[N];
   uint64_t carries[N];
   for (int i = 0; i < N; ++i) w[i] = t[i];
@@ -287,35 +290,166 @@ void AdxRedc(uint64_t* r, const uint64_t* t, const uint64_t* m, uint64_t minv) {
   FinalSubtract<N, X86Ops>(r, out, carry, m);
 }
 
+#endif
+
+// The family whose reduction of N words a family uses: its own, except the
+// ADX family away from its row sizes.
+template <int N, typename Ops>
+struct RedcOwner {
+  using Type = Ops;
+};
+
+#if defined(__x86_64__)
 template <int N>
-struct Reduction<N, X86AdxOps> {
-  static void Run(uint64_t* r, const uint64_t* t, const uint64_t* m, uint64_t minv) {
-    if constexpr (N == 4 || N == 8) {
-      AdxRedc<N>(r, t, m, minv);
-    } else {
-      ColumnRedc<N, X86Ops>(r, t, m, minv);
-    }
-  }
+struct RedcOwner<N, X86AdxOps> {
+  using Type = typename std::conditional<N == 4 || N == 8, X86AdxOps, X86Ops>::type;
 };
 #endif
 
 template <int N, typename Ops>
-void Redc(uint64_t* r, const uint64_t* t, const uint64_t* m, uint64_t minv) {
-  Reduction<N, Ops>::Run(r, t, m, minv);
+ZV_INLINE void Redc(uint64_t* r, const uint64_t* t, const uint64_t* m, uint64_t minv) {
+#if defined(__x86_64__)
+  if constexpr (std::is_same<Ops, X86AdxOps>::value) {
+    AdxRedc<N>(r, t, m, minv);
+    return;
+  }
+#endif
+  ColumnRedc<N, Ops>(r, t, m, minv);
 }
 
+// One out-of-line copy of each kernel, shared by the families that use it.
 template <int N, typename Ops>
-void MontMul(uint64_t* r, const uint64_t* a, const uint64_t* b, const uint64_t* m, uint64_t minv) {
-  uint64_t t[2 * N];
+__attribute__((noinline)) void MulCall(uint64_t* t, const uint64_t* a, const uint64_t* b) {
   MulFull<N, Ops>(t, a, b);
-  Redc<N, Ops>(r, t, m, minv);
 }
 
 template <int N, typename Ops>
-void MontSqr(uint64_t* r, const uint64_t* a, const uint64_t* m, uint64_t minv) {
-  uint64_t t[2 * N];
+__attribute__((noinline)) void SqrCall(uint64_t* t, const uint64_t* a) {
   SqrFull<N, Ops>(t, a);
+}
+
+template <int N, typename Ops>
+__attribute__((noinline)) void RedcCall(uint64_t* r, const uint64_t* t, const uint64_t* m,
+                                        uint64_t minv) {
   Redc<N, Ops>(r, t, m, minv);
+}
+
+// Up to 8 words the fused products inline the kernels (a call costs as
+// much as a column there); above, they call the shared copies.
+constexpr int kInlineWords = 8;
+
+// The fused products stay calls (also from the powers): inlining the
+// unrolled kernels into every power multiplies the compile time for no
+// measured gain.
+template <int N, typename Ops>
+__attribute__((noinline)) void MontMul(uint64_t* r, const uint64_t* a, const uint64_t* b,
+                                       const uint64_t* m, uint64_t minv) {
+  using Products = typename Ops::Products;
+  using Reducer = typename RedcOwner<N, Ops>::Type;
+  uint64_t t[2 * N];
+  if constexpr (N <= kInlineWords) {
+    MulFull<N, Products>(t, a, b);
+    Redc<N, Reducer>(r, t, m, minv);
+  } else {
+    MulCall<N, Products>(t, a, b);
+    RedcCall<N, Reducer>(r, t, m, minv);
+  }
+}
+
+template <int N, typename Ops>
+__attribute__((noinline)) void MontSqr(uint64_t* r, const uint64_t* a, const uint64_t* m,
+                                       uint64_t minv) {
+  using Products = typename Ops::Products;
+  using Reducer = typename RedcOwner<N, Ops>::Type;
+  uint64_t t[2 * N];
+  if constexpr (N <= kInlineWords) {
+    SqrFull<N, Products>(t, a);
+    Redc<N, Reducer>(r, t, m, minv);
+  } else {
+    SqrCall<N, Products>(t, a);
+    RedcCall<N, Reducer>(r, t, m, minv);
+  }
+}
+
+// r = 2x mod m for x < m, without a branch on the outcome.
+template <int N, typename Ops>
+ZV_INLINE void DoubleMod(uint64_t* x, const uint64_t* m) {
+  uint64_t doubled[N];
+  uint64_t carry = 0;
+  for (int i = 0; i < N; ++i) {
+    doubled[i] = (x[i] << 1) | carry;
+    carry = x[i] >> 63;
+  }
+  FinalSubtract<N, Ops>(x, doubled, carry, m);
+}
+
+inline int Bit(const uint64_t* e, int i) { return int((e[i / 64] >> (i % 64)) & 1); }
+
+// The window width of a sliding-window power with an exponent of ebits
+// bits: the table of 2^(w-1) odd powers pays for itself in fewer products.
+inline int WindowWidth(int ebits) {
+  if (ebits <= 8) return 1;
+  if (ebits <= 24) return 2;
+  if (ebits <= 80) return 3;
+  if (ebits <= 240) return 4;
+  if (ebits <= 672) return 5;
+  return 6;
+}
+
+template <int N, typename Ops>
+void Pow(uint64_t* r, const uint64_t* a, const uint64_t* e, int ebits, const uint64_t* m,
+         uint64_t minv, const uint64_t* one) {
+  while (ebits > 0 && !Bit(e, ebits - 1)) --ebits;
+  if (ebits == 0) {
+    for (int k = 0; k < N; ++k) r[k] = one[k];
+    return;
+  }
+  const int w = WindowWidth(ebits);
+  // odd[i] = a^(2i + 1).
+  uint64_t odd[1 << 5][N];
+  for (int k = 0; k < N; ++k) odd[0][k] = a[k];
+  if (w > 1) {
+    uint64_t square[N];
+    MontSqr<N, Ops>(square, a, m, minv);
+    for (int i = 1; i < (1 << (w - 1)); ++i) MontMul<N, Ops>(odd[i], odd[i - 1], square, m, minv);
+  }
+  uint64_t acc[N] = {};
+  bool started = false;
+  int i = ebits - 1;
+  while (i >= 0) {
+    if (!Bit(e, i)) {
+      MontSqr<N, Ops>(acc, acc, m, minv);  // the top bit is 1, so acc has started
+      --i;
+      continue;
+    }
+    // The longest window of at most w bits from bit i down that ends in 1.
+    int j = i - w + 1 < 0 ? 0 : i - w + 1;
+    while (!Bit(e, j)) ++j;
+    int value = 0;
+    for (int k = i; k >= j; --k) value = (value << 1) | Bit(e, k);
+    if (started) {
+      for (int k = i; k >= j; --k) MontSqr<N, Ops>(acc, acc, m, minv);
+      MontMul<N, Ops>(acc, acc, odd[value >> 1], m, minv);
+    } else {
+      for (int k = 0; k < N; ++k) acc[k] = odd[value >> 1][k];
+      started = true;
+    }
+    i = j - 1;
+  }
+  for (int k = 0; k < N; ++k) r[k] = acc[k];
+}
+
+template <int N, typename Ops>
+void Pow2(uint64_t* r, const uint64_t* e, int ebits, const uint64_t* m, uint64_t minv,
+          const uint64_t* one) {
+  uint64_t acc[N];
+  for (int k = 0; k < N; ++k) acc[k] = one[k];
+  while (ebits > 0 && !Bit(e, ebits - 1)) --ebits;
+  for (int i = ebits - 1; i >= 0; --i) {
+    MontSqr<N, Ops>(acc, acc, m, minv);
+    if (Bit(e, i)) DoubleMod<N, Ops>(acc, m);
+  }
+  for (int k = 0; k < N; ++k) r[k] = acc[k];
 }
 
 template <typename Ops, int... Ns>
@@ -325,7 +459,9 @@ struct KernelTable {
 
 template <typename Ops, int... Ns>
 const MwKernels KernelTable<Ops, Ns...>::kTable[sizeof...(Ns)] = {
-    {&MulFull<Ns, Ops>, &SqrFull<Ns, Ops>, &Redc<Ns, Ops>, &MontMul<Ns, Ops>, &MontSqr<Ns, Ops>}...};
+    {&MulCall<Ns, typename Ops::Products>, &SqrCall<Ns, typename Ops::Products>,
+     &RedcCall<Ns, typename RedcOwner<Ns, Ops>::Type>, &MontMul<Ns, Ops>, &MontSqr<Ns, Ops>,
+     &Pow<Ns, Ops>, &Pow2<Ns, Ops>}...};
 
 template <typename Ops>
 const MwKernels* TableOf() {

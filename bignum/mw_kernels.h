@@ -37,6 +37,12 @@ struct MwKernels {
   void (*montMul)(uint64_t* r, const uint64_t* a, const uint64_t* b, const uint64_t* m,
                   uint64_t minv);
   void (*montSqr)(uint64_t* r, const uint64_t* a, const uint64_t* m, uint64_t minv);
+  // r = a^e and r = 2^e in Montgomery form (see mw_mont_pow, mw_mont_pow2);
+  // one = 2^(64N) mod m. r MAY be a.
+  void (*pow)(uint64_t* r, const uint64_t* a, const uint64_t* e, int ebits, const uint64_t* m,
+              uint64_t minv, const uint64_t* one);
+  void (*pow2)(uint64_t* r, const uint64_t* e, int ebits, const uint64_t* m, uint64_t minv,
+               const uint64_t* one);
 };
 
 // 1 when the family runs on this machine (and this build).

@@ -51,19 +51,6 @@ void Copy(uint64_t* r, const uint64_t* a, int n) {
   for (int i = 0; i < n; ++i) r[i] = a[i];
 }
 
-// The window width of a sliding-window power with an exponent of ebits
-// bits: the table of 2^(w-1) odd powers pays for itself in fewer products.
-int WindowWidth(int ebits) {
-  if (ebits <= 8) return 1;
-  if (ebits <= 24) return 2;
-  if (ebits <= 80) return 3;
-  if (ebits <= 240) return 4;
-  if (ebits <= 672) return 5;
-  return 6;
-}
-
-inline int Bit(const uint64_t* e, int i) { return int((e[i / 64] >> (i % 64)) & 1); }
-
 }  // namespace
 
 MwKernelFamily mw_mont_set_kernel_family(MwKernelFamily family) {
@@ -124,56 +111,9 @@ void mw_mont_from(const MwMont* ctx, uint64_t* r, const uint64_t* a) {
 }
 
 void mw_mont_pow(const MwMont* ctx, uint64_t* r, const uint64_t* a, const uint64_t* e, int ebits) {
-  const int n = ctx->words;
-  while (ebits > 0 && !Bit(e, ebits - 1)) --ebits;
-  if (ebits == 0) {
-    Copy(r, ctx->one, n);
-    return;
-  }
-  const int w = WindowWidth(ebits);
-  // odd[i] = a^(2i + 1).
-  uint64_t odd[1 << 5][MW_MAX_WORDS];
-  Copy(odd[0], a, n);
-  if (w > 1) {
-    uint64_t square[MW_MAX_WORDS];
-    mw_mont_sqr(ctx, square, a);
-    for (int i = 1; i < (1 << (w - 1)); ++i) mw_mont_mul(ctx, odd[i], odd[i - 1], square);
-  }
-
-  uint64_t acc[MW_MAX_WORDS];
-  bool started = false;
-  int i = ebits - 1;
-  while (i >= 0) {
-    if (!Bit(e, i)) {
-      mw_mont_sqr(ctx, acc, acc);  // the top bit is 1, so acc has started
-      --i;
-      continue;
-    }
-    // The longest window of at most w bits from bit i down that ends in 1.
-    int j = i - w + 1 < 0 ? 0 : i - w + 1;
-    while (!Bit(e, j)) ++j;
-    int value = 0;
-    for (int k = i; k >= j; --k) value = (value << 1) | Bit(e, k);
-    if (started) {
-      for (int k = i; k >= j; --k) mw_mont_sqr(ctx, acc, acc);
-      mw_mont_mul(ctx, acc, acc, odd[value >> 1]);
-    } else {
-      Copy(acc, odd[value >> 1], n);
-      started = true;
-    }
-    i = j - 1;
-  }
-  Copy(r, acc, n);
+  ctx->kernels->pow(r, a, e, ebits, ctx->m, ctx->minv, ctx->one);
 }
 
 void mw_mont_pow2(const MwMont* ctx, uint64_t* r, const uint64_t* e, int ebits) {
-  const int n = ctx->words;
-  uint64_t acc[MW_MAX_WORDS];
-  Copy(acc, ctx->one, n);
-  while (ebits > 0 && !Bit(e, ebits - 1)) --ebits;
-  for (int i = ebits - 1; i >= 0; --i) {
-    mw_mont_sqr(ctx, acc, acc);
-    if (Bit(e, i)) DoubleMod(acc, ctx->m, n);
-  }
-  Copy(r, acc, n);
+  ctx->kernels->pow2(r, e, ebits, ctx->m, ctx->minv, ctx->one);
 }
