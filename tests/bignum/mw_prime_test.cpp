@@ -20,6 +20,12 @@ using zv_test::mpz_text;
 using zv_test::OracleRandom;
 using zv_test::WordsOf;
 
+// Up to a quarter of the bases of composites such as p(2p - 1) or
+// Carmichael numbers can be strong liars: above the bound they get this many
+// rounds, so that a wrong verdict has a chance below 4^-16 whatever the
+// generator's state.
+constexpr int kManyRounds = 16;
+
 // The verdict on v given in `words` words (zero words above the value).
 int IsPrime(const Mpz& v, int words = MW_MAX_WORDS, int rounds = 4) {
   const std::vector<uint64_t> w = WordsOf(v, words);
@@ -107,7 +113,7 @@ TEST(WordPrime, TheBoundItselfNeedsTheRandomBases) {
   const Mpz bound("3317044064679887385961981");
   uint64_t words[2] = {MW_EXACT_BOUND_LOW, MW_EXACT_BOUND_HIGH};
   EXPECT_EQ(mpz_cmp(zv_test::MpzOfWords(words, 2), bound), 0);
-  EXPECT_EQ(mw_is_prime(words, 2, 4), 0);
+  EXPECT_EQ(mw_is_prime(words, 2, kManyRounds), 0);  // 1287836182261 x 2575672364521
   // Numbers around it against GMP.
   for (long offset = -40; offset <= 40; ++offset) {
     Mpz n;
@@ -116,7 +122,8 @@ TEST(WordPrime, TheBoundItselfNeedsTheRandomBases) {
     } else {
       mpz_add_ui(n, bound, unsigned(offset));
     }
-    EXPECT_EQ(IsPrime(n), mpz_probab_prime_p(n, 30) > 0 ? 1 : 0) << mpz_text(n);
+    EXPECT_EQ(IsPrime(n, MW_MAX_WORDS, kManyRounds), mpz_probab_prime_p(n, 30) > 0 ? 1 : 0)
+        << mpz_text(n);
   }
 }
 
@@ -145,7 +152,7 @@ TEST(WordPrime, AgreesWithGmpAboveTheBound) {
     mpz_mul_ui(q, p, i % 2 ? 2 : 4);
     mpz_sub_ui(q, q, i % 2 ? 1 : 3);
     mpz_mul(n, p, q);
-    EXPECT_EQ(IsPrime(n, MW_MAX_WORDS, 1), 0) << mpz_text(n);
+    EXPECT_EQ(IsPrime(n, MW_MAX_WORDS, kManyRounds), 0) << mpz_text(n);
   }
   int carmichaels = 0;
   for (unsigned long k = 1ul << 40; carmichaels < 4; ++k) {
@@ -157,7 +164,7 @@ TEST(WordPrime, AgreesWithGmpAboveTheBound) {
       continue;
     mpz_mul(n, f1, f2);
     mpz_mul(n, n, f3);
-    EXPECT_EQ(IsPrime(n, 4, 1), 0) << "Carmichael number " << mpz_text(n);
+    EXPECT_EQ(IsPrime(n, 4, kManyRounds), 0) << "Carmichael number " << mpz_text(n);
     ++carmichaels;
   }
   for (int i = 0; i < 200; ++i) {
