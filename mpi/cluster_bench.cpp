@@ -168,6 +168,9 @@ std::string FormatClusterJson(const BenchOptions& options, const std::string& he
                               uint64_t clusterScore) {
   CJsonWriter json;
   json.BeginObject();
+  // Not zentrovar-cli's schema: one result list per rank.
+  json.Key("program");
+  json.String("zentrovar-mpi");
   json.Key("mode");
   json.String(ModeName(options.mode));
   json.Key("target");
