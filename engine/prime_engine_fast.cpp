@@ -302,8 +302,8 @@ int CPrimeEngine::TakeSegment(FastSegment* segment) {
   // out of work together rather than waiting for one long last segment.
   if (remaining != ~uint64_t(0) && !negative) {
     const uint64_t share = (remaining + 2 * run->threads - 1) / (2 * run->threads);
-    const uint64_t floor = share > run->shortestTail ? share : run->shortestTail;
-    if (floor < count) count = static_cast<uint32_t>(floor);
+    const uint64_t least = share > run->shortestTail ? share : run->shortestTail;
+    if (least < count) count = static_cast<uint32_t>(least);
   }
 
   segment->sequence = run->nextSequence++;
