@@ -34,9 +34,11 @@ constexpr uint32_t SLOTS_PER_WORKER = 4;
 // sieve's cost per segment (a residue per sieving prime) and the hand-out
 // stay small beside the segment's tests (measured with
 // zentrovar-engine-rate --fast: at 512 bits 16384 candidates gave a third
-// more than 4096), small enough that the first primes come soon; bounded
-// runs shrink their last segments anyway.
+// more than 4096; from 2 on 15 threads 65536 took the lock half as often as
+// 32768, and it was the lock's waits that held the rate), small enough that
+// the first primes come soon; bounded runs shrink their last segments anyway.
 uint32_t SegmentLengthFor(int bits) {
+  if (bits <= 64) return 65536;
   if (bits <= 128) return 32768;
   if (bits <= 512) return 16384;
   return 8192;
