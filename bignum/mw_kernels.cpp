@@ -198,15 +198,17 @@ ZV_INLINE void ColumnRedc(uint64_t* r, const uint64_t* t, const uint64_t* m, uin
 
 #if defined(__x86_64__)
 // The family with BMI2 and ADX: the reduction by rows of mulx, adcx and
-// adox at the sizes with a row written out (4 and 8 words: 256 and 512
-// bits, where the column form's three adds per product weigh most), the
-// column kernels elsewhere.
+// adox at the sizes with a row written out (4 and 8 words with the window
+// in registers, 12 and 16 words with it in memory), the column kernels
+// elsewhere. Against the column form's one multiply and three adds per
+// product, a row spends a mulx and one add on each of two independent
+// carry chains.
 //
-// Row i adds q_i x m to the window t[i .. i+N-1], held in N registers, with
+// Row i adds q_i x m to the window t[i .. i+N-1] with
 // two carry chains: CF for the low words of the products, OF for the high
 // words. q_i = t[i] x minv clears the window's low word; the row's sum is
 // below 2^(64N) x 2^64, so its carry word (the last high word plus both
-// chains' carries) fits one word, and takes the cleared word's register.
+// chains' carries) fits one word, and takes the cleared word's place.
 // The carries are added to the top half at the end, as GMP's redc_1 does.
 struct X86AdxOps : X86Ops {
   using Products = X86Ops;
@@ -290,6 +292,78 @@ ZV_INLINE void AdxRedc(uint64_t* r, const uint64_t* t, const uint64_t* m, uint64
   FinalSubtract<N, X86Ops>(r, out, carry, m);
 }
 
+// The row for windows too wide for the registers (12 and 16 words): the
+// window stays in memory, and two registers take turns holding the word
+// that receives the low product word (CF chain) and the next one, which
+// receives the high word (OF chain); mov leaves the flags alone. Adds q x m
+// to w[0 .. N-1], which clears w[0], and returns the row's carry word. With
+// N even, word N - 1 ends up in y.
+#define ZV_ADX_MEM_STEP(j, cur, next)                        \
+  "movq " #j "*8+8(%[w]), %[" #next "]\n\t"                  \
+  "mulxq " #j "*8(%[m]), %[lo], %[hi]\n\t"                   \
+  "adcxq %[lo], %[" #cur "]\n\t"                             \
+  "adoxq %[hi], %[" #next "]\n\t"                            \
+  "movq %[" #cur "], " #j "*8(%[w])\n\t"
+#define ZV_ADX_MEM_STEPS_0_TO_10                                                              \
+  ZV_ADX_MEM_STEP(0, x, y) ZV_ADX_MEM_STEP(1, y, x) ZV_ADX_MEM_STEP(2, x, y)                    \
+  ZV_ADX_MEM_STEP(3, y, x) ZV_ADX_MEM_STEP(4, x, y) ZV_ADX_MEM_STEP(5, y, x)                    \
+  ZV_ADX_MEM_STEP(6, x, y) ZV_ADX_MEM_STEP(7, y, x) ZV_ADX_MEM_STEP(8, x, y)                    \
+  ZV_ADX_MEM_STEP(9, y, x) ZV_ADX_MEM_STEP(10, x, y)
+#define ZV_ADX_MEM_LAST(j)                                   \
+  "mulxq " #j "*8(%[m]), %[lo], %[hi]\n\t"                   \
+  "adcxq %[lo], %[y]\n\t"                                    \
+  "movq %[y], " #j "*8(%[w])\n\t"                            \
+  "adoxq %[z], %[hi]\n\t"                                    \
+  "adcxq %[z], %[hi]\n\t"
+#define ZV_ADX_MEM_OPERANDS(n)                                                              \
+  : [lo] "=&r"(lo), [hi] "=&r"(hi), [z] "=&r"(z), [x] "=&r"(x), [y] "=&r"(y),                \
+    "+m"(*reinterpret_cast<uint64_t(*)[n]>(w))                                               \
+  : "d"(q), [w] "r"(w), [m] "r"(m), "m"(*reinterpret_cast<const uint64_t(*)[n]>(m))          \
+  : "cc"
+
+template <int N>
+inline uint64_t AdxMemoryRow(uint64_t* w, uint64_t q, const uint64_t* m);
+
+template <>
+inline uint64_t AdxMemoryRow<12>(uint64_t* w, uint64_t q, const uint64_t* m) {
+  uint64_t lo, hi, z, x, y;
+  __asm__("xorl %k[z], %k[z]\n\t"
+          "movq (%[w]), %[x]\n\t"
+          ZV_ADX_MEM_STEPS_0_TO_10 ZV_ADX_MEM_LAST(11) ZV_ADX_MEM_OPERANDS(12));
+  return hi;
+}
+
+template <>
+inline uint64_t AdxMemoryRow<16>(uint64_t* w, uint64_t q, const uint64_t* m) {
+  uint64_t lo, hi, z, x, y;
+  __asm__("xorl %k[z], %k[z]\n\t"
+          "movq (%[w]), %[x]\n\t"
+          ZV_ADX_MEM_STEPS_0_TO_10 ZV_ADX_MEM_STEP(11, y, x) ZV_ADX_MEM_STEP(12, x, y)
+          ZV_ADX_MEM_STEP(13, y, x) ZV_ADX_MEM_STEP(14, x, y) ZV_ADX_MEM_LAST(15)
+          ZV_ADX_MEM_OPERANDS(16));
+  return hi;
+}
+
+#undef ZV_ADX_MEM_STEP
+#undef ZV_ADX_MEM_STEPS_0_TO_10
+#undef ZV_ADX_MEM_LAST
+#undef ZV_ADX_MEM_OPERANDS
+
+template <int N>
+ZV_INLINE void AdxMemoryRedc(uint64_t* r, const uint64_t* t, const uint64_t* m, uint64_t minv) {
+  uint64_t w[2 * N];
+  uint64_t carries[N];
+  for (int i = 0; i < 2 * N; ++i) w[i] = t[i];
+  for (int i = 0; i < N; ++i) carries[i] = AdxMemoryRow<N>(w + i, w[i] * minv, m);
+  uint64_t out[N];
+  unsigned char carry = 0;
+  for (int i = 0; i < N; ++i) {
+    unsigned long long sum;
+    carry = _addcarry_u64(carry, w[N + i], carries[i], &sum);
+    out[i] = sum;
+  }
+  FinalSubtract<N, X86Ops>(r, out, carry, m);
+}
 #endif
 
 // The family whose reduction of N words a family uses: its own, except the
@@ -302,14 +376,18 @@ struct RedcOwner {
 #if defined(__x86_64__)
 template <int N>
 struct RedcOwner<N, X86AdxOps> {
-  using Type = typename std::conditional<N == 4 || N == 8, X86AdxOps, X86Ops>::type;
+  using Type =
+      typename std::conditional<N == 4 || N == 8 || N == 12 || N == 16, X86AdxOps, X86Ops>::type;
 };
 #endif
 
 template <int N, typename Ops>
 ZV_INLINE void Redc(uint64_t* r, const uint64_t* t, const uint64_t* m, uint64_t minv) {
 #if defined(__x86_64__)
-  if constexpr (std::is_same<Ops, X86AdxOps>::value) {
+  if constexpr (std::is_same<Ops, X86AdxOps>::value && N > 8) {
+    AdxMemoryRedc<N>(r, t, m, minv);
+    return;
+  } else if constexpr (std::is_same<Ops, X86AdxOps>::value) {
     AdxRedc<N>(r, t, m, minv);
     return;
   }

@@ -9,8 +9,8 @@
 //     of inline assembly per partial product (any x86-64 processor), where
 //     g++'s code for the carry chains of the portable form is poor;
 //   - MW_KERNELS_X86_64_ADX: processors with BMI2 and ADX: the reduction
-//     at 4 and 8 words by rows of mulx with two carry chains (adcx, adox),
-//     the x86-64 kernels elsewhere.
+//     at 4, 8, 12 and 16 words by rows of mulx with two carry chains (adcx,
+//     adox), the x86-64 kernels elsewhere.
 #pragma once
 
 #include <cstdint>
