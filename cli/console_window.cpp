@@ -53,6 +53,12 @@ void CConsoleWindow::PostJobMessage(uint32_t msg) {
   {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_closing) return;
+    if (msg == WM_SEARCH_OUTPUT) {
+      // One post per prime would cost a wake-up each; one waiting output
+      // message serves them all.
+      if (m_outputPending) return;
+      m_outputPending = true;
+    }
     m_queue.push_back(Message{msg, nullptr});
   }
   Wake();
@@ -120,6 +126,9 @@ void CConsoleWindow::DispatchMessages(CConsoleHandler* handler) {
       if (m_queue.empty()) return;
       message = m_queue.front();
       m_queue.pop_front();
+      // Cleared before the handler drains the output queue, so a prime
+      // queued during the drain posts again.
+      if (message.msg == WM_SEARCH_OUTPUT && message.slot == nullptr) m_outputPending = false;
     }
     const intptr_t result = handler->OnJobMessage(message.msg);
     if (message.slot != nullptr) {
@@ -151,5 +160,6 @@ void CConsoleWindow::Close() {
   m_closing = true;
   m_benchTimerSet = false;
   m_queue.clear();
+  m_outputPending = false;
   m_sendDone.notify_all();
 }

@@ -87,6 +87,9 @@ class CConsoleWindow final : public CJobWindow {
   std::condition_variable m_sendDone;
   std::deque<Message> m_queue;
   bool m_closing = false;
+  // A WM_SEARCH_OUTPUT waits in m_queue: a worker's post then adds nothing,
+  // since its handler drains every prime queued up to then.
+  bool m_outputPending = false;
   bool m_benchTimerSet = false;
   Clock::time_point m_benchDeadline;
 };

@@ -145,6 +145,9 @@ class CMainDlg : public CDialog, public CJobWindow, public CJobHost {
   QTimer m_progressTimer;  // timer 1
   QTimer m_benchTimer;     // timer 2
   std::atomic<uint32_t> m_benchTimerEpoch{0};
+  // A WM_SEARCH_OUTPUT is queued and not yet handled: a worker's post then
+  // adds nothing, since the handler drains every prime queued up to then.
+  std::atomic<bool> m_searchOutputPending{false};
   std::unique_ptr<CScreenSaverSwitch> m_screenSaver;
 
   // Sent messages: the sender waits until its handler ran or the window

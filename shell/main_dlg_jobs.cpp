@@ -13,8 +13,19 @@
 
 void CMainDlg::PostJobMessage(uint32_t msg) {
   // Queued for the window's thread; never waits (a worker may hold the
-  // engine lock). Dropped by Qt if the window is gone by then.
-  QMetaObject::invokeMethod(this, [this, msg] { DispatchJobMessage(msg); }, Qt::QueuedConnection);
+  // engine lock). Dropped by Qt if the window is gone by then. One waiting
+  // output message serves every prime: a queued call per prime would pile
+  // up faster than the window handles them on a fast search.
+  if (msg == WM_SEARCH_OUTPUT && m_searchOutputPending.exchange(true)) return;
+  QMetaObject::invokeMethod(
+      this,
+      [this, msg] {
+        // Cleared before the handler drains the queue, so a prime queued
+        // during the drain posts again.
+        if (msg == WM_SEARCH_OUTPUT) m_searchOutputPending = false;
+        DispatchJobMessage(msg);
+      },
+      Qt::QueuedConnection);
 }
 
 intptr_t CMainDlg::SendJobMessage(uint32_t msg) {

@@ -52,7 +52,7 @@ TEST(ConsoleWindowTest, PostedAndSentMessagesRunInOrderOnTheLoop) {
   RecordingHandler handler(&window, [](uint32_t msg) { return msg == WM_BENCH_DONE; });
   intptr_t sent = 0;
   std::thread job([&] {
-    window.PostJobMessage(WM_SEARCH_OUTPUT);
+    window.PostJobMessage(WM_SEARCH_DONE);
     window.PostJobMessage(WM_SEARCH_OUTPUT);
     // The send returns only after its handler, so the post after it comes later.
     sent = window.SendJobMessage(WM_BENCH_UPDATE);
@@ -62,8 +62,37 @@ TEST(ConsoleWindowTest, PostedAndSentMessagesRunInOrderOnTheLoop) {
   job.join();
   EXPECT_EQ(sent, static_cast<intptr_t>(WM_BENCH_UPDATE) + 1);
   EXPECT_EQ(handler.messages,
-            (std::vector<uint32_t>{WM_SEARCH_OUTPUT, WM_SEARCH_OUTPUT, WM_BENCH_UPDATE,
+            (std::vector<uint32_t>{WM_SEARCH_DONE, WM_SEARCH_OUTPUT, WM_BENCH_UPDATE,
                                    WM_BENCH_DONE}));
+}
+
+// Outputs posted while one waits add nothing: its handler drains every prime
+// queued up to then. One posted after that handler began is delivered again.
+TEST(ConsoleWindowTest, OutputPostsWaitingTogetherAreOneMessage) {
+  CConsoleWindow window;
+  int outputs = 0;
+  class Handler final : public CConsoleHandler {
+   public:
+    Handler(CConsoleWindow* window, int* outputs) : m_window(window), m_outputs(outputs) {}
+    intptr_t OnJobMessage(uint32_t msg) override {
+      if (msg == WM_SEARCH_OUTPUT && ++*m_outputs == 1) {
+        m_window->PostJobMessage(WM_SEARCH_OUTPUT);  // a prime queued during the drain
+        m_window->PostJobMessage(WM_SEARCH_DONE);
+      }
+      if (msg == WM_SEARCH_DONE) m_window->Quit();
+      return 1;
+    }
+    void OnBenchTimer() override {}
+    void OnProgressTick() override {}
+    void OnInterrupt() override {}
+
+   private:
+    CConsoleWindow* m_window;
+    int* m_outputs;
+  } handler(&window, &outputs);
+  for (int i = 0; i < 1000; ++i) window.PostJobMessage(WM_SEARCH_OUTPUT);
+  window.Run(&handler);
+  EXPECT_EQ(outputs, 2);
 }
 
 TEST(ConsoleWindowTest, SendFailsOnceTheLoopHasClosed) {

@@ -130,7 +130,8 @@ TEST_F(SearchRunTest, AbortedFileSearchKeepsWhatWasWritten) {
   });
   const QByteArray bytes = ReadFile();
   ASSERT_TRUE(bytes.startsWith("2\r\n3\r\n5\r\n"));
-  EXPECT_TRUE(QRegularExpression(QStringLiteral("^([0-9]+\r\n)+$")).match(QString::fromLatin1(bytes)).hasMatch());
+  uint32_t lines = 0;
+  EXPECT_TRUE(IsPrimeListPrefix(bytes.toStdString(), "\r\n", &lines));
 }
 
 TEST_F(SearchRunTest, AbortBeforeAnyPrimeStillEndsTheSearch) {
