@@ -36,7 +36,5 @@ ZV_BUILD_PACKAGES+=(nlohmann-json3-dev)
 ZV_PACKAGE_PACKAGES=(dpkg-dev file)
 # Checking the package in the tests.
 ZV_TEST_PACKAGES+=("${ZV_PACKAGE_PACKAGES[@]}" lintian fakeroot appstream man-db bash-completion)
-# Reading the benchmark's SVG chart back in the tests.
-ZV_TEST_PACKAGES+=(libexpat1-dev)
 # Running zentrovar-mpi under mpirun in the tests.
 ZV_TEST_PACKAGES+=(openmpi-bin libopenmpi-dev)

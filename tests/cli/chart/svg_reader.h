@@ -1,0 +1,18 @@
+// The benchmark's SVG chart read back by an XML parser: the markers of each
+// series and the texts.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct SvgContent {
+  std::string root;
+  // The data-threads attribute of each element of class "rate" and
+  // "efficiency", in document order.
+  std::vector<std::string> rateThreads;
+  std::vector<std::string> efficiencyThreads;
+  std::string text;  // every text node, concatenated
+};
+
+// False when the document is not well-formed XML.
+bool ReadSvg(const std::string& document, SvgContent* svg);
