@@ -561,6 +561,7 @@ int mw_kernel_family_available(MwKernelFamily family) {
 #endif
     case MW_KERNELS_X86_64_ADX:
 #if defined(__x86_64__)
+      __builtin_cpu_init();  // the answer may be asked for before constructors ran
       return __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("adx");
 #else
       return 0;
