@@ -158,7 +158,14 @@ inline void FinalSubtract(uint64_t* r, const uint64_t* out, uint64_t carry, cons
   for (int i = 0; i < N; ++i) reduced[i] = out[i];
   const uint64_t borrow = Ops::Sub(reduced, m, N);
   const uint64_t keep = 0 - ((borrow & ~carry) & 1);  // all ones: out is below m
-  for (int i = 0; i < N; ++i) r[i] = (out[i] & keep) | (reduced[i] & ~keep);
+  for (int i = 0; i < N; ++i) {
+    uint64_t word = (out[i] & keep) | (reduced[i] & ~keep);
+    // Keeps the choice in general registers: the vectoriser would read two
+    // words just stored one by one as one vector, which stalls the load
+    // until the stores retire (a third of a 4-word product's time).
+    __asm__("" : "+r"(word));
+    r[i] = word;
+  }
 }
 
 // Montgomery reduction in column order. Column k < N adds t[k] and the
