@@ -81,6 +81,21 @@ bool BenchModeFromName(const std::string& name, int* mode) {
   return false;
 }
 
+void WriteBenchParameters(CJsonWriter* json, const BenchOptions& options) {
+  json->Key("mode");
+  json->String(BenchModeName(options.mode));
+  json->Key("target");
+  json->Number(options.target);
+  json->Key("tests");
+  json->Number(options.tests);
+  json->Key("bits");
+  json->Number(options.bits);
+  json->Key("threads");
+  json->Number(options.threads);
+  json->Key("sync");
+  json->Bool(options.sync != 0);
+}
+
 std::string FormatBenchJson(const BenchOptions& options, const BenchRun& run,
                             const MachineDescription& machine, const BuildDescription& build,
                             const BenchComparison* comparison) {
@@ -100,18 +115,7 @@ std::string FormatBenchJson(const BenchOptions& options, const BenchRun& run,
   WriteMachine(&json, machine);
   json.Key("build");
   WriteBuild(&json, build);
-  json.Key("mode");
-  json.String(BenchModeName(options.mode));
-  json.Key("target");
-  json.Number(options.target);
-  json.Key("tests");
-  json.Number(options.tests);
-  json.Key("bits");
-  json.Number(options.bits);
-  json.Key("threads");
-  json.Number(options.threads);
-  json.Key("sync");
-  json.Bool(options.sync != 0);
+  WriteBenchParameters(&json, options);
   json.Key("header");
   json.String(run.header);
   json.Key("results");

@@ -6,6 +6,7 @@
 
 #include "cli/bench_baseline.h"
 #include "cli/bench_run.h"
+#include "cli/json_writer.h"
 #include "cli/options.h"
 #include "cli/run_environment.h"
 
@@ -18,6 +19,10 @@ inline constexpr int BENCH_JSON_SCHEMA_VERSION = 1;
 const char* BenchModeName(int mode);
 // The BenchMode of such a name; false for any other text.
 bool BenchModeFromName(const std::string& name, int* mode);
+
+// The run's parameters as members of the object json has open: "mode",
+// "target", "tests", "bits", "threads", "sync".
+void WriteBenchParameters(CJsonWriter* json, const BenchOptions& options);
 
 // One compact object and "\n". comparison, when not null, adds the
 // "comparison" member of a run against a baseline.

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/bench_json.h"
 #include "cli/console_output.h"
 #include "cli/console_window.h"
 #include "cli/exit_status.h"
@@ -36,17 +37,6 @@ struct BenchEnd {
   int32_t failed;
   char host[64];
 };
-
-const char* ModeName(int mode) {
-  switch (mode) {
-    case BENCH_PT:
-      return "pt";
-    case BENCH_TC:
-      return "tc";
-    default:
-      return "ct";
-  }
-}
 
 std::string RankPrefix(int rank, const char* host) {
   return "ランク " + std::to_string(rank) + " (" + host + "): ";
@@ -171,18 +161,7 @@ std::string FormatClusterJson(const BenchOptions& options, const std::string& he
   // Not zentrovar-cli's schema: one result list per rank.
   json.Key("program");
   json.String("zentrovar-mpi");
-  json.Key("mode");
-  json.String(ModeName(options.mode));
-  json.Key("target");
-  json.Number(options.target);
-  json.Key("tests");
-  json.Number(options.tests);
-  json.Key("bits");
-  json.Number(options.bits);
-  json.Key("threads");
-  json.Number(options.threads);
-  json.Key("sync");
-  json.Bool(options.sync != 0);
+  WriteBenchParameters(&json, options);
   std::string headerText = ToConsoleLines(header);
   if (!headerText.empty() && headerText.back() == '\n') headerText.pop_back();
   json.Key("header");

@@ -21,20 +21,9 @@
 #include "engine/job_host.h"
 #include "engine/report_format.h"
 #include "tests/cli/command_streams.h"
+#include "tests/cli/sweep_points.h"
 
 namespace {
-
-std::vector<SweepPoint> Points(const std::vector<std::pair<uint32_t, double>>& rates) {
-  std::vector<SweepPoint> points;
-  for (const auto& rate : rates) {
-    SweepPoint point;
-    point.threads = rate.first;
-    point.calculationsPerSecond = rate.second;
-    points.push_back(point);
-  }
-  ComputeScaling(&points);
-  return points;
-}
 
 TEST(ThreadSweepTest, SpeedupAndEfficiencyAgainstTheSmallestThreadCount) {
   struct Case {
@@ -49,7 +38,7 @@ TEST(ThreadSweepTest, SpeedupAndEfficiencyAgainstTheSmallestThreadCount) {
       {{{1, 0}, {2, 10}}, {0, 0}, {0, 0}},
   };
   for (const Case& c : cases) {
-    const std::vector<SweepPoint> points = Points(c.rates);
+    const std::vector<SweepPoint> points = SweepPoints(c.rates);
     for (std::size_t i = 0; i < points.size(); ++i) {
       EXPECT_DOUBLE_EQ(points[i].speedup, c.speedups[i]) << i;
       EXPECT_DOUBLE_EQ(points[i].efficiency, c.efficiencies[i]) << i;
@@ -58,7 +47,7 @@ TEST(ThreadSweepTest, SpeedupAndEfficiencyAgainstTheSmallestThreadCount) {
 }
 
 TEST(ThreadSweepTest, TableHasOneLinePerPointInTheirOrder) {
-  EXPECT_EQ(FormatSweepTable(Points({{1, 1234.56}, {2, 2000}})),
+  EXPECT_EQ(FormatSweepTable(SweepPoints({{1, 1234.56}, {2, 2000}})),
             "スレッド数  計算回数/秒  速度向上  効率\n"
             "         1       1234.6      1.00 100.0%\n"
             "         2       2000.0      1.62  81.0%\n");

@@ -15,23 +15,12 @@
 #include "cli/thread_sweep.h"
 #include "tests/cli/chart/svg_reader.h"
 #include "tests/cli/command_streams.h"
+#include "tests/cli/sweep_points.h"
 
 namespace {
 
-std::vector<SweepPoint> Points(const std::vector<std::pair<uint32_t, double>>& rates) {
-  std::vector<SweepPoint> points;
-  for (const auto& rate : rates) {
-    SweepPoint point;
-    point.threads = rate.first;
-    point.calculationsPerSecond = rate.second;
-    points.push_back(point);
-  }
-  ComputeScaling(&points);
-  return points;
-}
-
 TEST(SweepPlotTest, WellFormedWithOneMarkerPerThreadCountAndEscapedTitles) {
-  const std::string svg = SweepPlotSvg(Points({{8, 5000}, {1, 900}, {4, 3000}}),
+  const std::string svg = SweepPlotSvg(SweepPoints({{8, 5000}, {1, 900}, {4, 3000}}),
                                        "CPU <model> & \"cache\"", "CT100-B256");
   SvgContent content;
   ASSERT_TRUE(ReadSvg(svg, &content)) << svg;
