@@ -144,6 +144,7 @@ int RunWorkerRank(const SearchOptions& options, const SearchPlan& plan) {
   int credits = BATCH_CREDITS;
   bool stopped = false, interrupted = false;
   std::string pending, inFlight;
+  std::size_t sent = 0;  // the front of pending that has gone to rank 0
   MPI_Request request = MPI_REQUEST_NULL;
   for (;;) {
     if (!ended) {
@@ -169,18 +170,29 @@ int RunWorkerRank(const SearchOptions& options, const SearchPlan& plan) {
       }
     }
     // After a stop rank 0 drops what comes; nothing more needs sending.
-    if (stopped) pending.clear();
+    if (stopped) {
+      pending.clear();
+      sent = 0;
+    }
     if (request != MPI_REQUEST_NULL) MPI_Test(&request, &flag, MPI_STATUS_IGNORE);
-    if (request == MPI_REQUEST_NULL && credits > 0 && !pending.empty()) {
-      std::size_t cut = pending.size();
+    // As many batches as the credits allow, one send at a time: a part with
+    // many primes would otherwise move one batch per poll.
+    while (request == MPI_REQUEST_NULL && credits > 0 && sent < pending.size()) {
+      std::size_t cut = pending.size() - sent;
       if (cut > static_cast<std::size_t>(BATCH_BYTES)) {
-        cut = pending.rfind('\n', BATCH_BYTES - 1) + 1;
+        cut = pending.rfind('\n', sent + BATCH_BYTES - 1) + 1 - sent;
       }
-      inFlight = pending.substr(0, cut);
-      pending.erase(0, cut);
+      inFlight.assign(pending, sent, cut);
+      sent += cut;
       MPI_Isend(&inFlight[0], static_cast<int>(inFlight.size()), MPI_BYTE, 0, TAG_DATA,
                 MPI_COMM_WORLD, &request);
       --credits;
+      MPI_Test(&request, &flag, MPI_STATUS_IGNORE);
+    }
+    // What was sent leaves the front in one step, not batch by batch.
+    if (sent == pending.size() || sent > pending.size() / 2) {
+      pending.erase(0, sent);
+      sent = 0;
     }
     if (ended && pending.empty() && request == MPI_REQUEST_NULL) break;
   }
