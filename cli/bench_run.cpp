@@ -123,6 +123,16 @@ class CBenchConsole final : public CConsoleHandler {
 
 }  // namespace
 
+void SetBenchParameters(CJobHost* host, const BenchOptions& options) {
+  host->m_benchMode = options.mode;
+  host->m_benchTarget = options.target;
+  host->m_benchLoops = options.tests;
+  host->m_benchBits = options.bits;
+  host->m_benchThreads = options.threads;
+  host->m_benchSync = options.sync;
+  host->ClearAbortRequest();
+}
+
 bool RunBenchmark(const BenchOptions& options, std::FILE* log, BenchRun* run,
                   std::string* errorText) {
   *run = BenchRun();
@@ -132,13 +142,7 @@ bool RunBenchmark(const BenchOptions& options, std::FILE* log, BenchRun* run,
     return false;
   }
   CJobHost host(&window);
-  host.m_benchMode = options.mode;
-  host.m_benchTarget = options.target;
-  host.m_benchLoops = options.tests;
-  host.m_benchBits = options.bits;
-  host.m_benchThreads = options.threads;
-  host.m_benchSync = options.sync;
-  host.ClearAbortRequest();
+  SetBenchParameters(&host, options);
   // Until the job notes its own start, the progress counts from here.
   host.m_jobStartTime = timeGetTime();
   host.m_testStartTime = host.m_jobStartTime.load();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/options.h"
+#include "engine/job_host.h"
 
 struct BenchTestResult {
   uint32_t calculations = 0;
@@ -29,6 +30,10 @@ struct BenchRun {
   bool interrupted = false;  // Ctrl-C
   bool writeFailed = false;  // the log could not be written
 };
+
+// Copies the benchmark's parameters of options into host's job parameters
+// and clears its abort request: what Run does before the job thread starts.
+void SetBenchParameters(CJobHost* host, const BenchOptions& options);
 
 // Runs the benchmark of options (its mode, target, tests, bits, threads and
 // sync) and fills run. With log not null, log gets the header, one result

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/bench_json.h"
+#include "cli/bench_run.h"
 #include "cli/console_output.h"
 #include "cli/console_window.h"
 #include "cli/exit_status.h"
@@ -220,13 +221,7 @@ int RunClusterBench(const BenchOptions& options) {
   MPI_Comm_size(MPI_COMM_WORLD, &ranks);
   CConsoleWindow window;
   CJobHost host(&window);
-  host.m_benchMode = options.mode;
-  host.m_benchTarget = options.target;
-  host.m_benchLoops = options.tests;
-  host.m_benchBits = options.bits;
-  host.m_benchThreads = options.threads;
-  host.m_benchSync = options.sync;
-  host.ClearAbortRequest();
+  SetBenchParameters(&host, options);
   host.m_jobStartTime = timeGetTime();
   host.m_testStartTime = host.m_jobStartTime.load();
   const std::string header = FormatTestHeader(options.mode, options.target, options.bits,

@@ -3,11 +3,9 @@
 // back by the chart tests).
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
-#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -16,7 +14,6 @@
 #include "cli/bench_command.h"
 #include "cli/exit_status.h"
 #include "cli/options.h"
-#include "cli/sweep_plot.h"
 #include "cli/thread_sweep.h"
 #include "engine/job_host.h"
 #include "engine/report_format.h"
@@ -106,13 +103,10 @@ int Hundredths(const std::string& line) {
          std::stoi(match[4]);
 }
 
-TEST(SweepCommandTest, OneRunPerThreadCountThenTheTableAndTheChart) {
-  char plot[] = "/tmp/zentrovar-sweep-XXXXXX";
-  const int fd = mkstemp(plot);
-  ASSERT_GE(fd, 0);
-  close(fd);
+// The chart of such a sweep is read back by the chart tests.
+TEST(SweepCommandTest, OneRunPerThreadCountThenTheTable) {
   const CommandLine line = ParseCommandLine({"bench", "--mode=ct", "--target=1000", "--tests=1",
-                                             "--sweep-threads=1,3,2", "--plot", plot});
+                                             "--sweep-threads=1,3,2"});
   ASSERT_EQ(line.error, "");
   CapturedStream out, err;
   ASSERT_EQ(RunBenchCommand(line.bench, out.File(), err.File()), EXIT_STATUS_OK) << err.Text();
@@ -150,9 +144,6 @@ TEST(SweepCommandTest, OneRunPerThreadCountThenTheTableAndTheChart) {
   }
   EXPECT_EQ(lines[11].substr(lines[11].size() - 17), "      1.00 100.0%");
 
-  // The chart's content is read back by the chart tests.
-  EXPECT_NE(ReadWholeFile(plot).find("<svg"), std::string::npos);
-  std::remove(plot);
 }
 
 TEST(SweepCommandTest, APlotThatCannotBeWrittenFails) {

@@ -35,7 +35,6 @@ TEST(SweepPlotTest, WellFormedWithOneMarkerPerThreadCountAndEscapedTitles) {
   }
 }
 
-
 TEST(SweepCommandChartTest, TheCommandsChartHasAPointPerThreadCountAndTheParameters) {
   char plot[] = "/tmp/zentrovar-chart-XXXXXX";
   const int fd = mkstemp(plot);
