@@ -103,7 +103,8 @@ class CClusterBenchConsole final : public CConsoleHandler {
     share.milliseconds = elapsed;
     int aborted = 0, error = 0;
     m_host->m_engine.GetFlags(&aborted, &error);
-    int stop = aborted != 0 || StopSignal() != 0 ? 1 : 0;
+    // A rank whose workers failed runs no further test: the others stop too.
+    int stop = aborted != 0 || error != 0 || StopSignal() != 0 ? 1 : 0;
     int anyStop = 0;
     MPI_Allreduce(&stop, &anyStop, 1, MPI_INT, MPI_MAX, MPI_COMM_WORLD);
     std::vector<TestShare> shares(m_rank == 0 ? static_cast<std::size_t>(m_ranks) : 0);
@@ -233,6 +234,7 @@ int RunClusterBench(const BenchOptions& options) {
   // A job thread that cannot start is a rank that runs no test: the others
   // would wait for it, so the job ends here for all.
   int started = window.IsValid() ? 1 : 0;
+  MPI_Allreduce(MPI_IN_PLACE, &started, 1, MPI_INT, MPI_MIN, MPI_COMM_WORLD);
   if (started) started = RunJobOnConsole(&window, &host, BenchJobProc, &console) ? 1 : 0;
 
   BenchEnd end;

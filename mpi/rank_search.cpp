@@ -1,9 +1,8 @@
 #include "mpi/rank_search.h"
 
-#include <signal.h>
-
 #include <chrono>
 
+#include "cli/interrupt_signal.h"
 #include "engine/job_limits.h"
 #include "engine/search_job.h"
 #include "platform/core/clock.h"
@@ -33,13 +32,11 @@ bool CRankSearch::Start() {
     m_done = true;
     return true;
   }
-  sigset_t block, old;
-  sigemptyset(&block);
-  sigaddset(&block, SIGINT);
-  sigaddset(&block, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &block, &old);
-  m_job = CreateThread(SearchJobProc, &m_host, nullptr);
-  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  {
+    // The signals are the main thread's to take.
+    ScopedInterruptBlock block;
+    m_job = CreateThread(SearchJobProc, &m_host, nullptr);
+  }
   if (m_job == nullptr) {
     // No job to end it: the rank is at its end now, as a failed one.
     std::lock_guard<std::mutex> hold(m_mutex);

@@ -27,7 +27,6 @@ class CProfileStore {
   // The current store; null when none lives.
   static CProfileStore* Current();
 
-  const QString& FilePath() const { return m_path; }
 
   // True, with *value set, when the entry is stored.
   bool Read(const QString& section, const QString& entry, QString* value);
