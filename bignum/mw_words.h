@@ -14,7 +14,3 @@ constexpr int MW_MAX_WORDS = 16;
 // w = |a| in MW_MAX_WORDS words (a MUST be below 2^1024); returns the number
 // of words up to the highest non-zero one (0 for zero).
 int mw_from_bignum(uint64_t* w, const BigNum* a);
-
-// r = the value of the words words of w (at most MW_MAX_WORDS), non-negative,
-// in normal form.
-void mw_to_bignum(BigNum* r, const uint64_t* w, int words);

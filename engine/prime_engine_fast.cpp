@@ -84,7 +84,6 @@ struct FastSegment {
   uint32_t step;      // 1 or 2
   int negative;       // candidates below 0: handed out, not decided
   int held;           // 1 while a segment is to be handed in
-  int abandoned;      // the run stopped before the segment was decided
 };
 
 // The state of one TEST_FAST run. The sieve and the sizes are set before the
@@ -207,11 +206,9 @@ uint32_t CPrimeEngine::FastWorkerProc(void* param) {
       const int words = CandidateAt(value, segment.first, uint64_t(i) * segment.step);
       if (!proved) {
         // A test takes long beside the sieve: a stop or an error ends the
-        // segment here, uncounted.
-        if (engine->m_stop.load() || engine->m_error.load()) {
-          segment.abandoned = 1;
-          break;
-        }
+        // segment here; the hand-in then counts nothing, as the flags stay
+        // set until the run's end.
+        if (engine->m_stop.load() || engine->m_error.load()) break;
         if (!mw_is_prime(value, words, rounds)) continue;
       }
       failed = SegmentResultAddPrime(result, i, ordered ? value : nullptr, words) ? 0 : 1;
@@ -228,7 +225,7 @@ int CPrimeEngine::ExchangeSegment(int index, FastSegment* segment, int failed) {
   if (failed) m_error = 1;
   if (segment->held) {
     segment->held = 0;
-    if (!m_error && !m_stop && !segment->abandoned) {
+    if (!m_error && !m_stop) {
       run->slotDone[segment->sequence % run->slotCount] = 1;
       DeliverSegments();
     }
@@ -314,8 +311,6 @@ int CPrimeEngine::TakeSegment(FastSegment* segment) {
   segment->step = step;
   segment->negative = negative ? 1 : 0;
   segment->held = 1;
-  segment->abandoned = 0;
-  run->slotDone[segment->sequence % run->slotCount] = 0;
   if (!negative) run->decidedHandedOut += count;
 
   int wrapped = AddCountToCounter(&m_handedOut, count);

@@ -34,8 +34,6 @@ class SegmentSieve {
   // the square of the sieve limit), 0 when they still need a test.
   int Sieve(const uint64_t* first, uint32_t count, uint32_t step, uint8_t* composite) const;
 
-  uint32_t Limit() const { return m_limit; }
-
  private:
   // Computes shares of the base residues while any is left, then waits
   // until the others' shares are done.
