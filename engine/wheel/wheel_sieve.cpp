@@ -1,0 +1,131 @@
+#include "engine/wheel/wheel_sieve.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include "engine/wheel/bit_count.h"
+#include "engine/wheel/presieve.h"
+#include "engine/wheel/sieving_prime_feed.h"
+
+namespace {
+
+constexpr uint32_t BLOCK_BYTES = PRESIEVE_MAX_BLOCK;
+
+// floor(sqrt(x)), below 2^32.
+uint64_t FloorSqrt(uint64_t x) {
+  uint64_t s = static_cast<uint64_t>(std::sqrt(static_cast<double>(x)));
+  if (s > 0xFFFFFFFFull) s = 0xFFFFFFFFull;
+  while (s * s > x) --s;
+  while (s < 0xFFFFFFFFull && (s + 1) * (s + 1) <= x) ++s;
+  return s;
+}
+
+}  // namespace
+
+WheelSieve::WheelSieve() = default;
+WheelSieve::~WheelSieve() = default;
+
+bool WheelSieve::Allocate() {
+  try {
+    if (!m_segments) m_segments.reset(new WheelSegments(SEGMENT_SHIFT, BLOCK_BYTES));
+    if (!m_feed) m_feed.reset(new SievingPrimeFeed);
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+bool WheelSieve::Start(uint64_t first, uint64_t last, uint32_t step) {
+  m_running = false;
+  m_failed = false;
+  m_segmentBytes = 0;
+  m_extraCount = 0;
+  if (!Allocate()) {
+    m_failed = true;
+    return false;
+  }
+  m_first = first;
+  m_last = last;
+  m_lastByte = last / 30;
+  m_oddOnly = step == 2 && (first & 1) != 0;
+  m_evenOnly = step == 2 && (first & 1) == 0;
+  m_feedDone = false;
+  try {
+    m_segments->Reset(first / 30, m_lastByte, static_cast<uint32_t>(FloorSqrt(last)));
+    m_feed->Rewind();
+  } catch (const std::bad_alloc&) {
+    m_failed = true;
+    return false;
+  }
+  m_running = true;
+  return true;
+}
+
+void WheelSieve::AddSievingPrimes(uint64_t top) {
+  const uint64_t limit = FloorSqrt(top);
+  const uint32_t* primes;
+  size_t count;
+  while (!m_feedDone && limit > PRESIEVE_LARGEST_PRIME) {
+    if (!m_feed->Peek(&primes, &count)) {
+      m_feedDone = true;
+      break;
+    }
+    const size_t due = static_cast<size_t>(std::upper_bound(primes, primes + count, limit) - primes);
+    m_segments->Add(primes, due);
+    m_feed->Take(due);
+    if (due < count) break;
+  }
+}
+
+bool WheelSieve::Next() {
+  if (!m_running) return false;
+  m_extraCount = 0;
+  if (m_evenOnly) {
+    // The candidates are even: 2 at most, and no segment to sieve.
+    m_segmentFirst = m_first;
+    m_segmentLast = m_last;
+    m_segmentBytes = 0;
+    if (m_first == 2) m_extra[m_extraCount++] = 2;
+    m_running = false;
+    return true;
+  }
+  const uint64_t byte = m_segments->NextStart();
+  const uint32_t bytes = m_segments->NextBytes();
+  const uint64_t lastByte = byte + bytes - 1;
+  m_segmentFirst = byte == m_first / 30 ? m_first : byte * 30;
+  m_segmentLast = lastByte == m_lastByte ? m_last : lastByte * 30 + 29;
+  try {
+    AddSievingPrimes(m_segmentLast);
+    m_segments->SieveNext();
+  } catch (const std::bad_alloc&) {
+    m_failed = true;
+    m_running = false;
+    return false;
+  }
+  uint8_t* bits = m_segments->Bytes();
+  if (m_segmentFirst == m_first) bits[0] &= Wheel30MaskFrom(static_cast<uint32_t>(m_first % 30));
+  if (lastByte == m_lastByte) bits[bytes - 1] &= Wheel30MaskThrough(static_cast<uint32_t>(m_last % 30));
+  m_segmentByte = byte;
+  m_segmentBytes = bytes;
+  if (byte == 0) {
+    static const uint8_t wheelPrimes[3] = {2, 3, 5};
+    for (uint8_t p : wheelPrimes) {
+      if (p >= m_first && p <= m_last && !(m_oddOnly && p == 2)) m_extra[m_extraCount++] = p;
+    }
+  }
+  if (m_segments->Finished()) m_running = false;
+  return true;
+}
+
+uint64_t WheelSieve::Count() const {
+  uint64_t count = m_extraCount;
+  if (m_segmentBytes) count += CountSetBits(m_segments->Bytes(), (m_segmentBytes + 7) / 8);
+  return count;
+}
+
+uint64_t WheelSieve::CopyPrimes(uint64_t* out) const {
+  uint64_t* at = out;
+  ForEachPrime([&at](uint64_t p) { *at++ = p; });
+  return static_cast<uint64_t>(at - out);
+}
