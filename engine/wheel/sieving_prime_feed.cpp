@@ -12,13 +12,15 @@ constexpr uint64_t FEED_LAST_BYTE = 0xFFFFFFFFull / 30;
 // 2^32 - 1 = 30 FEED_LAST_BYTE + 15.
 constexpr uint32_t FEED_LAST_RESIDUE = 0xFFFFFFFFull % 30;
 
-// One segment of 32 KiB (983,040 numbers): the feed's sieve stays in the
-// first-level cache beside the main sieve's work.
-constexpr uint32_t FEED_SEGMENT_SHIFT = 15;
+// Segments and blocks as the main sieve's: measured, smaller segments of
+// the feed's own took half as long again to reach 2^32 (its primes to 2^16
+// cross a small segment less than once).
+constexpr uint32_t FEED_SEGMENT_SHIFT = 18;
+constexpr uint32_t FEED_BLOCK_BYTES = 1u << 15;
 
 }  // namespace
 
-SievingPrimeFeed::SievingPrimeFeed() : m_segments(FEED_SEGMENT_SHIFT, 1u << FEED_SEGMENT_SHIFT) { Rewind(); }
+SievingPrimeFeed::SievingPrimeFeed() : m_segments(FEED_SEGMENT_SHIFT, FEED_BLOCK_BYTES) { Rewind(); }
 
 void SievingPrimeFeed::Rewind() {
   m_segments.Reset(0, FEED_LAST_BYTE, 1u << 16);

@@ -23,12 +23,15 @@ uint64_t FloorSqrt(uint64_t x) {
 
 }  // namespace
 
-WheelSieve::WheelSieve() = default;
+WheelSieve::WheelSieve(uint32_t segmentShift) : m_segmentShift(segmentShift) {}
 WheelSieve::~WheelSieve() = default;
 
 bool WheelSieve::Allocate() {
   try {
-    if (!m_segments) m_segments.reset(new WheelSegments(SEGMENT_SHIFT, BLOCK_BYTES));
+    if (!m_segments) {
+      const uint32_t block = (1u << m_segmentShift) < BLOCK_BYTES ? 1u << m_segmentShift : BLOCK_BYTES;
+      m_segments.reset(new WheelSegments(m_segmentShift, block));
+    }
     if (!m_feed) m_feed.reset(new SievingPrimeFeed);
     return true;
   } catch (const std::bad_alloc&) {
@@ -86,7 +89,7 @@ bool WheelSieve::Next() {
     m_segmentFirst = m_first;
     m_segmentLast = m_last;
     m_segmentBytes = 0;
-    if (m_first == 2) m_extra[m_extraCount++] = 2;
+    if (m_first <= 2 && m_last >= 2) m_extra[m_extraCount++] = 2;
     m_running = false;
     return true;
   }

@@ -33,11 +33,13 @@ class SievingPrimeFeed;
 
 class WheelSieve {
  public:
-  // Bytes of a full segment (30 numbers each).
+  // Bytes of a full segment (30 numbers each) by default: 2^SEGMENT_SHIFT.
   static constexpr uint32_t SEGMENT_SHIFT = 18;
-  static constexpr uint32_t SEGMENT_BYTES = 1u << SEGMENT_SHIFT;
 
-  WheelSieve();
+  // segmentShift (10 to 23) sets other segment lengths, 2^segmentShift
+  // bytes: any gives the same primes; it is here for the tests and
+  // measurements.
+  explicit WheelSieve(uint32_t segmentShift = SEGMENT_SHIFT);
   ~WheelSieve();
   WheelSieve(const WheelSieve&) = delete;
   WheelSieve& operator=(const WheelSieve&) = delete;
@@ -71,6 +73,7 @@ class WheelSieve {
   bool Allocate();
   void AddSievingPrimes(uint64_t top);
 
+  uint32_t m_segmentShift;
   std::unique_ptr<WheelSegments> m_segments;
   std::unique_ptr<SievingPrimeFeed> m_feed;
   uint64_t m_first = 0;

@@ -1,0 +1,21 @@
+// The oracles of the wheel sieve tests: a plain sieve of Eratosthenes, one
+// byte per number, and the sieve's own walk with its segment rules checked.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+// The primes in [first, last] (last below about 10^14: the base primes up
+// to its square root come from a byte sieve of their own).
+std::vector<uint64_t> SimplePrimes(uint64_t first, uint64_t last);
+
+// The primes a WheelSieve with segments of 2^shift bytes reports for
+// Start(first, last, step), segment after segment; checks (with gtest
+// assertions) that the segments adjoin and span [first, last], that each
+// segment's primes lie in it, ascending, and that Count and CopyPrimes agree
+// with ForEachPrime.
+std::vector<uint64_t> WheelPrimes(uint64_t first, uint64_t last, uint32_t step, uint32_t shift);
+
+// The primes among the candidates first, first + step, ... up to last, from
+// the primes of [first, last].
+std::vector<uint64_t> StepFilter(const std::vector<uint64_t>& primes, uint64_t first, uint32_t step);
