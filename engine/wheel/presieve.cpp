@@ -41,12 +41,12 @@ Presieve::Presieve() {
     pattern.period = 1;
     for (uint32_t p : group) pattern.period *= p;
     pattern.bytes.assign(pattern.period + PRESIEVE_MAX_BLOCK, 0xFF);
-    for (uint32_t b = 0; b < pattern.bytes.size(); ++b) {
-      for (int i = 0; i < 8; ++i) {
-        const uint64_t n = 30ull * b + WHEEL30_RESIDUES[i];
-        for (uint32_t p : group) {
-          if (n % p == 0) pattern.bytes[b] = static_cast<uint8_t>(pattern.bytes[b] & ~(1u << i));
-        }
+    const uint64_t numbers = uint64_t(30) * pattern.bytes.size();
+    for (uint32_t p : group) {
+      // The odd multiples of p; those of 3 and 5 have no bit.
+      for (uint64_t n = p; n < numbers; n += 2 * p) {
+        const uint8_t bit = WHEEL30_BITS.bit[n % 30];
+        if (bit != 0xFF) pattern.bytes[n / 30] = static_cast<uint8_t>(pattern.bytes[n / 30] & ~(1u << bit));
       }
     }
     m_patterns.push_back(std::move(pattern));
