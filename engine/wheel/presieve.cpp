@@ -6,11 +6,17 @@
 
 namespace {
 
-// Groups whose periods (7 x 11 x 13 x 17 = 17017 bytes the longest) keep the
-// patterns together in the second-level cache beside a segment.
+// Fill combines the patterns in spans of this many bytes: the patterns are
+// this much longer than their periods.
+constexpr uint32_t PATTERN_SPAN = 8192;
+
+// Groups whose periods (157 x 163 = 25591 bytes the longest, 174 KB in
+// all) keep the patterns in the second-level cache beside a segment.
+// Measured: pre-sieving up to 163 rather than 89 takes 4 to 8% off a count
+// below 3 x 10^9 or near 10^15.
 const std::vector<std::vector<uint32_t>>& PatternGroups() {
   static const std::vector<std::vector<uint32_t>> groups = {
-      {7, 11, 13, 17}, {19, 23, 29}, {31, 37}, {41, 43}, {47, 53}, {59, 61}, {67, 71}, {73, 79}, {83, 89}};
+      {7, 11, 13, 17}, {19, 23, 29}, {31, 37}, {41, 43}, {47, 53}, {59, 61}, {67, 71}, {73, 79}, {83, 89}, {97, 101}, {103, 107}, {109, 113}, {127, 131}, {137, 139}, {149, 151}, {157, 163}};
   return groups;
 }
 
@@ -40,7 +46,7 @@ Presieve::Presieve() {
     Pattern pattern;
     pattern.period = 1;
     for (uint32_t p : group) pattern.period *= p;
-    pattern.bytes.assign(pattern.period + PRESIEVE_MAX_BLOCK, 0xFF);
+    pattern.bytes.assign(pattern.period + PATTERN_SPAN, 0xFF);
     const uint64_t numbers = uint64_t(30) * pattern.bytes.size();
     for (uint32_t p : group) {
       // The odd multiples of p; those of 3 and 5 have no bit.
@@ -54,18 +60,21 @@ Presieve::Presieve() {
 }
 
 void Presieve::Fill(uint8_t* block, uint64_t firstByte, uint32_t bytes) const {
-  const uint8_t* sources[4];
-  int n = 0;
-  bool assign = true;
-  for (const Pattern& pattern : m_patterns) {
-    sources[n++] = pattern.bytes.data() + firstByte % pattern.period;
-    if (n == 4) {
-      CombineSources(block, sources, n, bytes, assign);
-      assign = false;
-      n = 0;
+  for (uint32_t at = 0; at < bytes; at += PATTERN_SPAN) {
+    const uint32_t n = bytes - at < PATTERN_SPAN ? bytes - at : PATTERN_SPAN;
+    const uint8_t* sources[4];
+    int k = 0;
+    bool assign = true;
+    for (const Pattern& pattern : m_patterns) {
+      sources[k++] = pattern.bytes.data() + (firstByte + at) % pattern.period;
+      if (k == 4) {
+        CombineSources(block + at, sources, k, n, assign);
+        assign = false;
+        k = 0;
+      }
     }
+    if (k > 0) CombineSources(block + at, sources, k, n, assign);
   }
-  if (n > 0) CombineSources(block, sources, n, bytes, assign);
   // The pattern primes are no multiples of smaller ones: put them back,
   // and take out 1.
   if (firstByte > PRESIEVE_LARGEST_PRIME / 30) return;

@@ -8,10 +8,7 @@
 #include <vector>
 
 // The largest pre-sieved prime; the sieving primes start above it.
-constexpr uint32_t PRESIEVE_LARGEST_PRIME = 89;
-
-// The longest block Fill handles in one call.
-constexpr uint32_t PRESIEVE_MAX_BLOCK = 1u << 15;
+constexpr uint32_t PRESIEVE_LARGEST_PRIME = 163;
 
 // Patterns of the primes 7 to PRESIEVE_LARGEST_PRIME, grouped so that a
 // group's period (the product of its primes, in bytes) stays small. Built
@@ -21,7 +18,7 @@ class Presieve {
   // The shared instance, built on the first call (thread-safe).
   static const Presieve& Shared();
 
-  // Writes bytes (at most PRESIEVE_MAX_BLOCK) bytes of the sieve from byte
+  // Writes bytes bytes of the sieve from byte
   // firstByte on: every number with a factor among 2 to
   // PRESIEVE_LARGEST_PRIME crossed off, except those primes themselves,
   // and 1 crossed off.
@@ -32,7 +29,7 @@ class Presieve {
 
   struct Pattern {
     uint32_t period;               // bytes
-    std::vector<uint8_t> bytes;    // period + PRESIEVE_MAX_BLOCK: any block starts inside
+    std::vector<uint8_t> bytes;    // period + a span, so that a span from any offset lies inside
   };
   std::vector<Pattern> m_patterns;
 };

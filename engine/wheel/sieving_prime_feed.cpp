@@ -16,7 +16,7 @@ constexpr uint32_t FEED_LAST_RESIDUE = 0xFFFFFFFFull % 30;
 // the feed's own took half as long again to reach 2^32 (its primes to 2^16
 // cross a small segment less than once).
 constexpr uint32_t FEED_SEGMENT_SHIFT = 18;
-constexpr uint32_t FEED_BLOCK_BYTES = 1u << 15;
+constexpr uint32_t FEED_BLOCK_BYTES = 1u << 15;  // as WheelSieve's
 
 }  // namespace
 

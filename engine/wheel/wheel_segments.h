@@ -17,7 +17,7 @@ class WheelSegments {
  public:
   // Segments of 2^segmentShift bytes (blockBytes to 2^23), each pre-sieved
   // and crossed off by the small primes in blocks of blockBytes (a power of
-  // two of at most PRESIEVE_MAX_BLOCK) that stay in the first-level cache.
+  // two) that stay in the first-level cache.
   // Throws std::bad_alloc when memory is short.
   WheelSegments(uint32_t segmentShift, uint32_t blockBytes);
   WheelSegments(const WheelSegments&) = delete;

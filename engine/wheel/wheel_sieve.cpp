@@ -10,7 +10,9 @@
 
 namespace {
 
-constexpr uint32_t BLOCK_BYTES = PRESIEVE_MAX_BLOCK;
+// The small primes' blocks: 32 KiB, within the first-level data cache of
+// the processors at hand (32 to 48 KiB).
+constexpr uint32_t BLOCK_BYTES = 1u << 15;
 
 // floor(sqrt(x)), below 2^32.
 uint64_t FloorSqrt(uint64_t x) {

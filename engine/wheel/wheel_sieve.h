@@ -3,24 +3,29 @@
 // segment by segment, with a count and an ascending walk per segment.
 //
 // Design: a bit array of 8 numbers per byte (the residues coprime to 30,
-// see wheel_geometry.h); segments of SEGMENT_BYTES (256 KiB, 7.8 million
-// numbers: the second-level cache), each built in blocks of 32 KiB (the
-// first-level cache) from the pre-sieve patterns of 7 to 89, then crossed
-// off by the sieving primes up to the square root of the segment's last
-// number: the small ones per block a wheel turn at a time, the middle ones
-// per segment along the modulo 210 wheel, the large ones (from four
-// segments' length up) from bucket lists that hold each prime only for the
-// segment of its next multiple. The sieving primes come from a sieve of
-// their own (SievingPrimeFeed), as the segments reach their squares.
+// see wheel_geometry.h), sieved in segments of 2^SEGMENT_SHIFT bytes (256
+// KiB, 7.8 million numbers: the second-level cache). Each segment is built
+// in blocks of 32 KiB (the first-level cache) from the pre-sieve patterns
+// of 7 to 163, then crossed off by the sieving primes up to the square root
+// of its last number, by size: the small ones (below 4096) per block and
+// the medium ones (below two segments' length) per segment, a whole turn of
+// the wheel per loop step (turn_crosser.h); the large ones from bucket
+// lists that hold each prime only for the segment of its next multiple,
+// along the modulo 210 wheel (bucket_crosser.h). The sieving primes come
+// from a sieve of their own (SievingPrimeFeed) as the segments reach their
+// squares.
 //
-// Threads: a WheelSieve is one thread's state (about 8 bytes per sieving
-// prime above a million, π(√last) of them at most: 400 MB near 10^18,
-// 1.6 GB near 2^64, plus 600 KB); the pre-sieve patterns and the primes
-// below 2^16 are built once and shared read-only, so any number of
-// WheelSieve objects may run at once on ranges of their own. A driver
-// gives each thread its own range; a run costs one division per sieving
-// prime to start (π(√last): 9,592 up to 10^10, 50.8 million near 10^18),
-// so a range should hold many more numbers than √last.
+// Threads: a WheelSieve is one thread's state, used by one thread at a
+// time: its segment and blocks (about 300 KB), its own sieve of the
+// sieving primes (as much again), and 8 bytes per large sieving prime that
+// has a multiple left in the range (at most pi(sqrt(last)) of them: 400 MB
+// for a range of 10^9 or more near 10^18, 1.6 GB near 2^64). The pre-sieve
+// patterns and the primes below 2^16 are built once and shared read-only,
+// so any number of WheelSieve objects may run at once on ranges of their
+// own: a driver gives each thread its own ranges. A run costs one division
+// per sieving prime to start (pi(sqrt(last)): 9,592 up to 10^10, 50.8
+// million near 10^18, 203 million near 2^64, which takes about a second),
+// so a thread's range should hold many more numbers than sqrt(last).
 #pragma once
 
 #include <cstdint>

@@ -14,7 +14,7 @@ namespace {
 
 // Every range [first, last] with first below 400 and at most 100 numbers,
 // with either stepping: the wheel primes 2, 3, 5, the pre-sieved primes up
-// to 89 (restored after the patterns), 1, and starts inside every wheel
+// to 163 (restored after the patterns), 1, and starts inside every wheel
 // period and byte.
 TEST(WheelSieveRanges, EverySmallRange) {
   const std::vector<uint64_t> all = SimplePrimes(0, 600);
