@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "bench/wheel/parallel_count.h"
+#include "engine/wheel/sieving_prime_table.h"
 #include "engine/wheel/wheel_sieve.h"
 
 namespace {
@@ -30,9 +32,9 @@ bool WriteAll(int fd, const char* text, size_t bytes) {
 // Sieves [first, last] with sieve, appending the lines to text; returns
 // the number of primes, or -1 when the sieve failed. flushAt > 0 writes
 // text to fd whenever it grows past flushAt bytes.
-int64_t SieveLines(WheelSieve& sieve, uint64_t first, uint64_t last, LineEnd end, std::string* text, int fd,
-                   size_t flushAt) {
-  if (!sieve.Start(first, last)) return -1;
+int64_t SieveLines(WheelSieve& sieve, const SievingPrimeTable& table, uint64_t first, uint64_t last, LineEnd end,
+                   std::string* text, int fd, size_t flushAt) {
+  if (!sieve.Start(first, last, 1, &table)) return -1;
   int64_t primes = 0;
   while (sieve.Next()) {
     const uint64_t count = sieve.Count();
@@ -50,10 +52,10 @@ int64_t SieveLines(WheelSieve& sieve, uint64_t first, uint64_t last, LineEnd end
   return sieve.Failed() ? -1 : primes;
 }
 
-int64_t PrintOnOneThread(uint64_t first, uint64_t last, LineEnd end, int fd) {
+int64_t PrintOnOneThread(const SievingPrimeTable& table, uint64_t first, uint64_t last, LineEnd end, int fd) {
   WheelSieve sieve;
   std::string text;
-  const int64_t primes = SieveLines(sieve, first, last, end, &text, fd, size_t(1) << 20);
+  const int64_t primes = SieveLines(sieve, table, first, last, end, &text, fd, size_t(1) << 20);
   if (primes < 0 || !WriteAll(fd, text.data(), text.size())) return -1;
   return primes;
 }
@@ -77,7 +79,9 @@ struct PrintRing {
 }  // namespace
 
 int64_t PrintPrimes(uint64_t first, uint64_t last, unsigned threads, LineEnd end, int fd) {
-  if (threads <= 1) return PrintOnOneThread(first, last, end, fd);
+  SievingPrimeTable table;
+  if (!table.Build(SquareRoot(last))) return -1;
+  if (threads <= 1) return PrintOnOneThread(table, first, last, end, fd);
   const uint64_t chunks = (last - first) / PRINT_CHUNK + 1;
   PrintRing ring;
   ring.slots.resize(2 * threads);
@@ -89,7 +93,7 @@ int64_t PrintPrimes(uint64_t first, uint64_t last, unsigned threads, LineEnd end
       const uint64_t from = first + i * PRINT_CHUNK;
       const uint64_t to = last - from < PRINT_CHUNK ? last : from + PRINT_CHUNK - 1;
       text.clear();
-      const int64_t primes = SieveLines(sieve, from, to, end, &text, fd, 0);
+      const int64_t primes = SieveLines(sieve, table, from, to, end, &text, fd, 0);
       std::unique_lock<std::mutex> hold(ring.lock);
       PrintRing::Slot& slot = ring.slots[i % ring.slots.size()];
       ring.changed.wait(hold, [&] { return ring.failed || (!slot.full && i - ring.written < ring.slots.size()); });

@@ -48,8 +48,9 @@ void WheelSegments::Add(const uint32_t* primes, size_t count) {
   }
 }
 
-uint32_t WheelSegments::SieveNext() {
-  const uint32_t bytes = NextBytes();
+uint32_t WheelSegments::SieveNext(uint32_t maxBytes) {
+  const uint32_t whole = NextBytes();
+  const uint32_t bytes = !m_buckets && maxBytes < whole ? maxBytes : whole;
   uint8_t* segment = m_bytes.get();
   for (uint32_t at = 0; at < bytes; at += m_blockBytes) {
     const uint32_t n = bytes - at < m_blockBytes ? bytes - at : m_blockBytes;

@@ -43,9 +43,11 @@ class WheelSegments {
   // Sieves the next segment (not Finished) into Bytes(): afterwards a bit
   // is set exactly when its number has no factor among 2 to
   // PRESIEVE_LARGEST_PRIME and the sieving primes added, other than
-  // itself, and is not 1. Returns its length. Throws std::bad_alloc when
-  // memory is short.
-  uint32_t SieveNext();
+  // itself, and is not 1. A run without bucket primes (largestPrime below
+  // two segments' length) MAY cut the segment short at maxBytes (at least
+  // 1); the next one then starts right after. Returns its length. Throws
+  // std::bad_alloc when memory is short.
+  uint32_t SieveNext(uint32_t maxBytes = ~0u);
 
   // The last segment sieved, padded with zero bytes to a multiple of 8.
   const uint8_t* Bytes() const { return m_bytes.get(); }

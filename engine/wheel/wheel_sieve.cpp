@@ -7,6 +7,7 @@
 #include "engine/wheel/bit_count.h"
 #include "engine/wheel/presieve.h"
 #include "engine/wheel/sieving_prime_feed.h"
+#include "engine/wheel/sieving_prime_table.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ bool WheelSieve::Allocate() {
   }
 }
 
-bool WheelSieve::Start(uint64_t first, uint64_t last, uint32_t step) {
+bool WheelSieve::Start(uint64_t first, uint64_t last, uint32_t step, const SievingPrimeTable* table) {
   m_running = false;
   m_failed = false;
   m_segmentBytes = 0;
@@ -55,10 +56,12 @@ bool WheelSieve::Start(uint64_t first, uint64_t last, uint32_t step) {
   m_lastByte = last / 30;
   m_oddOnly = step == 2 && (first & 1) != 0;
   m_evenOnly = step == 2 && (first & 1) == 0;
+  m_table = table;
+  m_tableAt = 0;
+  m_feedStarted = false;
   m_feedDone = false;
   try {
     m_segments->Reset(first / 30, m_lastByte, static_cast<uint32_t>(FloorSqrt(last)));
-    m_feed->Rewind();
   } catch (const std::bad_alloc&) {
     m_failed = true;
     return false;
@@ -69,10 +72,23 @@ bool WheelSieve::Start(uint64_t first, uint64_t last, uint32_t step) {
 
 void WheelSieve::AddSievingPrimes(uint64_t top) {
   const uint64_t limit = FloorSqrt(top);
+  if (limit <= PRESIEVE_LARGEST_PRIME) return;
   const uint32_t* primes;
   size_t count;
-  while (!m_feedDone && limit > PRESIEVE_LARGEST_PRIME) {
-    if (!m_feed->Peek(&primes, &count)) {
+  if (m_table) {
+    const std::vector<uint32_t>& table = m_table->Primes();
+    const size_t due = static_cast<size_t>(std::upper_bound(table.begin() + m_tableAt, table.end(), limit) -
+                                           table.begin());
+    m_segments->Add(table.data() + m_tableAt, due - m_tableAt);
+    m_tableAt = due;
+    if (limit <= m_table->Bound()) return;
+  }
+  if (!m_feedStarted) {
+    m_feed->Rewind(m_table ? uint64_t(m_table->Bound()) + 1 : 0);
+    m_feedStarted = true;
+  }
+  while (!m_feedDone) {
+    if (!m_feed->Peek(limit, &primes, &count)) {
       m_feedDone = true;
       break;
     }

@@ -35,6 +35,7 @@
 #include "engine/wheel/wheel_segments.h"
 
 class SievingPrimeFeed;
+class SievingPrimeTable;
 
 class WheelSieve {
  public:
@@ -53,9 +54,11 @@ class WheelSieve {
   // up to last: first <= last (any 64-bit values, 2^64 - 1 included), step
   // 1 (every number) or 2 (those of first's parity: with an odd first every
   // prime of the range but 2; with an even one at most 2 itself). 0 and 1
-  // are not prime; 2, 3 and 5 are reported like any other prime. Returns
+  // are not prime; 2, 3 and 5 are reported like any other prime. The
+  // sieving primes come from table where it reaches (it MUST stay unchanged
+  // until the run's end), the others from the sieve's own feed. Returns
   // false when memory is short (Failed).
-  bool Start(uint64_t first, uint64_t last, uint32_t step = 1);
+  bool Start(uint64_t first, uint64_t last, uint32_t step = 1, const SievingPrimeTable* table = nullptr);
 
   // Sieves the run's next segment; false when none is left, or when memory
   // ran short (Failed: the run is over).
@@ -84,6 +87,9 @@ class WheelSieve {
   uint64_t m_first = 0;
   uint64_t m_last = 0;
   uint64_t m_lastByte = 0;
+  const SievingPrimeTable* m_table = nullptr;
+  size_t m_tableAt = 0;          // the next of its primes to add
+  bool m_feedStarted = false;    // rewound to the first prime past the table
   bool m_feedDone = false;       // every sieving prime below 2^32 added
   uint64_t m_segmentFirst = 0;
   uint64_t m_segmentLast = 0;

@@ -9,12 +9,15 @@
 // to its square root come from a byte sieve of their own).
 std::vector<uint64_t> SimplePrimes(uint64_t first, uint64_t last);
 
+class SievingPrimeTable;
+
 // The primes a WheelSieve with segments of 2^shift bytes reports for
-// Start(first, last, step), segment after segment; checks (with gtest
+// Start(first, last, step, table), segment after segment; checks (with gtest
 // assertions) that the segments adjoin and span [first, last], that each
 // segment's primes lie in it, ascending, and that Count and CopyPrimes agree
 // with ForEachPrime.
-std::vector<uint64_t> WheelPrimes(uint64_t first, uint64_t last, uint32_t step, uint32_t shift);
+std::vector<uint64_t> WheelPrimes(uint64_t first, uint64_t last, uint32_t step, uint32_t shift,
+                                  const SievingPrimeTable* table = nullptr);
 
 // The primes among the candidates first, first + step, ... up to last, from
 // the primes of [first, last].

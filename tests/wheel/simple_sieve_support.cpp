@@ -31,10 +31,11 @@ std::vector<uint64_t> SimplePrimes(uint64_t first, uint64_t last) {
   return primes;
 }
 
-std::vector<uint64_t> WheelPrimes(uint64_t first, uint64_t last, uint32_t step, uint32_t shift) {
+std::vector<uint64_t> WheelPrimes(uint64_t first, uint64_t last, uint32_t step, uint32_t shift,
+                                  const SievingPrimeTable* table) {
   WheelSieve sieve(shift);
   std::vector<uint64_t> primes;
-  EXPECT_TRUE(sieve.Start(first, last, step));
+  EXPECT_TRUE(sieve.Start(first, last, step, table));
   uint64_t expectedFirst = first;
   bool ended = false;
   while (sieve.Next()) {
