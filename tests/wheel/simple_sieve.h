@@ -10,12 +10,16 @@
 std::vector<uint64_t> SimplePrimes(uint64_t first, uint64_t last);
 
 class SievingPrimeTable;
+class WheelSieve;
 
-// The primes a WheelSieve with segments of 2^shift bytes reports for
-// Start(first, last, step, table), segment after segment; checks (with gtest
-// assertions) that the segments adjoin and span [first, last], that each
-// segment's primes lie in it, ascending, and that Count and CopyPrimes agree
-// with ForEachPrime.
+// The primes sieve reports for Start(first, last, step, table), segment
+// after segment; checks (with gtest assertions) that the segments adjoin
+// and span [first, last], that each segment's primes lie in it, ascending,
+// and that Count and CopyPrimes agree with ForEachPrime.
+std::vector<uint64_t> WheelPrimes(WheelSieve& sieve, uint64_t first, uint64_t last, uint32_t step = 1,
+                                  const SievingPrimeTable* table = nullptr);
+
+// The same with a new sieve of segments of 2^shift bytes.
 std::vector<uint64_t> WheelPrimes(uint64_t first, uint64_t last, uint32_t step, uint32_t shift,
                                   const SievingPrimeTable* table = nullptr);
 

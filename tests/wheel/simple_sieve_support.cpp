@@ -34,6 +34,11 @@ std::vector<uint64_t> SimplePrimes(uint64_t first, uint64_t last) {
 std::vector<uint64_t> WheelPrimes(uint64_t first, uint64_t last, uint32_t step, uint32_t shift,
                                   const SievingPrimeTable* table) {
   WheelSieve sieve(shift);
+  return WheelPrimes(sieve, first, last, step, table);
+}
+
+std::vector<uint64_t> WheelPrimes(WheelSieve& sieve, uint64_t first, uint64_t last, uint32_t step,
+                                  const SievingPrimeTable* table) {
   std::vector<uint64_t> primes;
   EXPECT_TRUE(sieve.Start(first, last, step, table));
   uint64_t expectedFirst = first;

@@ -18,6 +18,8 @@ namespace {
 // period and byte.
 TEST(WheelSieveRanges, EverySmallRange) {
   const std::vector<uint64_t> all = SimplePrimes(0, 600);
+  WheelSieve small(10);
+  WheelSieve whole;
   for (uint64_t first = 0; first < 400; ++first) {
     for (uint64_t last = first; last < first + 100; ++last) {
       std::vector<uint64_t> expected;
@@ -25,8 +27,8 @@ TEST(WheelSieveRanges, EverySmallRange) {
         if (p >= first && p <= last) expected.push_back(p);
       }
       for (uint32_t step : {1u, 2u}) {
-        const uint32_t shift = (first + last) % 2 ? 10 : WheelSieve::SEGMENT_SHIFT;
-        ASSERT_EQ(WheelPrimes(first, last, step, shift), StepFilter(expected, first, step))
+        WheelSieve& sieve = (first + last) % 2 ? small : whole;
+        ASSERT_EQ(WheelPrimes(sieve, first, last, step), StepFilter(expected, first, step))
             << "[" << first << ", " << last << "] step " << step;
       }
     }
@@ -83,7 +85,8 @@ TEST(WheelSieveRanges, EvenCandidates) {
   EXPECT_EQ(WheelPrimes(4, 1000000, 2, 18), std::vector<uint64_t>{});
 }
 
-// A sieve object runs one range after another, whatever came before.
+// A sieve object runs one range after another, whatever came before; a
+// run left unfinished leaves nothing behind either.
 TEST(WheelSieveRanges, RunsAfterRuns) {
   WheelSieve sieve(12);
   const RangeCase runs[] = {{1000000000000ull, 1000000100000ull, 12, ""},
@@ -91,10 +94,9 @@ TEST(WheelSieveRanges, RunsAfterRuns) {
                             {(uint64_t(1) << 32) - 100000, (uint64_t(1) << 32) + 100000, 12, ""},
                             {0, 1, 12, ""}};
   for (const RangeCase& run : runs) {
-    ASSERT_TRUE(sieve.Start(run.first, run.last));
-    std::vector<uint64_t> primes;
-    while (sieve.Next()) sieve.ForEachPrime([&](uint64_t p) { primes.push_back(p); });
-    EXPECT_EQ(primes, SimplePrimes(run.first, run.last)) << run.first;
+    EXPECT_EQ(WheelPrimes(sieve, run.first, run.last), SimplePrimes(run.first, run.last)) << run.first;
+    ASSERT_TRUE(sieve.Start(run.last / 2, run.last));
+    ASSERT_TRUE(sieve.Next());
   }
 }
 
