@@ -9,7 +9,6 @@
 #include <thread>
 #include <vector>
 
-#include "bench/wheel/parallel_count.h"
 #include "engine/wheel/sieving_prime_table.h"
 #include "engine/wheel/wheel_sieve.h"
 
@@ -80,7 +79,7 @@ struct PrintRing {
 
 int64_t PrintPrimes(uint64_t first, uint64_t last, unsigned threads, LineEnd end, int fd) {
   SievingPrimeTable table;
-  if (!table.Build(SquareRoot(last))) return -1;
+  if (!table.Build(SievingPrimeBound(last))) return -1;
   if (threads <= 1) return PrintOnOneThread(table, first, last, end, fd);
   const uint64_t chunks = (last - first) / PRINT_CHUNK + 1;
   PrintRing ring;

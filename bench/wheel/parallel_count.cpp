@@ -1,20 +1,11 @@
 #include "bench/wheel/parallel_count.h"
 
 #include <atomic>
-#include <cmath>
 #include <thread>
 #include <vector>
 
 #include "engine/wheel/sieving_prime_table.h"
 #include "engine/wheel/wheel_sieve.h"
-
-uint32_t SquareRoot(uint64_t x) {
-  uint64_t s = static_cast<uint64_t>(std::sqrt(static_cast<double>(x)));
-  if (s > 0xFFFFFFFFull) s = 0xFFFFFFFFull;
-  while (s * s > x) --s;
-  while (s < 0xFFFFFFFFull && (s + 1) * (s + 1) <= x) ++s;
-  return static_cast<uint32_t>(s);
-}
 
 uint64_t ChunkLength(uint64_t first, uint64_t last, unsigned threads) {
   if (threads == 0) threads = 1;
@@ -23,7 +14,7 @@ uint64_t ChunkLength(uint64_t first, uint64_t last, unsigned threads) {
   const uint64_t balanced = numbers / (8ull * threads) + 1;
   // 64 sqrt(last) numbers per chunk keep a chunk's start below a few
   // percent of its time (measured near 10^15 and 10^18).
-  const uint64_t amortised = 64 * uint64_t(SquareRoot(last));
+  const uint64_t amortised = 64 * uint64_t(SievingPrimeBound(last));
   uint64_t chunk = amortised > balanced ? amortised : balanced;
   return chunk < perThread ? chunk : perThread;
 }
@@ -31,7 +22,7 @@ uint64_t ChunkLength(uint64_t first, uint64_t last, unsigned threads) {
 bool CountPrimesParallel(uint64_t first, uint64_t last, unsigned threads, uint64_t* count) {
   if (threads == 0) threads = 1;
   SievingPrimeTable table;
-  if (!table.Build(SquareRoot(last))) return false;
+  if (!table.Build(SievingPrimeBound(last))) return false;
   const uint64_t chunk = ChunkLength(first, last, threads);
   const uint64_t chunks = (last - first) / chunk + 1;
   std::atomic<uint64_t> next{0};

@@ -15,6 +15,3 @@ uint64_t ChunkLength(uint64_t first, uint64_t last, unsigned threads);
 // The number of primes in [first, last]; 0 threads counts as 1. Returns
 // false when a sieve ran out of memory.
 bool CountPrimesParallel(uint64_t first, uint64_t last, unsigned threads, uint64_t* count);
-
-// floor(sqrt(x)).
-uint32_t SquareRoot(uint64_t x);

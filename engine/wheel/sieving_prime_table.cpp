@@ -1,9 +1,18 @@
 #include "engine/wheel/sieving_prime_table.h"
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 
 #include "engine/wheel/sieving_prime_feed.h"
+
+uint32_t SievingPrimeBound(uint64_t last) {
+  uint64_t s = static_cast<uint64_t>(std::sqrt(static_cast<double>(last)));
+  if (s > 0xFFFFFFFFull) s = 0xFFFFFFFFull;
+  while (s * s > last) --s;
+  while (s < 0xFFFFFFFFull && (s + 1) * (s + 1) <= last) ++s;
+  return static_cast<uint32_t>(s);
+}
 
 bool SievingPrimeTable::Build(uint32_t bound) {
   m_bound = 0;

@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <vector>
 
+// The bound a range up to last needs: floor(sqrt(last)), below 2^32.
+uint32_t SievingPrimeBound(uint64_t last);
+
 class SievingPrimeTable {
  public:
   // Makes the primes above PRESIEVE_LARGEST_PRIME up to bound (below 2^32;

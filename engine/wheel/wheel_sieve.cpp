@@ -1,7 +1,6 @@
 #include "engine/wheel/wheel_sieve.h"
 
 #include <algorithm>
-#include <cmath>
 #include <new>
 
 #include "engine/wheel/bit_count.h"
@@ -14,15 +13,6 @@ namespace {
 // The small primes' blocks: 32 KiB, within the first-level data cache of
 // the processors at hand (32 to 48 KiB).
 constexpr uint32_t BLOCK_BYTES = 1u << 15;
-
-// floor(sqrt(x)), below 2^32.
-uint64_t FloorSqrt(uint64_t x) {
-  uint64_t s = static_cast<uint64_t>(std::sqrt(static_cast<double>(x)));
-  if (s > 0xFFFFFFFFull) s = 0xFFFFFFFFull;
-  while (s * s > x) --s;
-  while (s < 0xFFFFFFFFull && (s + 1) * (s + 1) <= x) ++s;
-  return s;
-}
 
 }  // namespace
 
@@ -61,7 +51,7 @@ bool WheelSieve::Start(uint64_t first, uint64_t last, uint32_t step, const Sievi
   m_feedStarted = false;
   m_feedDone = false;
   try {
-    m_segments->Reset(first / 30, m_lastByte, static_cast<uint32_t>(FloorSqrt(last)));
+    m_segments->Reset(first / 30, m_lastByte, SievingPrimeBound(last));
   } catch (const std::bad_alloc&) {
     m_failed = true;
     return false;
@@ -71,7 +61,7 @@ bool WheelSieve::Start(uint64_t first, uint64_t last, uint32_t step, const Sievi
 }
 
 void WheelSieve::AddSievingPrimes(uint64_t top) {
-  const uint64_t limit = FloorSqrt(top);
+  const uint64_t limit = SievingPrimeBound(top);
   if (limit <= PRESIEVE_LARGEST_PRIME) return;
   const uint32_t* primes;
   size_t count;
