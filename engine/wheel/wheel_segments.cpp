@@ -9,9 +9,9 @@ WheelSegments::WheelSegments(uint32_t segmentShift, uint32_t blockBytes)
     : m_presieve(Presieve::Shared()),
       m_shift(segmentShift),
       m_blockBytes(blockBytes),
-      // Measured (bench/wheel_figures.cpp): a block's crossing gains up to
-      // an eighth of its length, where a prime has eight turns in it; the
-      // buckets gain from two segments' length on.
+      // Measured (bench/README.md, zentrovar-wheel-bench): the blocks gain
+      // for primes up to an eighth of their length (eight turns in a
+      // block), the buckets from two segments' length on.
       m_smallBelow(blockBytes / 8),
       m_mediumBelow((1u << segmentShift) * 2),
       m_bytes(new uint8_t[(size_t(1) << segmentShift) + 8]) {}
