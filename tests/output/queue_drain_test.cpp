@@ -37,9 +37,10 @@ TEST_P(QueueDrainTest, KeepsWhatTheDrainAsksAndEmptiesTheQueue) {
 INSTANTIATE_TEST_SUITE_P(
     Drains, QueueDrainTest,
     ::testing::Values(
-        DrainCase{"FileLinesEndInCrLf", DRAIN_EVERY_LINE, "\r\n", {"2", "3", "5"}, "2\r\n3\r\n5\r\n"},
+        DrainCase{"FileLinesEndInCrLf", DRAIN_EVERY_LINE, "\r\n", {"2", "3", "5"},
+                  "2\r\n3\r\n5\r\n"},
         DrainCase{"StreamLinesEndInLf", DRAIN_EVERY_LINE, "\n", {"2", "3", "5"}, "2\n3\n5\n"},
-        DrainCase{"DisplayTakesTheNewestWithoutLineEnd", DRAIN_NEWEST, "\r\n", {"2", "3", "5"}, "5"},
+        DrainCase{"DisplayTakesTheNewestAlone", DRAIN_NEWEST, "\r\n", {"2", "3", "5"}, "5"},
         DrainCase{"CountedOnlyKeepsNothing", DRAIN_NONE, "\n", {"2", "3", "5"}, ""},
         DrainCase{"EmptyQueueGivesNoLine", DRAIN_EVERY_LINE, "\r\n", {}, ""},
         DrainCase{"EmptyQueueGivesNoNewest", DRAIN_NEWEST, "\r\n", {}, ""}),
