@@ -48,22 +48,23 @@ std::string PowerOfTwoPlus(unsigned exponent, long delta) {
   return text;
 }
 
-std::string DecimalPlus(const std::string& n, long delta) {
+// op applied to the value of the decimal text n, as decimal text.
+template <typename Operation>
+std::string Transformed(const std::string& n, Operation op) {
   mpz_t v;
   mpz_init_set_str(v, n.c_str(), 10);
-  AddSigned(v, delta);
+  op(v);
   const std::string text = Text(v);
   mpz_clear(v);
   return text;
 }
 
+std::string DecimalPlus(const std::string& n, long delta) {
+  return Transformed(n, [delta](mpz_ptr v) { AddSigned(v, delta); });
+}
+
 std::string OracleNextPrime(const std::string& n) {
-  mpz_t v;
-  mpz_init_set_str(v, n.c_str(), 10);
-  mpz_nextprime(v, v);
-  const std::string text = Text(v);
-  mpz_clear(v);
-  return text;
+  return Transformed(n, [](mpz_ptr v) { mpz_nextprime(v, v); });
 }
 
 std::string OraclePreviousPrime(const std::string& n) {
