@@ -1,5 +1,7 @@
 #include "cli/search_report_json.h"
 
+#include <utility>
+
 #include "cli/bench_json.h"
 #include "cli/candidate_range.h"
 #include "cli/json_writer.h"
@@ -13,17 +15,10 @@ std::string PlainDigits(const std::string& digits) {
   return first == std::string::npos ? "0" : digits.substr(first);
 }
 
+// The name of an OutputMode.
 const char* OutputModeName(int mode) {
-  switch (mode) {
-    case OUTPUT_NONE:
-      return "none";
-    case OUTPUT_FILE_NEW:
-      return "file";
-    case OUTPUT_FILE_APPEND:
-      return "append";
-    default:
-      return "display";
-  }
+  const char* const names[] = {"none", "display", "file", "append"};
+  return mode >= OUTPUT_NONE && mode <= OUTPUT_FILE_APPEND ? names[mode] : "display";
 }
 
 void WriteRange(CJsonWriter* json, const SearchOptions& options) {
@@ -130,14 +125,14 @@ std::string FormatSearchReportJson(const SearchOptions& options, const EarlierSh
   json.Decimal(outcome.userSeconds, 3);
   json.Key("cpu_system_seconds");
   json.Decimal(outcome.systemSeconds, 3);
-  json.Key("interrupted");
-  json.Bool(outcome.interrupted);
-  json.Key("aborted");
-  json.Bool(outcome.aborted);
-  json.Key("write_failed");
-  json.Bool(outcome.writeFailed);
-  json.Key("overflow");
-  json.Bool(outcome.overflow);
+  const std::pair<const char*, bool> flags[] = {{"interrupted", outcome.interrupted},
+                                                {"aborted", outcome.aborted},
+                                                {"write_failed", outcome.writeFailed},
+                                                {"overflow", outcome.overflow}};
+  for (const auto& flag : flags) {
+    json.Key(flag.first);
+    json.Bool(flag.second);
+  }
   json.Key("exit_status");
   json.Number(static_cast<uint64_t>(outcome.exitStatus));
   json.EndObject();

@@ -22,15 +22,18 @@
 
 namespace {
 
+// A report's name in a folder of its own, which the program fills.
 class ReportFile {
  public:
   ReportFile() {
-    char name[] = "/tmp/zentrovar-report-XXXXXX";
-    const int fd = mkstemp(name);
-    if (fd >= 0) close(fd);
-    m_path = name;
+    char folder[] = "/tmp/zentrovar-report-XXXXXX";
+    if (mkdtemp(folder) != nullptr) m_folder = folder;
+    m_path = m_folder + "/report.json";
   }
-  ~ReportFile() { std::remove(m_path.c_str()); }
+  ~ReportFile() {
+    std::remove(m_path.c_str());
+    rmdir(m_folder.c_str());
+  }
   const std::string& Path() const { return m_path; }
   JsonValue Read() const {
     JsonValue value;
@@ -39,6 +42,7 @@ class ReportFile {
   }
 
  private:
+  std::string m_folder;
   std::string m_path;
 };
 
