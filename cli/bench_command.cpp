@@ -10,11 +10,13 @@
 #include "cli/bench_baseline.h"
 #include "cli/bench_json.h"
 #include "cli/bench_run.h"
+#include "cli/bench_warnings.h"
 #include "cli/console_output.h"
 #include "cli/exit_status.h"
 #include "cli/interrupt_signal.h"
 #include "cli/page_messages.h"
 #include "cli/run_environment.h"
+#include "cli/sweep_output.h"
 #include "cli/sweep_plot.h"
 #include "cli/thread_sweep.h"
 #include "jobs/report_format.h"
@@ -95,15 +97,18 @@ int RunSingle(const BenchOptions& options, const BenchBaseline* baseline, std::F
   const MachineDescription machine = DescribeMachine();
   BenchComparison comparison;
   if (baseline != nullptr) comparison = CompareWithBaseline(*baseline, options, run, machine);
+  const std::vector<std::string> warnings = ShortTestWarnings(run);
   bool writeFailed = run.writeFailed;
   if (options.json) {
     const std::string text = FormatBenchJson(options, run, machine, DescribeBuild(),
-                                             baseline != nullptr ? &comparison : nullptr);
+                                             baseline != nullptr ? &comparison : nullptr,
+                                             warnings);
     writeFailed = !WriteAndFlush(out, text) || writeFailed;
   } else if (baseline != nullptr) {
     // After Ctrl-C too: the finished tests still compare.
     writeFailed = !WriteAndFlush(out, FormatComparison(*baseline, run, comparison)) || writeFailed;
   }
+  WriteAndFlush(err, FormatWarnings(warnings));
   return RunStatus(run, writeFailed, err);
 }
 
@@ -118,37 +123,60 @@ std::string SweepParameters(const BenchOptions& options) {
   return header + "、テスト " + std::to_string(options.tests) + " 回";
 }
 
+// The sweep's table on out in the form asked for: the text table after the
+// logs, or CSV or JSON alone.
+bool WriteSweepResult(const BenchOptions& options, const std::vector<SweepPoint>& points,
+                      const std::vector<BenchRun>& runs, const std::vector<std::string>& warnings,
+                      std::FILE* out) {
+  if (options.csv) return WriteAndFlush(out, FormatSweepCsv(points));
+  if (options.json) {
+    return WriteAndFlush(out, FormatSweepJson(options, points, runs, DescribeMachine(),
+                                              DescribeBuild(), warnings));
+  }
+  return WriteAndFlush(out, "\n" + FormatSweepTable(points));
+}
+
 int RunSweep(BenchOptions options, std::FILE* out, std::FILE* err) {
+  // With CSV or JSON, standard output holds nothing else.
+  std::FILE* log = options.csv || options.json ? nullptr : out;
   std::vector<SweepPoint> points;
-  std::time_t started = 0;
+  std::vector<BenchRun> runs;
+  std::vector<std::string> warnings;
   for (const uint32_t threads : options.sweepThreads) {
     options.threads = threads;
     BenchRun run;
     std::string errorText;
-    if (!RunBenchmark(options, out, &run, &errorText)) {
+    if (!RunBenchmark(options, log, &run, &errorText)) {
       ReportFailure(err, errorText);
       return EXIT_STATUS_FAILED;
     }
-    if (points.empty()) started = run.started;
     const int status = RunStatus(run, run.writeFailed, err);
     if (status != EXIT_STATUS_OK) return status;
+    for (const std::string& warning : ShortTestWarnings(run)) {
+      warnings.push_back(std::to_string(threads) + " スレッド: " + warning);
+    }
     SweepPoint point;
     point.threads = threads;
     point.calculationsPerSecond = RunCalculationsPerSecond(run);
     points.push_back(point);
+    runs.push_back(run);
   }
   ComputeScaling(&points);
-  if (!WriteAndFlush(out, "\n" + FormatSweepTable(points))) {
+  const std::vector<std::string> efficiency = EfficiencyWarnings(points);
+  warnings.insert(warnings.end(), efficiency.begin(), efficiency.end());
+  if (!WriteSweepResult(options, points, runs, warnings, out)) {
     ReportFailure(err, "標準出力: 書き込みに失敗しました");
     return EXIT_STATUS_FAILED;
   }
+  WriteAndFlush(err, FormatWarnings(warnings));
   if (options.plotFile.empty()) return EXIT_STATUS_OK;
   const MachineDescription machine = DescribeMachine();
   const BuildDescription build = DescribeBuild();
   const std::string title = "スレッド数と計算速度: " + machine.cpuModel + " (論理プロセッサ " +
                             std::to_string(machine.logicalProcessors) + ")";
   const std::string subtitle = SweepParameters(options) + " · zentrovar-cli " + build.version +
-                               " (" + build.revision + ") · " + FormatUtcTime(started);
+                               " (" + build.revision + ") · " +
+                               FormatUtcTime(runs.front().started);
   if (!WriteTextFile(options.plotFile, SweepPlotSvg(points, title, subtitle))) {
     ReportFailure(err, options.plotFile + ": " + std::strerror(errno));
     return EXIT_STATUS_FAILED;

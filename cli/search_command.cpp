@@ -1,17 +1,23 @@
 #include "cli/search_command.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstring>
+#include <ctime>
 #include <string>
 
+#include "cli/candidate_range.h"
 #include "cli/console_output.h"
 #include "cli/console_window.h"
 #include "cli/exit_status.h"
 #include "cli/interrupt_signal.h"
 #include "cli/job_thread.h"
+#include "cli/process_times.h"
 #include "cli/progress_line.h"
 #include "cli/resume_file.h"
+#include "cli/run_environment.h"
 #include "cli/search_report.h"
+#include "cli/search_report_json.h"
 #include "cli/search_plan.h"
 #include "jobs/job_host.h"
 #include "jobs/job_limits.h"
@@ -29,17 +35,26 @@ namespace {
 // result box do.
 class CSearchConsole final : public CConsoleHandler {
  public:
-  CSearchConsole(CConsoleWindow* window, CJobHost* host, int outputMode, CLineFile* primes,
-                 std::FILE* err, const EarlierShare& earlier)
+  CSearchConsole(CConsoleWindow* window, CJobHost* host, const SearchOptions& options,
+                 CLineFile* primes, std::FILE* err, const EarlierShare& earlier,
+                 double totalCandidates)
       : m_window(window),
         m_host(host),
-        m_outputMode(outputMode),
+        m_outputMode(options.outputMode),
+        m_progressStyle(options.progress),
+        m_totalCandidates(totalCandidates),
         m_primes(primes),
         m_err(err),
-        m_earlier(earlier) {}
+        m_earlier(earlier),
+        m_progress(options.progress == PROGRESS_AUTO ? CProgressLine() : CProgressLine(false)),
+        m_started(ReadProcessTimes()) {
+    m_outcome.started = std::time(nullptr);
+  }
 
   bool Interrupted() const { return m_interrupted; }
   bool EngineFailed() const { return m_engineFailed; }
+  // What the end of the search counted; for the --report file.
+  const SearchOutcome& Outcome() const { return m_outcome; }
 
   intptr_t OnJobMessage(uint32_t msg) override {
     switch (msg) {
@@ -56,6 +71,14 @@ class CSearchConsole final : public CConsoleHandler {
   void OnBenchTimer() override { m_host->m_engine.Stop(); }
 
   void OnProgressTick() override {
+    if (m_progressStyle == PROGRESS_JSON) {
+      uint64_t handedOut = 0, calculations = 0, primes = 0;
+      m_host->m_engine.GetCounters64(&handedOut, &calculations, &primes);
+      const uint32_t elapsed = ElapsedSince(m_host->m_testStartTime, timeGetTime());
+      WriteAndFlush(m_err, FormatSearchProgressJson(calculations, primes, elapsed,
+                                                    m_totalCandidates));
+      return;
+    }
     uint32_t handedOut = 0, calculations = 0, primes = 0;
     m_host->m_engine.GetCounters(&handedOut, &calculations, &primes);
     // After the counters, so that the job's start time is not newer.
@@ -116,17 +139,34 @@ class CSearchConsole final : public CConsoleHandler {
     }
     WriteAndFlush(m_err, report);
     m_engineFailed = error != 0 && !aborted;
+    RecordOutcome(aborted != 0);
     m_window->Quit();
     return 1;
+  }
+
+  void RecordOutcome(bool aborted) {
+    uint64_t handedOut = 0;
+    m_outcome.countsFit = m_host->m_engine.GetCounters64(&handedOut, &m_outcome.calculations,
+                                                         &m_outcome.primes) != 0;
+    const ProcessTimes used = TimesBetween(m_started, ReadProcessTimes());
+    m_outcome.elapsedSeconds = used.wallSeconds;
+    m_outcome.userSeconds = used.userSeconds;
+    m_outcome.systemSeconds = used.systemSeconds;
+    m_outcome.aborted = aborted;
+    m_outcome.overflow = m_host->m_engine.IsOverflow() != 0;
   }
 
   CConsoleWindow* m_window;
   CJobHost* m_host;
   int m_outputMode;
+  int m_progressStyle;
+  double m_totalCandidates;  // of this process's part; 0 when not known
   CLineFile* m_primes;
   std::FILE* m_err;
   const EarlierShare m_earlier;
   CProgressLine m_progress;
+  const ProcessTimes m_started;
+  SearchOutcome m_outcome;
   bool m_interrupted = false;
   bool m_engineFailed = false;
 };
@@ -166,6 +206,50 @@ bool PrepareSearch(const SearchOptions& options, SearchPlan* plan, EarlierShare*
   return true;
 }
 
+// The status a finished search ends with, the failure said on err.
+int SearchStatus(const SearchOptions& options, const CJobHost& host,
+                 const CSearchConsole& console, bool ran, bool writeFailed, int writeError,
+                 std::FILE* err) {
+  const bool toFile =
+      options.outputMode == OUTPUT_FILE_NEW || options.outputMode == OUTPUT_FILE_APPEND;
+  if (!ran) {
+    ReportFailure(err, "", "検索を開始できませんでした");
+    return EXIT_STATUS_FAILED;
+  }
+  if (writeFailed) {
+    ReportFailure(err, toFile ? options.file : "標準出力",
+                  std::string("書き込みに失敗しました (") + std::strerror(writeError) + ")");
+    return EXIT_STATUS_FAILED;
+  }
+  if (console.Interrupted()) return InterruptedExitStatus();
+  if (console.EngineFailed()) {
+    ReportFailure(err, "", "ワーカースレッドを開始できませんでした");
+    return EXIT_STATUS_FAILED;
+  }
+  if (host.m_startFailed) {
+    // No memory for the run: the engine's error flag stays 0.
+    ReportFailure(err, "", LoadStringResource(IDS_JOB_START_FAILED));
+    return EXIT_STATUS_FAILED;
+  }
+  return EXIT_STATUS_OK;
+}
+
+// Writes the report and closes the file; false with errno set on failure.
+bool WriteReport(std::FILE* report, const std::string& text) {
+  const bool written = std::fwrite(text.data(), 1, text.size(), report) == text.size();
+  const int error = errno;
+  const bool closed = std::fclose(report) == 0;
+  if (!written) errno = error;
+  return written && closed;
+}
+
+// A count as a double for the share done: 0 when it does not fit.
+double DecimalAsDouble(const std::string& digits) {
+  double value = 0;
+  for (const char digit : digits) value = value * 10 + (digit - '0');
+  return std::isfinite(value) ? value : 0;
+}
+
 }  // namespace
 
 int RunSearchCommand(const SearchOptions& options, std::FILE* out, std::FILE* err) {
@@ -188,6 +272,19 @@ int RunSearchCommand(const SearchOptions& options, std::FILE* out, std::FILE* er
   host.m_outputQueue.RemoveAll();  // no job runs yet
   host.ClearAbortRequest();
 
+  // The report file is made before the search, so that a bad path fails
+  // at once, and written at its end.
+  std::FILE* report = nullptr;
+  if (!options.reportFile.empty()) {
+    report = std::fopen(options.reportFile.c_str(), "wb");
+    if (report == nullptr) {
+      ReportFailure(err, options.reportFile,
+                    std::string(LoadStringResource(IDS_FILE_OPEN_FAILED)) + " (" +
+                        std::strerror(errno) + ")");
+      return EXIT_STATUS_FAILED;
+    }
+  }
+
   // The primes go out in whole lines with write(2), past out's buffer.
   CLineFile primes;
   const bool toFile =
@@ -197,6 +294,7 @@ int RunSearchCommand(const SearchOptions& options, std::FILE* out, std::FILE* er
       ReportFailure(err, options.file,
                     std::string(LoadStringResource(IDS_FILE_OPEN_FAILED)) + " (" +
                         std::strerror(primes.LastError()) + ")");
+      if (report != nullptr) std::fclose(report);
       return EXIT_STATUS_FAILED;
     }
   } else {
@@ -204,7 +302,8 @@ int RunSearchCommand(const SearchOptions& options, std::FILE* out, std::FILE* er
     primes.Attach(fileno(out));
   }
 
-  CSearchConsole console(&window, &host, options.outputMode, &primes, err, earlier);
+  CSearchConsole console(&window, &host, options, &primes, err, earlier,
+                         DecimalAsDouble(SubtractDecimal(plan.last, plan.first)));
   bool ran = true;
   if (plan.IsEmpty()) {
     // Nothing left to test (a part smaller than one candidate, or a resumed
@@ -215,24 +314,17 @@ int RunSearchCommand(const SearchOptions& options, std::FILE* out, std::FILE* er
     ran = RunJobOnConsole(&window, &host, SearchJobProc, &console);
   }
   const bool writeFailed = primes.Failed() || !primes.Close();
-  if (!ran) {
-    ReportFailure(err, "", "検索を開始できませんでした");
-    return EXIT_STATUS_FAILED;
+  const int status = SearchStatus(options, host, console, ran, writeFailed, primes.LastError(), err);
+  if (report == nullptr) return status;
+  SearchOutcome outcome = console.Outcome();
+  outcome.interrupted = console.Interrupted();
+  outcome.writeFailed = writeFailed;
+  outcome.exitStatus = status;
+  if (!WriteReport(report, FormatSearchReportJson(options, earlier, outcome, DescribeMachine(),
+                                                  DescribeBuild()))) {
+    ReportFailure(err, options.reportFile,
+                  std::string("書き込みに失敗しました (") + std::strerror(errno) + ")");
+    return status == EXIT_STATUS_OK ? EXIT_STATUS_FAILED : status;
   }
-  if (writeFailed) {
-    ReportFailure(err, toFile ? options.file : "標準出力",
-                  std::string("書き込みに失敗しました (") + std::strerror(primes.LastError()) + ")");
-    return EXIT_STATUS_FAILED;
-  }
-  if (console.Interrupted()) return InterruptedExitStatus();
-  if (console.EngineFailed()) {
-    ReportFailure(err, "", "ワーカースレッドを開始できませんでした");
-    return EXIT_STATUS_FAILED;
-  }
-  if (host.m_startFailed) {
-    // No memory for the run: the engine's error flag stays 0.
-    ReportFailure(err, "", LoadStringResource(IDS_JOB_START_FAILED));
-    return EXIT_STATUS_FAILED;
-  }
-  return EXIT_STATUS_OK;
+  return status;
 }

@@ -19,9 +19,9 @@ bool IsAtLeastTwo(const BigNum* x) {
 
 bool IsOne(const BigNum* x) { return x->sign == 1 && x->count == 1 && x->limbs[0] == 1; }
 
-uint32_t Low32(const BigNum* x) {
-  uint32_t low = x->limbs[0];
-  if (x->count > 1) low |= static_cast<uint32_t>(x->limbs[1]) << 16;
+uint64_t Low64(const BigNum* x) {
+  uint64_t low = 0;
+  for (int i = 0; i < 4 && i < x->count; ++i) low |= static_cast<uint64_t>(x->limbs[i]) << (16 * i);
   return low;
 }
 
@@ -299,12 +299,23 @@ int CPrimeEngine::IsRunning() {
 }
 
 int CPrimeEngine::GetCounters(uint32_t* handedOut, uint32_t* tested, uint32_t* primes) {
+  uint64_t wideHandedOut = 0, wideTested = 0, widePrimes = 0;
+  const int fit = GetCounters64(&wideHandedOut, &wideTested, &widePrimes);
+  *handedOut = static_cast<uint32_t>(wideHandedOut);
+  *tested = static_cast<uint32_t>(wideTested);
+  *primes = static_cast<uint32_t>(widePrimes);
+  return fit && wideHandedOut <= UINT32_MAX && wideTested <= UINT32_MAX && widePrimes <= UINT32_MAX
+             ? 1
+             : 0;
+}
+
+int CPrimeEngine::GetCounters64(uint64_t* handedOut, uint64_t* tested, uint64_t* primes) {
   CriticalSectionLock hold(m_lock);
-  *handedOut = Low32(&m_handedOut);
-  *tested = Low32(&m_tested);
-  *primes = Low32(&m_primes);
-  return bn_bit_length(&m_handedOut) <= 32 && bn_bit_length(&m_tested) <= 32 &&
-                 bn_bit_length(&m_primes) <= 32
+  *handedOut = Low64(&m_handedOut);
+  *tested = Low64(&m_tested);
+  *primes = Low64(&m_primes);
+  return bn_bit_length(&m_handedOut) <= 64 && bn_bit_length(&m_tested) <= 64 &&
+                 bn_bit_length(&m_primes) <= 64
              ? 1
              : 0;
 }

@@ -264,15 +264,20 @@ TEST(CompareCommandTest, RunsTheBaselinesBenchmarkAndPrintsTheRatios) {
   CapturedStream out, err;
   ASSERT_EQ(RunBenchCommand(line.bench, out.File(), err.File()), EXIT_STATUS_OK) << err.Text();
   const std::vector<std::string> lines = Lines(out.Text());
-  // Header, two tests, score; then the baseline, two ratios, the score's.
-  ASSERT_EQ(lines.size(), 8u) << out.Text();
+  // Header, two tests, score, summary; then the baseline, two ratios, the
+  // score's.
+  ASSERT_EQ(lines.size(), 9u) << out.Text();
   EXPECT_EQ(lines[0], "テスト: CT300-B256-T2");
-  EXPECT_EQ(lines[4].rfind("基準: テスト: CT300-B256-T2 (", 0), 0u) << lines[4];
+  EXPECT_EQ(lines[4].rfind("統計 (2 回): ", 0), 0u) << lines[4];
+  EXPECT_EQ(lines[5].rfind("基準: テスト: CT300-B256-T2 (", 0), 0u) << lines[5];
   const std::regex ratio("テスト [12] 前回比: (\\d+\\.\\d{3} 倍 \\(計算回数/秒 .*\\)|計測時間が短すぎて比べられません)");
-  EXPECT_TRUE(std::regex_match(lines[5], ratio)) << lines[5];
   EXPECT_TRUE(std::regex_match(lines[6], ratio)) << lines[6];
-  EXPECT_TRUE(std::regex_match(lines[7], std::regex("スコア 前回比: .*")) ) << lines[7];
-  EXPECT_EQ(err.Text(), "");
+  EXPECT_TRUE(std::regex_match(lines[7], ratio)) << lines[7];
+  EXPECT_TRUE(std::regex_match(lines[8], std::regex("スコア 前回比: .*")) ) << lines[8];
+  // Tests this short get the warning, and nothing else goes to stderr.
+  for (const std::string& warning : Lines(err.Text())) {
+    EXPECT_EQ(warning.rfind("zentrovar-cli: 警告: ", 0), 0u) << warning;
+  }
 }
 
 TEST(CompareCommandTest, JsonGetsTheComparison) {

@@ -93,6 +93,16 @@ const std::vector<OptionCase>& OptionCases() {
       {{"--frobnicate"}, "", "オプション '--frobnicate' を認識できません"},
       {{"search", "--frobnicate"}, "", "オプション '--frobnicate' を認識できません"},
       {{"search", "extra"}, "", "余分な引数 'extra' があります"},
+      // "--" ends the options: what follows is an operand, even "--help".
+      {{"search", "--", "--count", "5"}, "", "余分な引数 '--count' があります"},
+      {{"search", "--count", "5", "--"}, "", ""},
+      {{"bench", "--", "--help"}, "", "余分な引数 '--help' があります"},
+      // A long argument is quoted in part.
+      {{"search", std::string(60, 'x')}, "", "余分な引数 'xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...' があります"},
+      // search --report and --progress.
+      {{"search", "--report", "r.json"}, "", ""},
+      {{"search", "--progress=json"}, "", ""},
+      {{"search", "--progress", "often"}, "--progress", "auto, none, json のいずれかを指定してください。"},
       {{"search", "--count"}, "", "オプション '--count' には引数が必要です"},
       {{"search", "--odd-only=1"}, "", "オプション '--odd-only' は引数を取りません"},
       // A bench option is no search option, and the other way round.
@@ -204,6 +214,25 @@ TEST(ParseCommandLineTest, ValuesInBothFormsAndTheLastOneWins) {
   EXPECT_EQ(bench.bench.sync, 1);
   EXPECT_TRUE(bench.bench.json);
   EXPECT_EQ(ParseCommandLine({"bench", "--sync", "--no-sync"}).bench.sync, 0);
+
+  const CommandLine report =
+      ParseCommandLine({"search", "--report=r.json", "--progress", "JSON", "--report", "s.json"});
+  ASSERT_EQ(report.error, "");
+  EXPECT_EQ(report.search.reportFile, "s.json");
+  EXPECT_EQ(report.search.progress, PROGRESS_JSON);
+  // Operands and options in any order; leading zeros go.
+  const CommandLine next = ParseCommandLine(
+      {"next", "--count=3", "0042", "--threads", "2", "--accuracy=high", "--count", "4"});
+  ASSERT_EQ(next.error, "");
+  EXPECT_EQ(next.command, CLI_NEXT);
+  EXPECT_EQ(next.query.numbers, (std::vector<std::string>{"42"}));
+  EXPECT_EQ(next.query.count, 4u);
+  EXPECT_EQ(next.query.threads, 2u);
+  EXPECT_EQ(next.query.accuracy, 2);
+  const CommandLine isprime = ParseCommandLine({"isprime", "000", "5", "--", "7"});
+  ASSERT_EQ(isprime.error, "");
+  EXPECT_EQ(isprime.query.numbers, (std::vector<std::string>{"0", "5", "7"}));
+  EXPECT_EQ(isprime.query.count, 1u);
 }
 
 TEST(ParseCommandLineTest, HelpAndVersion) {
