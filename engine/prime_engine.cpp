@@ -25,6 +25,12 @@ uint32_t Low32(const BigNum* x) {
   return low;
 }
 
+uint64_t Low64(const BigNum* x) {
+  uint64_t low = 0;
+  for (int i = x->count < 4 ? x->count : 4; i-- > 0;) low = low << 16 | x->limbs[i];
+  return low;
+}
+
 }  // namespace
 
 CPrimeEngine::CPrimeEngine()
@@ -305,6 +311,17 @@ int CPrimeEngine::GetCounters(uint32_t* handedOut, uint32_t* tested, uint32_t* p
   *primes = Low32(&m_primes);
   return bn_bit_length(&m_handedOut) <= 32 && bn_bit_length(&m_tested) <= 32 &&
                  bn_bit_length(&m_primes) <= 32
+             ? 1
+             : 0;
+}
+
+int CPrimeEngine::GetCounters64(uint64_t* handedOut, uint64_t* tested, uint64_t* primes) {
+  CriticalSectionLock hold(m_lock);
+  *handedOut = Low64(&m_handedOut);
+  *tested = Low64(&m_tested);
+  *primes = Low64(&m_primes);
+  return bn_bit_length(&m_handedOut) <= 64 && bn_bit_length(&m_tested) <= 64 &&
+                 bn_bit_length(&m_primes) <= 64
              ? 1
              : 0;
 }
