@@ -1,9 +1,9 @@
 #include "cli/bench_command.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,6 +14,7 @@
 #include "cli/exit_status.h"
 #include "cli/interrupt_signal.h"
 #include "cli/page_messages.h"
+#include "cli/regular_file.h"
 #include "cli/run_environment.h"
 #include "cli/sweep_plot.h"
 #include "cli/thread_sweep.h"
@@ -26,13 +27,34 @@ void ReportFailure(std::FILE* err, const std::string& message) {
   WriteAndFlush(err, "zentrovar-cli: " + message + "\n");
 }
 
-bool ReadTextFile(const std::string& path, std::string* text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream content;
-  content << in.rdbuf();
-  *text = content.str();
-  return !in.bad();
+// The baseline file's text: EXIT_STATUS_OK, or EXIT_STATUS_FAILED when it
+// cannot be opened or read or is no regular file, EXIT_STATUS_BAD_INPUT when
+// it is larger than any saved result; error says why.
+int ReadBaselineFile(const std::string& path, std::string* text, std::string* error) {
+  const int fd = OpenRegularFileForReading(path, error);
+  if (fd < 0) return EXIT_STATUS_FAILED;
+  text->clear();
+  char block[65536];
+  int status = EXIT_STATUS_OK;
+  for (;;) {
+    const ssize_t n = read(fd, block, sizeof block);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      *error = std::strerror(errno);
+      status = EXIT_STATUS_FAILED;
+      break;
+    }
+    if (n == 0) break;
+    text->append(block, static_cast<std::size_t>(n));
+    if (text->size() > BASELINE_MAX_BYTES) {
+      *error = "--compare: " + path + ": 大きすぎます (" + std::to_string(BASELINE_MAX_BYTES) +
+               " バイトを超えます)";
+      status = EXIT_STATUS_BAD_INPUT;
+      break;
+    }
+  }
+  close(fd);
+  return status;
 }
 
 bool WriteTextFile(const std::string& path, const std::string& text) {
@@ -63,12 +85,12 @@ int RunStatus(const BenchRun& run, bool writeFailed, std::FILE* err) {
 // Returns EXIT_STATUS_OK or the status to end with.
 int LoadBaseline(BenchOptions* options, BenchBaseline* baseline, std::FILE* err) {
   const std::string& path = options->compareFile;
-  std::string text;
-  if (!ReadTextFile(path, &text)) {
-    ReportFailure(err, path + ": " + std::strerror(errno));
-    return EXIT_STATUS_FAILED;
+  std::string text, message;
+  const int read = ReadBaselineFile(path, &text, &message);
+  if (read != EXIT_STATUS_OK) {
+    ReportFailure(err, read == EXIT_STATUS_FAILED ? path + ": " + message : message);
+    return read;
   }
-  std::string message;
   if (ParseBaseline(text, baseline, &message) != BASELINE_OK) {
     ReportFailure(err, "--compare: " + path + ": " + message);
     return EXIT_STATUS_BAD_INPUT;

@@ -14,9 +14,6 @@
 
 namespace {
 
-// The longest line a search writes: the digits of 2^1024 - 1 and "\r\n". A
-// cut line is shorter.
-const std::size_t LONGEST_LINE_BYTES = CandidateMaxText().size() + 2;
 // The end of the file read at once: room for a cut line and two whole ones.
 constexpr std::size_t TAIL_BYTES = 4096;
 // The blocks of the line count.
@@ -27,11 +24,10 @@ bool IsDigits(const std::string& text) {
 }
 
 // What a write cut short leaves of a prime's line: some of its digits,
-// perhaps its "\r".
+// perhaps its "\r", shorter than the longest line.
 bool IsCutPrimeLine(std::string text) {
-  if (text.size() >= LONGEST_LINE_BYTES) return false;
   if (text.back() == '\r') text.pop_back();
-  return IsDigits(text);
+  return IsDigits(text) && text.size() <= CandidateMaxText().size();
 }
 
 // cutBefore: text is the end of a longer line.
@@ -83,6 +79,13 @@ int CountLineFeeds(int fd, uint64_t end, InterruptCheck interrupted, uint64_t* c
   *count = 0;
   for (uint64_t offset = 0; offset < end;) {
     if (interrupted != nullptr && interrupted()) return -1;
+    // A hole of a sparse file holds no line feed: the next data, if any.
+    const off_t data = lseek(fd, static_cast<off_t>(offset), SEEK_DATA);
+    if (data < 0 && errno == ENXIO) break;
+    if (data > static_cast<off_t>(offset)) {
+      offset = static_cast<uint64_t>(data);
+      continue;
+    }
     const std::size_t want = static_cast<std::size_t>(
         end - offset < block.size() ? end - offset : block.size());
     const ssize_t n = pread(fd, block.data(), want, static_cast<off_t>(offset));
