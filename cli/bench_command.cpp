@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -57,9 +58,8 @@ int ReadBaselineFile(const std::string& path, std::string* text, std::string* er
   return status;
 }
 
-bool WriteTextFile(const std::string& path, const std::string& text) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return false;
+// Writes text to file and closes it; false when either failed.
+bool WriteAndClose(std::FILE* file, const std::string& text) {
   const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
   return std::fclose(file) == 0 && written;
 }
@@ -141,6 +141,16 @@ std::string SweepParameters(const BenchOptions& options) {
 }
 
 int RunSweep(BenchOptions options, std::FILE* out, std::FILE* err) {
+  // The chart's file is made before the first test, as --output's is, so
+  // that a name that cannot be written fails at once, not after the sweep.
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> plot(nullptr, std::fclose);
+  if (!options.plotFile.empty()) {
+    plot.reset(std::fopen(options.plotFile.c_str(), "wb"));
+    if (plot == nullptr) {
+      ReportFailure(err, options.plotFile + ": " + std::strerror(errno));
+      return EXIT_STATUS_FAILED;
+    }
+  }
   std::vector<SweepPoint> points;
   std::time_t started = 0;
   for (const uint32_t threads : options.sweepThreads) {
@@ -164,14 +174,14 @@ int RunSweep(BenchOptions options, std::FILE* out, std::FILE* err) {
     ReportFailure(err, "標準出力: 書き込みに失敗しました");
     return EXIT_STATUS_FAILED;
   }
-  if (options.plotFile.empty()) return EXIT_STATUS_OK;
+  if (plot == nullptr) return EXIT_STATUS_OK;
   const MachineDescription machine = DescribeMachine();
   const BuildDescription build = DescribeBuild();
   const std::string title = "スレッド数と計算速度: " + machine.cpuModel + " (論理プロセッサ " +
                             std::to_string(machine.logicalProcessors) + ")";
   const std::string subtitle = SweepParameters(options) + " · zentrovar-cli " + build.version +
                                " (" + build.revision + ") · " + FormatUtcTime(started);
-  if (!WriteTextFile(options.plotFile, SweepPlotSvg(points, title, subtitle))) {
+  if (!WriteAndClose(plot.release(), SweepPlotSvg(points, title, subtitle))) {
     ReportFailure(err, options.plotFile + ": " + std::strerror(errno));
     return EXIT_STATUS_FAILED;
   }

@@ -24,6 +24,13 @@ int Dispatch(const std::vector<std::string>& args, int rank) {
     error = "zentrovar-mpi ではランクごとに範囲を分けるため指定できません";
     about = "--part";
   }
+  // The cluster's benchmark has no baseline and no sweep (--plot goes only
+  // with --sweep-threads).
+  if (error.empty() && line.command == CLI_BENCH &&
+      (!line.bench.compareFile.empty() || !line.bench.sweepThreads.empty())) {
+    error = "zentrovar-mpi のベンチマークでは指定できません";
+    about = line.bench.compareFile.empty() ? "--sweep-threads" : "--compare";
+  }
   if (!error.empty()) {
     if (rank == 0) {
       WriteAndFlush(stderr, "zentrovar-mpi: " + (about.empty() ? "" : about + ": ") + error +
