@@ -19,12 +19,6 @@ bool IsAtLeastTwo(const BigNum* x) {
 
 bool IsOne(const BigNum* x) { return x->sign == 1 && x->count == 1 && x->limbs[0] == 1; }
 
-uint32_t Low32(const BigNum* x) {
-  uint32_t low = x->limbs[0];
-  if (x->count > 1) low |= static_cast<uint32_t>(x->limbs[1]) << 16;
-  return low;
-}
-
 uint64_t Low64(const BigNum* x) {
   uint64_t low = 0;
   for (int i = x->count < 4 ? x->count : 4; i-- > 0;) low = low << 16 | x->limbs[i];
@@ -305,14 +299,12 @@ int CPrimeEngine::IsRunning() {
 }
 
 int CPrimeEngine::GetCounters(uint32_t* handedOut, uint32_t* tested, uint32_t* primes) {
-  CriticalSectionLock hold(m_lock);
-  *handedOut = Low32(&m_handedOut);
-  *tested = Low32(&m_tested);
-  *primes = Low32(&m_primes);
-  return bn_bit_length(&m_handedOut) <= 32 && bn_bit_length(&m_tested) <= 32 &&
-                 bn_bit_length(&m_primes) <= 32
-             ? 1
-             : 0;
+  uint64_t wide[3];
+  const int fits = GetCounters64(&wide[0], &wide[1], &wide[2]);
+  *handedOut = static_cast<uint32_t>(wide[0]);
+  *tested = static_cast<uint32_t>(wide[1]);
+  *primes = static_cast<uint32_t>(wide[2]);
+  return fits && (wide[0] | wide[1] | wide[2]) <= UINT32_MAX ? 1 : 0;
 }
 
 int CPrimeEngine::GetCounters64(uint64_t* handedOut, uint64_t* tested, uint64_t* primes) {
