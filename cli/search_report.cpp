@@ -2,7 +2,7 @@
 
 #include "cli/candidate_range.h"
 #include "cli/console_output.h"
-#include "engine/report_format.h"
+#include "jobs/report_format.h"
 
 std::string FormatSearchReport(const std::string& calculations, uint64_t primes,
                                uint32_t elapsed, const EarlierShare& earlier) {

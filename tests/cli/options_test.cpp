@@ -8,8 +8,8 @@
 
 #include "cli/options.h"
 #include "cli/usage_text.h"
-#include "engine/job_host.h"
-#include "engine/job_limits.h"
+#include "jobs/job_host.h"
+#include "jobs/job_limits.h"
 
 namespace {
 
