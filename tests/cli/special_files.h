@@ -5,13 +5,12 @@
 #include <string>
 #include <vector>
 
+// A temporary directory with a FIFO in it, both removed at the end (a test
+// holds one, never a copy).
 class SpecialFiles {
  public:
-  // Makes a temporary directory with a FIFO in it; both go at the end.
   SpecialFiles();
   ~SpecialFiles();
-  SpecialFiles(const SpecialFiles&) = delete;
-  SpecialFiles& operator=(const SpecialFiles&) = delete;
 
   struct Entry {
     std::string path;
