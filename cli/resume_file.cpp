@@ -35,8 +35,8 @@ std::string Quoted(const std::string& text, bool cutBefore = false) {
   return "'" + std::string(cutBefore ? "…" : "") + TerminalText(text) + "'";
 }
 
-// A line of the tail without its "\n": where it begins, whether all of it is
-// in the tail, and its text without a "\r".
+// A line of the tail: whether all of it is in the tail, whether it ended in
+// "\r\n", and its text without the line end.
 struct TailLine {
   bool whole = false;  // its beginning is in the tail (or the file's)
   bool crlf = false;
@@ -64,6 +64,7 @@ bool ReadTail(int fd, uint64_t size, uint64_t* tailStart, std::string* tail) {
     const ssize_t n = pread(fd, &(*tail)[done], tail->size() - done,
                             static_cast<off_t>(*tailStart + done));
     if (n < 0 && errno == EINTR) continue;
+    if (n == 0) errno = EIO;  // the file shrank under us
     if (n <= 0) return false;
     done += static_cast<std::size_t>(n);
   }
