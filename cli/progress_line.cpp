@@ -43,7 +43,7 @@ double TestShare(const BenchProgress& p) {
 
 }  // namespace
 
-std::string FormatSearchProgress(uint32_t calculations, uint32_t primes, uint32_t elapsedMs,
+std::string FormatSearchProgress(uint64_t calculations, uint64_t primes, uint32_t elapsedMs,
                                  uint32_t count) {
   const double done = count == 0 ? 0 : static_cast<double>(calculations) / count;
   return "計算回数 " + std::to_string(calculations) + "  素数 " + std::to_string(primes) +

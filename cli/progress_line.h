@@ -7,7 +7,7 @@
 
 // The progress of a search: calculations, primes, elapsed time, and the
 // share of the count done with an estimate of the time left.
-std::string FormatSearchProgress(uint32_t calculations, uint32_t primes, uint32_t elapsedMs,
+std::string FormatSearchProgress(uint64_t calculations, uint64_t primes, uint32_t elapsedMs,
                                  uint32_t count);
 
 // One line of --progress=json, ending in "\n": {"elapsed_seconds",

@@ -35,14 +35,17 @@ namespace {
 // result box do.
 class CSearchConsole final : public CConsoleHandler {
  public:
+  // lineEnd ends each prime's line; totalCandidates is the share of this
+  // process's part for the progress (0 when not known).
   CSearchConsole(CConsoleWindow* window, CJobHost* host, const SearchOptions& options,
-                 CLineFile* primes, std::FILE* err, const EarlierShare& earlier,
-                 double totalCandidates)
+                 const char* lineEnd, CLineFile* primes, std::FILE* err,
+                 const EarlierShare& earlier, double totalCandidates)
       : m_window(window),
         m_host(host),
         m_outputMode(options.outputMode),
         m_progressStyle(options.progress),
         m_totalCandidates(totalCandidates),
+        m_lineEnd(lineEnd),
         m_primes(primes),
         m_err(err),
         m_earlier(earlier),
@@ -71,16 +74,14 @@ class CSearchConsole final : public CConsoleHandler {
   void OnBenchTimer() override { m_host->m_engine.Stop(); }
 
   void OnProgressTick() override {
+    uint64_t handedOut = 0, calculations = 0, primes = 0;
+    m_host->m_engine.GetCounters64(&handedOut, &calculations, &primes);
     if (m_progressStyle == PROGRESS_JSON) {
-      uint64_t handedOut = 0, calculations = 0, primes = 0;
-      m_host->m_engine.GetCounters64(&handedOut, &calculations, &primes);
       const uint32_t elapsed = ElapsedSince(m_host->m_testStartTime, timeGetTime());
       WriteAndFlush(m_err, FormatSearchProgressJson(calculations, primes, elapsed,
                                                     m_totalCandidates));
       return;
     }
-    uint32_t handedOut = 0, calculations = 0, primes = 0;
-    m_host->m_engine.GetCounters(&handedOut, &calculations, &primes);
     // After the counters, so that the job's start time is not newer.
     const uint32_t now = timeGetTime();
     m_progress.Show(FormatSearchProgress(calculations, primes,
@@ -111,8 +112,8 @@ class CSearchConsole final : public CConsoleHandler {
   intptr_t OnSearchOutput() {
     std::string text;
     DrainOutputQueue(&m_host->m_outputQueue,
-                     m_outputMode == OUTPUT_NONE ? DRAIN_NONE : DRAIN_EVERY_LINE,
-                     ToFile() ? "\r\n" : "\n", &text);
+                     m_outputMode == OUTPUT_NONE ? DRAIN_NONE : DRAIN_EVERY_LINE, m_lineEnd,
+                     &text);
     if (text.empty() || m_primes->Failed()) return m_primes->Failed() ? 0 : 1;
     if (!ToFile()) m_progress.Clear();
     if (!m_primes->WriteLines(text)) {
@@ -125,19 +126,11 @@ class CSearchConsole final : public CConsoleHandler {
   }
 
   intptr_t OnSearchDone() {
-    uint32_t handedOut = 0, calculations = 0, primes = 0;
-    const int ok = m_host->m_engine.GetCounters(&handedOut, &calculations, &primes);
-    int aborted = 0, error = 0;
-    m_host->m_engine.GetFlags(&aborted, &error);
     const uint32_t elapsed = ElapsedSince(m_host->m_testStartTime, timeGetTime());
     m_progress.Clear();
-    std::string report = FormatSearchReport(std::to_string(calculations), primes, elapsed, m_earlier);
-    if (aborted) {
-      report += ToConsoleLines(FormatAbortLine());
-    } else if (!ok) {
-      report += ToConsoleLines(FormatOverflowLine());
-    }
-    WriteAndFlush(m_err, report);
+    WriteAndFlush(m_err, FormatSearchEnd(m_host->m_engine, elapsed, m_earlier));
+    int aborted = 0, error = 0;
+    m_host->m_engine.GetFlags(&aborted, &error);
     m_engineFailed = error != 0 && !aborted;
     RecordOutcome(aborted != 0);
     m_window->Quit();
@@ -161,6 +154,7 @@ class CSearchConsole final : public CConsoleHandler {
   int m_outputMode;
   int m_progressStyle;
   double m_totalCandidates;  // of this process's part; 0 when not known
+  const char* m_lineEnd;
   CLineFile* m_primes;
   std::FILE* m_err;
   const EarlierShare m_earlier;
@@ -175,35 +169,43 @@ void ReportFailure(std::FILE* err, const std::string& what, const std::string& m
   WriteAndFlush(err, "zentrovar-cli: " + (what.empty() ? "" : what + ": ") + message + "\n");
 }
 
+// Between two blocks of the resume file's line count: a signal taken then
+// ends the command as an abort does.
+bool InterruptTaken() { return TakeInterrupt() != 0; }
+
 // The part to run, moved past the last prime of the file when resuming; a
-// cut last line is removed. False with the message written.
-bool PrepareSearch(const SearchOptions& options, SearchPlan* plan, EarlierShare* earlier,
-                   std::FILE* err) {
+// cut last line is removed. EXIT_STATUS_OK, or the status to end with, its
+// message written (after an interrupt: the abort's report).
+int PrepareSearch(const SearchOptions& options, SearchPlan* plan, EarlierShare* earlier,
+                  const char** lineEnd, std::FILE* err) {
+  const uint32_t started = timeGetTime();
   std::string error;
   if (!PlanSearchPart(options, options.part, options.parts, plan, &error)) {
     ReportFailure(err, "", error);
-    return false;
+    return EXIT_STATUS_BAD_INPUT;
   }
-  if (!options.resume) return true;
+  if (!options.resume) return EXIT_STATUS_OK;
   ResumePoint point;
-  if (!ReadResumePoint(options.file, options, *plan, &point, &error) ||
-      (!point.fromStart && !ResumeSearchPlan(options, point.lastPrime, plan, &error))) {
-    ReportFailure(err, options.file, error);
-    return false;
-  }
-  if (point.cutBytes > 0) {
-    if (!RemoveCutLine(options.file, point, &error)) {
+  std::string notice;
+  switch (ResumeFromFile(options.file, options, plan, &point, earlier, &error, &notice,
+                         InterruptTaken)) {
+    case RESUME_OK:
+      break;
+    case RESUME_UNREADABLE:
       ReportFailure(err, options.file, error);
-      return false;
-    }
-    ReportFailure(err, options.file,
-                  "途中で切れた最後の行 (" + std::to_string(point.cutBytes) +
-                      " バイト) を削除しました");
+      return EXIT_STATUS_FAILED;
+    case RESUME_REFUSED:
+      ReportFailure(err, options.file, error);
+      return EXIT_STATUS_BAD_INPUT;
+    case RESUME_INTERRUPTED:
+      WriteAndFlush(err, FormatSearchReport("0", 0, ElapsedSince(started, timeGetTime()),
+                                            EarlierShare()) +
+                             ToConsoleLines(FormatAbortLine()));
+      return InterruptedExitStatus();
   }
-  earlier->resumedAfter = point.lastPrime;
-  earlier->calculations = plan->skipped;
-  earlier->primes = point.primesKept;
-  return true;
+  if (!notice.empty()) ReportFailure(err, options.file, notice);
+  *lineEnd = point.lineEnd;
+  return EXIT_STATUS_OK;
 }
 
 // The status a finished search ends with, the failure said on err.
@@ -253,14 +255,20 @@ double DecimalAsDouble(const std::string& digits) {
 }  // namespace
 
 int RunSearchCommand(const SearchOptions& options, std::FILE* out, std::FILE* err) {
-  SearchPlan plan;
-  EarlierShare earlier;
-  if (!PrepareSearch(options, &plan, &earlier, err)) return EXIT_STATUS_BAD_INPUT;
   CConsoleWindow window;
   if (!window.IsValid()) {
     ReportFailure(err, "", std::strerror(errno));
     return EXIT_STATUS_FAILED;
   }
+  // From here on, the resume file's reading included, a signal aborts.
+  window.CatchInterrupt();
+  SearchPlan plan;
+  EarlierShare earlier;
+  const bool toFile =
+      options.outputMode == OUTPUT_FILE_NEW || options.outputMode == OUTPUT_FILE_APPEND;
+  const char* lineEnd = toFile ? "\r\n" : "\n";
+  const int prepared = PrepareSearch(options, &plan, &earlier, &lineEnd, err);
+  if (prepared != EXIT_STATUS_OK) return prepared;
   CJobHost host(&window);
   host.m_testStartTime = timeGetTime();
   host.m_searchStart = plan.start;
@@ -287,8 +295,6 @@ int RunSearchCommand(const SearchOptions& options, std::FILE* out, std::FILE* er
 
   // The primes go out in whole lines with write(2), past out's buffer.
   CLineFile primes;
-  const bool toFile =
-      options.outputMode == OUTPUT_FILE_NEW || options.outputMode == OUTPUT_FILE_APPEND;
   if (toFile) {
     if (!primes.Open(options.file, options.outputMode == OUTPUT_FILE_APPEND)) {
       ReportFailure(err, options.file,
@@ -302,7 +308,7 @@ int RunSearchCommand(const SearchOptions& options, std::FILE* out, std::FILE* er
     primes.Attach(fileno(out));
   }
 
-  CSearchConsole console(&window, &host, options, &primes, err, earlier,
+  CSearchConsole console(&window, &host, options, lineEnd, &primes, err, earlier,
                          DecimalAsDouble(SubtractDecimal(plan.last, plan.first)));
   bool ran = true;
   if (plan.IsEmpty()) {
@@ -310,7 +316,6 @@ int RunSearchCommand(const SearchOptions& options, std::FILE* out, std::FILE* er
     // run that had reached its end): only the report.
     WriteAndFlush(err, FormatSearchReport("0", 0, 0, earlier));
   } else {
-    window.CatchInterrupt();
     ran = RunJobOnConsole(&window, &host, SearchJobProc, &console);
   }
   const bool writeFailed = primes.Failed() || !primes.Close();

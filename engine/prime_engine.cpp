@@ -21,7 +21,7 @@ bool IsOne(const BigNum* x) { return x->sign == 1 && x->count == 1 && x->limbs[0
 
 uint64_t Low64(const BigNum* x) {
   uint64_t low = 0;
-  for (int i = 0; i < 4 && i < x->count; ++i) low |= static_cast<uint64_t>(x->limbs[i]) << (16 * i);
+  for (int i = x->count < 4 ? x->count : 4; i-- > 0;) low = low << 16 | x->limbs[i];
   return low;
 }
 
@@ -299,14 +299,12 @@ int CPrimeEngine::IsRunning() {
 }
 
 int CPrimeEngine::GetCounters(uint32_t* handedOut, uint32_t* tested, uint32_t* primes) {
-  uint64_t wideHandedOut = 0, wideTested = 0, widePrimes = 0;
-  const int fit = GetCounters64(&wideHandedOut, &wideTested, &widePrimes);
-  *handedOut = static_cast<uint32_t>(wideHandedOut);
-  *tested = static_cast<uint32_t>(wideTested);
-  *primes = static_cast<uint32_t>(widePrimes);
-  return fit && wideHandedOut <= UINT32_MAX && wideTested <= UINT32_MAX && widePrimes <= UINT32_MAX
-             ? 1
-             : 0;
+  uint64_t wide[3];
+  const int fits = GetCounters64(&wide[0], &wide[1], &wide[2]);
+  *handedOut = static_cast<uint32_t>(wide[0]);
+  *tested = static_cast<uint32_t>(wide[1]);
+  *primes = static_cast<uint32_t>(wide[2]);
+  return fits && (wide[0] | wide[1] | wide[2]) <= UINT32_MAX ? 1 : 0;
 }
 
 int CPrimeEngine::GetCounters64(uint64_t* handedOut, uint64_t* tested, uint64_t* primes) {

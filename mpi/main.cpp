@@ -24,7 +24,9 @@ int Dispatch(const std::vector<std::string>& args, int rank) {
     error = "zentrovar-mpi ではランクごとに範囲を分けるため指定できません";
     about = "--part";
   }
-  // What the command line has and the cluster does not (yet) do.
+  // What the command line has and the cluster does not (yet) do: the
+  // queries, the search's report and progress forms, and the benchmark's
+  // CSV, baseline and sweep (--plot goes only with --sweep-threads).
   const bool query =
       line.command == CLI_ISPRIME || line.command == CLI_NEXT || line.command == CLI_PREV;
   if (error.empty() && query) {
@@ -37,6 +39,10 @@ int Dispatch(const std::vector<std::string>& args, int rank) {
   } else if (error.empty() && line.command == CLI_BENCH && line.bench.csv) {
     error = "zentrovar-mpi では指定できません";
     about = "--csv";
+  } else if (error.empty() && line.command == CLI_BENCH &&
+             (!line.bench.compareFile.empty() || !line.bench.sweepThreads.empty())) {
+    error = "zentrovar-mpi のベンチマークでは指定できません";
+    about = line.bench.compareFile.empty() ? "--sweep-threads" : "--compare";
   }
   if (!error.empty()) {
     if (rank == 0) {

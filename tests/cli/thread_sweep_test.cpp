@@ -250,14 +250,16 @@ TEST(SweepCommandTest, CsvAndJsonForScripts) {
   EXPECT_EQ(result["warnings"].kind, JsonValue::ARRAY);
 }
 
-TEST(SweepCommandTest, APlotThatCannotBeWrittenFails) {
+// As --output: the file is made before the first test, so the sweep does
+// not run for nothing.
+TEST(SweepCommandTest, APlotThatCannotBeWrittenFailsBeforeTheFirstTest) {
   const CommandLine line = ParseCommandLine({"bench", "--target=50", "--tests=1",
                                              "--sweep-threads=1", "--plot=/nonexistent/x.svg"});
   ASSERT_EQ(line.error, "");
   CapturedStream out, err;
   EXPECT_EQ(RunBenchCommand(line.bench, out.File(), err.File()), EXIT_STATUS_FAILED);
-  EXPECT_NE(err.Text().find("zentrovar-cli: /nonexistent/x.svg: No such file or directory\n"),
-            std::string::npos) << err.Text();
+  EXPECT_EQ(err.Text(), "zentrovar-cli: /nonexistent/x.svg: No such file or directory\n");
+  EXPECT_EQ(out.Text(), "");
 }
 
 }  // namespace
