@@ -1,6 +1,5 @@
 #include "cli/machine_topology.h"
 
-#include <sched.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -176,22 +175,6 @@ double CurrentFrequencyMhz(const std::string& root) {
     }
   }
   return count == 0 ? 0 : sum / count;
-}
-
-uint32_t AllowedProcessorCount() {
-  // Masks larger than the default cpu_set_t on machines with many processors.
-  for (int processors = CPU_SETSIZE; processors <= (1 << 16); processors *= 2) {
-    cpu_set_t* set = CPU_ALLOC(processors);
-    if (set == nullptr) break;
-    const std::size_t size = CPU_ALLOC_SIZE(processors);
-    CPU_ZERO_S(size, set);
-    const int result = sched_getaffinity(0, size, set);
-    const int count = result == 0 ? CPU_COUNT_S(size, set) : 0;
-    CPU_FREE(set);
-    if (result == 0) return count > 0 ? static_cast<uint32_t>(count) : 1;
-    if (errno != EINVAL) break;
-  }
-  return 1;
 }
 
 std::string HostName() {

@@ -34,8 +34,5 @@ std::vector<CacheDescription> ProcessorCaches(const std::string& root);
 double BaseFrequencyMhz(const std::string& root);
 double CurrentFrequencyMhz(const std::string& root);
 
-// The processors this process may run on (its affinity mask), at least 1.
-uint32_t AllowedProcessorCount();
-
 // The machine's host name; "unknown" when there is none.
 std::string HostName();

@@ -8,6 +8,7 @@
 
 #include "cli/build_description.h"
 #include "cli/search_kernel.h"
+#include "platform/core/processor_count.h"
 #include "resources/version_info.h"
 
 namespace {
@@ -62,7 +63,7 @@ MachineDescription DescribeMachine() {
   machine.hostName = HostName();
   machine.operatingSystem = OperatingSystemName("");
   machine.physicalCores = PhysicalCoreCount("");
-  machine.allowedProcessors = AllowedProcessorCount();
+  machine.allowedProcessors = AvailableProcessorCount();
   machine.baseFrequencyMhz = BaseFrequencyMhz("");
   machine.currentFrequencyMhz = CurrentFrequencyMhz("");
   machine.caches = ProcessorCaches("");

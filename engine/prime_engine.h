@@ -156,11 +156,6 @@ class CPrimeEngine {
   // bits), else 1.
   int GetCounters64(uint64_t* handedOut, uint64_t* tested, uint64_t* primes);
 
-  // The same three counters in full, for the front ends whose totals pass
-  // 2^32. Returns 0 when any of them needs more than 64 bits (the low 64
-  // bits are stored), else 1.
-  int GetCounters64(uint64_t* handedOut, uint64_t* tested, uint64_t* primes);
-
   void GetFlags(int* aborted, int* error);
 
   // Ends the run: each worker finishes the test it holds and leaves; a
