@@ -26,6 +26,15 @@ namespace {
 
 typedef unsigned __int128 Wide;
 
+// Ends a column: returns its word and moves the accumulator down a word.
+ZV_INLINE uint64_t NextColumn(uint64_t& c0, uint64_t& c1, uint64_t& c2) {
+  const uint64_t word = c0;
+  c0 = c1;
+  c1 = c2;
+  c2 = 0;
+  return word;
+}
+
 // t = a x b, column by column.
 template <int N, typename Ops>
 ZV_INLINE void MulFull(uint64_t* t, const uint64_t* a, const uint64_t* b) {
@@ -36,10 +45,7 @@ ZV_INLINE void MulFull(uint64_t* t, const uint64_t* a, const uint64_t* b) {
     const int hi = k < N ? k : N - 1;
 #pragma GCC unroll 16
     for (int i = lo; i <= hi; ++i) Ops::MulAdd(c0, c1, c2, a[i], b[k - i]);
-    t[k] = c0;
-    c0 = c1;
-    c1 = c2;
-    c2 = 0;
+    t[k] = NextColumn(c0, c1, c2);
   }
   t[2 * N - 1] = c0;
 }
@@ -57,10 +63,7 @@ ZV_INLINE void SqrFull(uint64_t* t, const uint64_t* a) {
     for (int i = lo; i < k - i; ++i) Ops::MulAdd(x0, x1, x2, a[i], a[k - i]);
     Ops::AddTwice(c0, c1, c2, x0, x1, x2);
     if ((k & 1) == 0) Ops::MulAdd(c0, c1, c2, a[k / 2], a[k / 2]);
-    t[k] = c0;
-    c0 = c1;
-    c1 = c2;
-    c2 = 0;
+    t[k] = NextColumn(c0, c1, c2);
   }
   t[2 * N - 1] = c0;
 }
@@ -102,9 +105,7 @@ ZV_INLINE void ColumnRedc(uint64_t* r, const uint64_t* t, const uint64_t* m, uin
     for (int j = 0; j < k; ++j) Ops::MulAdd(c0, c1, c2, q[j], m[k - j]);
     q[k] = c0 * minv;
     Ops::MulAdd(c0, c1, c2, q[k], m[0]);
-    c0 = c1;
-    c1 = c2;
-    c2 = 0;
+    NextColumn(c0, c1, c2);  // the column's word is zero now
   }
   uint64_t out[N];
 #pragma GCC unroll 16
@@ -112,10 +113,7 @@ ZV_INLINE void ColumnRedc(uint64_t* r, const uint64_t* t, const uint64_t* m, uin
     Ops::AddWord(c0, c1, c2, t[k]);
 #pragma GCC unroll 16
     for (int j = k - N + 1; j < N; ++j) Ops::MulAdd(c0, c1, c2, q[j], m[k - j]);
-    out[k - N] = c0;
-    c0 = c1;
-    c1 = c2;
-    c2 = 0;
+    out[k - N] = NextColumn(c0, c1, c2);
   }
   FinalSubtract<N, Ops>(r, out, c0, m);
 }
