@@ -1,7 +1,8 @@
 // The family with BMI2 and ADX: the reduction by rows of mulx, adcx and
 // adox at the sizes with a row written out (4 and 8 words with the window
-// in registers, 12 and 16 words with it in memory), the x86-64 family's
-// kernels elsewhere (mw_kernels_x86_64.h). Against the column form's one
+// in registers, 12 and 16 words with it in memory), with the x86-64
+// family's products (mw_kernels_x86_64.h); the dispatch hands out the x86-64
+// family's kernels at the other sizes. Against the column form's one
 // multiply and three adds per product, a row spends a mulx and one add on
 // each of two independent carry chains.
 //

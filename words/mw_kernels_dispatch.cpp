@@ -42,7 +42,7 @@ struct Family {
   const char* name;
   bool (*runsHere)();                      // this build and this processor run it
   const MwKernels* (*kernels)(int words);  // see mw_kernels_families.h
-  MwKernelFamily base;                     // serves the sizes it has no kernels of
+  MwKernelFamily base;                     // serves the sizes it has none of (itself: none)
 };
 
 // The fastest first: the default is the first row that runs here. A new

@@ -20,20 +20,24 @@
 namespace {
 
 // One out-of-line copy of each kernel, shared by the fused products and the
-// powers of the file (and by the families of the file that use it).
+// powers of a family file. Each starts on a cache line: these are long
+// straight runs of code, and their speed hung on where the linker put them
+// (the portable 16-word power took 0.39 or 0.80 ms on the same instructions,
+// 32 bytes apart).
 template <int N, typename Ops>
-__attribute__((noinline)) void MulCall(uint64_t* t, const uint64_t* a, const uint64_t* b) {
+__attribute__((noinline, aligned(64))) void MulCall(uint64_t* t, const uint64_t* a,
+                                                    const uint64_t* b) {
   MulFull<N, Ops>(t, a, b);
 }
 
 template <int N, typename Ops>
-__attribute__((noinline)) void SqrCall(uint64_t* t, const uint64_t* a) {
+__attribute__((noinline, aligned(64))) void SqrCall(uint64_t* t, const uint64_t* a) {
   SqrFull<N, Ops>(t, a);
 }
 
 template <int N, typename Family>
-__attribute__((noinline)) void RedcCall(uint64_t* r, const uint64_t* t, const uint64_t* m,
-                                        uint64_t minv) {
+__attribute__((noinline, aligned(64))) void RedcCall(uint64_t* r, const uint64_t* t,
+                                                     const uint64_t* m, uint64_t minv) {
   Family::template Redc<N>(r, t, m, minv);
 }
 
