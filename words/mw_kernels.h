@@ -58,8 +58,8 @@ int mw_kernel_family_available(MwKernelFamily family);
 // The fastest family available here: the default of new contexts.
 MwKernelFamily mw_kernel_family_fastest();
 
-// The family's short name, as a command line spells it: "portable", "x86",
-// "adx" (a static string; "?" for a value outside the enum).
+// The family's name, as the records of a run spell it: "portable", "x86-64",
+// "x86-64-adx" (a static string; "?" for a value outside the enum).
 const char* mw_kernel_family_name(MwKernelFamily family);
 
 // The kernels of `words` words (1 <= words <= MW_MAX_WORDS) of an available

@@ -48,8 +48,8 @@ struct Family {
 // The fastest first: the default is the first row that runs here. A new
 // family takes its row here (see mw_kernels_families.h).
 constexpr Family kFamilies[] = {
-    {MW_KERNELS_X86_64_ADX, "adx", HasBmi2AndAdx, mw_kernels_adx, MW_KERNELS_X86_64},
-    {MW_KERNELS_X86_64, "x86", BuiltForX86_64, mw_kernels_x86_64, MW_KERNELS_X86_64},
+    {MW_KERNELS_X86_64_ADX, "x86-64-adx", HasBmi2AndAdx, mw_kernels_adx, MW_KERNELS_X86_64},
+    {MW_KERNELS_X86_64, "x86-64", BuiltForX86_64, mw_kernels_x86_64, MW_KERNELS_X86_64},
     {MW_KERNELS_PORTABLE, "portable", Always, mw_kernels_portable, MW_KERNELS_PORTABLE},
 };
 

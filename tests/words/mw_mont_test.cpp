@@ -128,7 +128,9 @@ class MontArithmetic : public ::testing::TestWithParam<MwKernelFamily> {
 
 INSTANTIATE_TEST_SUITE_P(Families, MontArithmetic, ::testing::ValuesIn(AvailableFamilies()),
                          [](const ::testing::TestParamInfo<MwKernelFamily>& info) {
-                           return std::string(mw_kernel_family_name(info.param));
+                           std::string name = mw_kernel_family_name(info.param);
+                           for (char& c : name) c = c == '-' ? '_' : c;  // x86-64: x86_64
+                           return name;
                          });
 
 TEST_P(MontArithmetic, ContextHoldsTheModulusOneAndRSquared) {
