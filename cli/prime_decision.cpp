@@ -3,10 +3,10 @@
 #include <cstdint>
 
 #include "bignum/bignum.h"
-#include "bignum/mw_decimal.h"
-#include "bignum/mw_prime.h"
-#include "bignum/mw_words.h"
 #include "cli/candidate_range.h"
+#include "words/mw_decimal.h"
+#include "words/mw_from_bignum.h"
+#include "words/mw_prime.h"
 
 const std::string& ExactBoundText() {
   static const std::string text = [] {
@@ -30,6 +30,8 @@ PrimeVerdict DecidePrime(const std::string& digits, int rounds) {
   }
   uint64_t words[MW_MAX_WORDS];
   const int used = mw_from_bignum(words, &value);
-  if (!mw_is_prime(words, used, rounds)) return VERDICT_COMPOSITE;
+  if (!mw_is_prime(words, used, rounds, MwRandomSource{bn_rand16, nullptr})) {
+    return VERDICT_COMPOSITE;
+  }
   return IsBelowExactBound(digits) ? VERDICT_PRIME : VERDICT_PROBABLE_PRIME;
 }

@@ -19,10 +19,11 @@
 #include <new>
 
 #include "bignum/bignum.h"
-#include "bignum/mw_prime.h"
 #include "engine/prime_engine.h"
 #include "engine/segment_result.h"
 #include "engine/segment_sieve.h"
+#include "words/mw_from_bignum.h"
+#include "words/mw_prime.h"
 
 namespace {
 
@@ -209,7 +210,7 @@ uint32_t CPrimeEngine::FastWorkerProc(void* param) {
         // segment here; the hand-in then counts nothing, as the flags stay
         // set until the run's end.
         if (engine->m_stop.load() || engine->m_error.load()) break;
-        if (!mw_is_prime(value, words, rounds)) continue;
+        if (!mw_is_prime(value, words, rounds, MwRandomSource{bn_rand16, nullptr})) continue;
       }
       failed = SegmentResultAddPrime(result, i, ordered ? value : nullptr, words) ? 0 : 1;
     }

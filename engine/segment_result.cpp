@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "bignum/mw_decimal.h"
+#include "words/mw_decimal.h"
 
 namespace {
 

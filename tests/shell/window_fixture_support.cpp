@@ -50,7 +50,7 @@ void WindowFixture::RunWindow(const std::function<void(CMainDlg&)>& steps) {
   m_windowDestroyed = false;
   {
     CMainDlg window(nullptr, std::make_unique<RecordingScreenSaver>(&m_screenSaverCalls));
-    QTimer::singleShot(0, &window, [this, &window, &steps] {
+    QTimer::singleShot(0, &window, [&window, &steps] {
       EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
       steps(window);
       if (window.isVisible()) ClickClose(window);

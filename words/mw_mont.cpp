@@ -1,20 +1,11 @@
-#include "bignum/mw_mont.h"
+#include "words/mw_mont.h"
 
 #include <atomic>
-#include <initializer_list>
 
 namespace {
 
-// The fastest family this machine runs.
-MwKernelFamily DefaultFamily() {
-  for (MwKernelFamily family : {MW_KERNELS_X86_64_ADX, MW_KERNELS_X86_64}) {
-    if (mw_kernel_family_available(family)) return family;
-  }
-  return MW_KERNELS_PORTABLE;
-}
-
 std::atomic<int>& FamilyInForce() {
-  static std::atomic<int> family{DefaultFamily()};
+  static std::atomic<int> family{mw_kernel_family_fastest()};
   return family;
 }
 

@@ -1,4 +1,4 @@
-#include "tests/bignum/mw_oracle.h"
+#include "tests/words/mw_oracle.h"
 
 namespace zv_test {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "bignum/mw_decimal.h"
 #include "tests/bignum/gmp_oracle.h"
-#include "tests/bignum/mw_oracle.h"
+#include "tests/words/mw_oracle.h"
+#include "words/mw_decimal.h"
 
 namespace {
 

@@ -8,9 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "bignum/mw_prime.h"
+#include "bignum/bn_random.h"
 #include "tests/bignum/gmp_oracle.h"
-#include "tests/bignum/mw_oracle.h"
+#include "tests/words/mw_oracle.h"
+#include "words/mw_prime.h"
 
 namespace {
 
@@ -18,6 +19,7 @@ using zv_test::Expr;
 using zv_test::Mpz;
 using zv_test::mpz_text;
 using zv_test::OracleRandom;
+using zv_test::PowerOfTwo;
 using zv_test::WordsOf;
 
 // Up to a quarter of the bases of composites such as p(2p - 1) or
@@ -26,10 +28,14 @@ using zv_test::WordsOf;
 // generator's state.
 constexpr int kManyRounds = 16;
 
+// The search's source: the calling thread's bn_rand16.
+constexpr MwRandomSource kThreadRandom = {bn_rand16, nullptr};
+
 // The verdict on v given in `words` words (zero words above the value).
-int IsPrime(const Mpz& v, int words = MW_MAX_WORDS, int rounds = 4) {
+int IsPrime(const Mpz& v, int words = MW_MAX_WORDS, int rounds = 4,
+            MwRandomSource random = kThreadRandom) {
   const std::vector<uint64_t> w = WordsOf(v, words);
-  return mw_is_prime(w.data(), words, rounds);
+  return mw_is_prime(w.data(), words, rounds, random);
 }
 
 TEST(WordPrime, EveryNumberBelowAMillionAsTheSieveSays) {
@@ -42,7 +48,7 @@ TEST(WordPrime, EveryNumberBelowAMillionAsTheSieveSays) {
   }
   int wrong = 0;
   for (uint64_t n = 0; n < kLimit && wrong < 10; ++n) {
-    const int got = mw_is_prime(&n, 1, 4);
+    const int got = mw_is_prime(&n, 1, 4, kThreadRandom);
     if (got != (composite[n] ? 0 : 1)) {
       ADD_FAILURE() << n << ": " << got;
       ++wrong;
@@ -52,11 +58,11 @@ TEST(WordPrime, EveryNumberBelowAMillionAsTheSieveSays) {
 
 TEST(WordPrime, ZeroWordsAndZeroWordsAboveTheValue) {
   const uint64_t seven[MW_MAX_WORDS] = {7};
-  EXPECT_EQ(mw_is_prime(seven, 0, 4), 0);  // the empty value is 0
-  EXPECT_EQ(mw_is_prime(seven, 1, 4), 1);
-  EXPECT_EQ(mw_is_prime(seven, MW_MAX_WORDS, 4), 1);
+  EXPECT_EQ(mw_is_prime(seven, 0, 4, kThreadRandom), 0);  // the empty value is 0
+  EXPECT_EQ(mw_is_prime(seven, 1, 4, kThreadRandom), 1);
+  EXPECT_EQ(mw_is_prime(seven, MW_MAX_WORDS, 4, kThreadRandom), 1);
   const uint64_t nine[2] = {9, 0};
-  EXPECT_EQ(mw_is_prime(nine, 2, 4), 0);
+  EXPECT_EQ(mw_is_prime(nine, 2, 4, kThreadRandom), 0);
 }
 
 struct Case {
@@ -113,7 +119,7 @@ TEST(WordPrime, TheBoundItselfNeedsTheRandomBases) {
   const Mpz bound("3317044064679887385961981");
   uint64_t words[2] = {MW_EXACT_BOUND_LOW, MW_EXACT_BOUND_HIGH};
   EXPECT_EQ(mpz_cmp(zv_test::MpzOfWords(words, 2), bound), 0);
-  EXPECT_EQ(mw_is_prime(words, 2, kManyRounds), 0);  // 1287836182261 x 2575672364521
+  EXPECT_EQ(mw_is_prime(words, 2, kManyRounds, kThreadRandom), 0);  // 1287836182261 x 2575672364521
   // Numbers around it against GMP.
   for (long offset = -40; offset <= 40; ++offset) {
     Mpz n;
@@ -172,6 +178,47 @@ TEST(WordPrime, AgreesWithGmpAboveTheBound) {
     mpz_setbit(n, 0);
     mpz_setbit(n, 1023);
     EXPECT_EQ(IsPrime(n), mpz_probab_prime_p(n, 30) > 0 ? 1 : 0) << mpz_text(n);
+  }
+}
+
+// Passes bn_rand16's draws on and counts them.
+struct CountingSource {
+  int draws = 0;
+  static int Draw(void* data) {
+    ++static_cast<CountingSource*>(data)->draws;
+    return bn_rand16(nullptr);
+  }
+  MwRandomSource source() { return {&CountingSource::Draw, this}; }
+};
+
+// The random bases come from the source given, five draws per word of n for
+// each, and only where they decide: not below the bound, not once base 2
+// has failed.
+TEST(WordPrime, DrawsTheRandomBasesFromTheSourceGiven) {
+  Mpz prime1024;
+  mpz_nextprime(prime1024, PowerOfTwo(1023));
+  const struct {
+    Mpz n;
+    int words;  // of n
+    int rounds;
+    int prime;
+    bool drawsBases;
+  } cases[] = {
+      {Expr("3317044064679887385961981-168"), 2, 4, 1, false},  // below the bound
+      {Expr("2^127+1"), 2, 4, 0, false},                        // fails base 2
+      {Expr("2^127-1"), 2, 4, 1, true},
+      {prime1024, 16, 3, 1, true},
+  };
+  for (const auto& c : cases) {
+    CountingSource counting;
+    EXPECT_EQ(IsPrime(c.n, MW_MAX_WORDS, c.rounds, counting.source()), c.prime) << mpz_text(c.n);
+    if (c.drawsBases) {
+      // A draw outside [2, n - 1] is drawn again, whole.
+      EXPECT_GE(counting.draws, c.rounds * 5 * c.words) << mpz_text(c.n);
+      EXPECT_EQ(counting.draws % (5 * c.words), 0) << mpz_text(c.n);
+    } else {
+      EXPECT_EQ(counting.draws, 0) << mpz_text(c.n);
+    }
   }
 }
 

@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "bignum/mw_kernels.h"
-#include "bignum/mw_words.h"
+#include "words/mw_kernels.h"
+#include "words/mw_words.h"
 
 struct MwMont {
   int words;                 // N: m's top word is not zero

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "bignum/mw_words.h"
 #include "tests/bignum/gmp_oracle.h"
+#include "words/mw_words.h"
 
 namespace zv_test {
 

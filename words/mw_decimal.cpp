@@ -1,7 +1,7 @@
 // Decimal text from 64-bit words: the value is divided by 10^19 word by
 // word from the top, each step a two-word by one-word division with a
 // precomputed reciprocal, and every remainder gives 19 digits.
-#include "bignum/mw_decimal.h"
+#include "words/mw_decimal.h"
 
 namespace {
 

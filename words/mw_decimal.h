@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "bignum/mw_words.h"
+#include "words/mw_words.h"
 
 // The digits of 2^1024 - 1 (309) and the terminating NUL.
 constexpr int MW_DECIMAL_CHARS = 310;

@@ -1,9 +1,8 @@
 // The search's primality decision on the Montgomery arithmetic: strong
 // tests with the exponentiation of d in n - 1 = d x 2^s in Montgomery form.
-#include "bignum/mw_prime.h"
+#include "words/mw_prime.h"
 
-#include "bignum/bn_random.h"
-#include "bignum/mw_mont.h"
+#include "words/mw_mont.h"
 
 namespace {
 
@@ -97,9 +96,9 @@ struct StrongTest {
     return Passes(x);
   }
 
-  // A base drawn uniformly from [2, n - 1] with the thread's bn_rand16
-  // (15 bits a call): values of n's bit length, redrawn until in range.
-  bool PassesRandomBase() const {
+  // A base drawn uniformly from [2, n - 1] (15 bits a call): values of n's
+  // bit length, redrawn until in range.
+  bool PassesRandomBase(MwRandomSource random) const {
     const int w = ctx.words;
     int topBits = 0;
     for (uint64_t top = ctx.m[w - 1]; top != 0; top >>= 1) ++topBits;
@@ -108,7 +107,7 @@ struct StrongTest {
     for (;;) {
       for (int i = 0; i < w; ++i) {
         uint64_t word = 0;
-        for (int k = 0; k < 5; ++k) word = (word << 15) ^ uint64_t(bn_rand16(nullptr));
+        for (int k = 0; k < 5; ++k) word = (word << 15) ^ uint64_t(random.draw15(random.data));
         plain[i] = word;
       }
       plain[w - 1] &= topMask;
@@ -134,7 +133,7 @@ struct StrongTest {
 
 }  // namespace
 
-int mw_is_prime(const uint64_t* n, int words, int rounds) {
+int mw_is_prime(const uint64_t* n, int words, int rounds, MwRandomSource random) {
   while (words > 0 && n[words - 1] == 0) --words;
   if (words == 0) return 0;
   if (words == 1 && n[0] < 4) return n[0] >= 2 ? 1 : 0;
@@ -153,7 +152,7 @@ int mw_is_prime(const uint64_t* n, int words, int rounds) {
   }
   if (!test.PassesSmallBase(2)) return 0;
   for (int round = 0; round < rounds; ++round) {
-    if (!test.PassesRandomBase()) return 0;
+    if (!test.PassesRandomBase(random)) return 0;
   }
   return 1;
 }

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "bignum/mw_kernels.h"
-#include "bignum/mw_mont.h"
 #include "tests/bignum/gmp_oracle.h"
-#include "tests/bignum/mw_oracle.h"
+#include "tests/words/mw_oracle.h"
+#include "words/mw_kernels.h"
+#include "words/mw_mont.h"
 
 namespace {
 
@@ -22,24 +22,14 @@ using zv_test::OracleRandom;
 using zv_test::PowerOfTwo;
 using zv_test::WordsOf;
 
+// Every family of the enum that this machine runs, so that a new one is
+// tested as soon as it is listed.
 std::vector<MwKernelFamily> AvailableFamilies() {
   std::vector<MwKernelFamily> families;
-  for (MwKernelFamily f : {MW_KERNELS_PORTABLE, MW_KERNELS_X86_64, MW_KERNELS_X86_64_ADX}) {
-    if (mw_kernel_family_available(f)) families.push_back(f);
+  for (int f = 0; f < MW_KERNEL_FAMILY_COUNT; ++f) {
+    if (mw_kernel_family_available(MwKernelFamily(f))) families.push_back(MwKernelFamily(f));
   }
   return families;
-}
-
-std::string FamilyName(MwKernelFamily family) {
-  switch (family) {
-    case MW_KERNELS_PORTABLE:
-      return "Portable";
-    case MW_KERNELS_X86_64:
-      return "X86_64";
-    case MW_KERNELS_X86_64_ADX:
-      return "X86_64_Adx";
-  }
-  return "Unknown";
 }
 
 // The moduli of n words: the edges, then random odd values whose top word
@@ -138,7 +128,9 @@ class MontArithmetic : public ::testing::TestWithParam<MwKernelFamily> {
 
 INSTANTIATE_TEST_SUITE_P(Families, MontArithmetic, ::testing::ValuesIn(AvailableFamilies()),
                          [](const ::testing::TestParamInfo<MwKernelFamily>& info) {
-                           return FamilyName(info.param);
+                           std::string name = mw_kernel_family_name(info.param);
+                           for (char& c : name) c = c == '-' ? '_' : c;  // x86-64: x86_64
+                           return name;
                          });
 
 TEST_P(MontArithmetic, ContextHoldsTheModulusOneAndRSquared) {

@@ -1,26 +1,33 @@
 // The fixed-size word kernels under the Montgomery arithmetic: for every
 // word count 1 .. MW_MAX_WORDS a full product, a full square and a
-// Montgomery reduction, in column order (each column of partial products is
-// summed in a three-word accumulator before its word is written).
+// Montgomery reduction, fused products and the powers on them.
 //
-// Two families compute the same values:
-//   - MW_KERNELS_PORTABLE: unsigned __int128 products in plain C++;
-//   - MW_KERNELS_X86_64: the same columns with one multiply and three adds
-//     of inline assembly per partial product (any x86-64 processor), where
-//     g++'s code for the carry chains of the portable form is poor;
-//   - MW_KERNELS_X86_64_ADX: processors with BMI2 and ADX: the reduction
-//     at 4, 8, 12 and 16 words by rows of mulx with two carry chains (adcx,
-//     adox), the x86-64 kernels elsewhere.
+// The families compute the same values, one file each:
+//   - MW_KERNELS_PORTABLE (mw_kernels_portable.cpp): column order (each
+//     column of partial products summed in a three-word accumulator before
+//     its word is written), unsigned __int128 products in plain C++;
+//   - MW_KERNELS_X86_64 (mw_kernels_x86_64.cpp): the same columns with one
+//     multiply and three adds of inline assembly per partial product (any
+//     x86-64 processor), where g++'s code for the carry chains of the
+//     portable form is poor;
+//   - MW_KERNELS_X86_64_ADX (mw_kernels_adx.cpp): processors with BMI2 and
+//     ADX: the reduction at 4, 8, 12 and 16 words by rows of mulx with two
+//     carry chains (adcx, adox), the x86-64 kernels elsewhere.
+// mw_kernels_dispatch.cpp holds the list of families: which runs here, which
+// is preferred, their names.
 #pragma once
 
 #include <cstdint>
 
-#include "bignum/mw_words.h"
+#include "words/mw_words.h"
 
+// The values are stable (tests derive seeds from them); a new family takes
+// the next value before MW_KERNEL_FAMILY_COUNT.
 enum MwKernelFamily {
   MW_KERNELS_PORTABLE = 0,
   MW_KERNELS_X86_64 = 1,
   MW_KERNELS_X86_64_ADX = 2,
+  MW_KERNEL_FAMILY_COUNT
 };
 
 struct MwKernels {
@@ -48,6 +55,13 @@ struct MwKernels {
 // 1 when the family runs on this machine (and this build).
 int mw_kernel_family_available(MwKernelFamily family);
 
+// The fastest family available here: the default of new contexts.
+MwKernelFamily mw_kernel_family_fastest();
+
+// The family's name, as the records of a run spell it: "portable", "x86-64",
+// "x86-64-adx" (a static string; "?" for a value outside the enum).
+const char* mw_kernel_family_name(MwKernelFamily family);
+
 // The kernels of `words` words (1 <= words <= MW_MAX_WORDS) of an available
-// family.
+// family. The result lives as long as the program.
 const MwKernels* mw_kernels(MwKernelFamily family, int words);
