@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "bignum/mw_words.h"
-#include "engine/small_primes.h"
+#include "engine/fast/small_primes.h"
 
 // The sieving primes of one run and the residues of the run's base value
 // (the start, or 0) by each of them, so that a segment's residues come from
