@@ -540,7 +540,7 @@ void CPrimeEngine::FinishRun() {
 void CPrimeEngine::SegmentWorker::Run() {
   CSegmentSearch::Scratch scratch(*m_search);
   m_segment.held = 0;
-  int failed = scratch.composite ? 0 : 1;
+  int failed = scratch.IsReady() ? 0 : 1;
   while (Exchange(failed)) failed = m_search->Decide(m_segment, &scratch, m_rounds, m_ordered) ? 0 : 1;
 }
 

@@ -84,9 +84,9 @@ int CandidateAt(uint64_t* value, const uint64_t* first, uint64_t offset) {
 }  // namespace
 
 CSegmentSearch::Scratch::Scratch(const CSegmentSearch& search)
-    : composite(new (std::nothrow) uint8_t[search.m_segmentLength]) {}
+    : m_composite(new (std::nothrow) uint8_t[search.m_segmentLength]) {}
 
-CSegmentSearch::Scratch::~Scratch() { delete[] composite; }
+CSegmentSearch::Scratch::~Scratch() { delete[] m_composite; }
 
 CSegmentSearch::~CSegmentSearch() {
   if (m_slots) {
@@ -208,7 +208,7 @@ int CSegmentSearch::Decide(const SegmentTask& segment, Scratch* scratch, int rou
   int complete = 1;
   if (!segment.negative) {
     local.candidates = segment.count;
-    uint8_t* composite = scratch->composite;
+    uint8_t* composite = scratch->m_composite;
     const int proved = m_sieve.Sieve(segment.first, segment.count, segment.step, composite);
     uint64_t value[MW_MAX_WORDS];
     for (uint32_t i = 0; i < segment.count; ++i) {

@@ -64,12 +64,18 @@ class CSegmentSearch {
 
   // A worker's own scratch for Decide, made and freed on that worker's
   // thread after Prepare.
-  struct Scratch {
+  class Scratch {
+   public:
     explicit Scratch(const CSegmentSearch& search);
     ~Scratch();
     Scratch(const Scratch&) = delete;
     Scratch& operator=(const Scratch&) = delete;
-    uint8_t* composite;  // a mark per candidate of the longest segment; null when memory is short
+    // 0 when memory is short: the worker is then to fail the run.
+    int IsReady() const { return m_composite ? 1 : 0; }
+
+   private:
+    friend class CSegmentSearch;
+    uint8_t* m_composite;  // a mark per candidate of the longest segment
   };
 
   CSegmentSearch() = default;
@@ -87,8 +93,8 @@ class CSegmentSearch {
   // 2^1024 - 1, the end or the count limit, and shrinks near a bounded
   // run's end. NOTHING_LEFT once nothing is left below the end or the
   // count limit (for good). NO_FREE_SLOT while every slot is taken: the
-  // worker is then marked as waiting until its next Take, and is to leave
-  // the lock and call WaitForSlot.
+  // worker is then marked as waiting (until a slot is freed or its next
+  // Take), and is to leave the lock and call WaitForSlot.
   TakeResult Take(uint32_t worker, const HandOutPoint& from, SegmentTask* segment);
 
   // After NO_FREE_SLOT, without the lock: returns once Counted has freed a

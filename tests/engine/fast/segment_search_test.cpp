@@ -89,7 +89,7 @@ TEST(SegmentSearchTest, SegmentsHandedInOutOfOrderAreCountedInHandOutOrder) {
   ASSERT_LT(segments.size(), 1000u);
   uint64_t candidates = 0;
   CSegmentSearch::Scratch scratch(owner.search);
-  ASSERT_NE(scratch.composite, nullptr);
+  ASSERT_EQ(scratch.IsReady(), 1);
   for (const SegmentTask& segment : segments) {
     ASSERT_EQ(owner.search.Decide(segment, &scratch, 4, 1), 1);
     candidates += segment.count;
