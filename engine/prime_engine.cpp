@@ -590,7 +590,7 @@ void CPrimeEngine::SegmentWorker::CountInTurn() {
     // Primes still to deliver before the prime limit; none with a count
     // limit, which wins.
     uint64_t primeRoom = ~uint64_t(0);
-    if (bn_compare(&e.m_countLimit, &BN_ZERO) == 0 && bn_compare(&e.m_primeLimit, &BN_ZERO) != 0) {
+    if (bn_compare(&e.m_primeLimit, &BN_ZERO) != 0 && bn_compare(&e.m_countLimit, &BN_ZERO) == 0) {
       primeRoom = bn_compare(&e.m_primes, &e.m_primeLimit) >= 0
                       ? 0
                       : uint64_t(Low32(&e.m_primeLimit)) - Low32(&e.m_primes);

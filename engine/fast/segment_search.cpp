@@ -237,13 +237,13 @@ void CSegmentSearch::HandIn(const SegmentTask& segment) {
 
 const SegmentResult* CSegmentSearch::InTurn() const {
   if (m_deliverSequence == m_nextSequence) return nullptr;
-  const uint32_t slot = static_cast<uint32_t>(m_deliverSequence % m_slotCount);
-  return m_slotDone[slot] ? &m_slots[slot] : nullptr;
+  return m_slotDone[m_deliverSlot] ? &m_slots[m_deliverSlot] : nullptr;
 }
 
 void CSegmentSearch::Counted() {
-  m_slotDone[m_deliverSequence % m_slotCount] = 0;
+  m_slotDone[m_deliverSlot] = 0;
   ++m_deliverSequence;
+  if (++m_deliverSlot == m_slotCount) m_deliverSlot = 0;
   // Only the waiting workers, each once: a worker woken again before it
   // has taken the lock would pass its next wait for nothing.
   for (uint32_t k = 0; m_waitingCount > 0 && k < m_workers; ++k) {

@@ -142,6 +142,7 @@ class CSegmentSearch {
   uint32_t m_waitingCount = 0;
   uint64_t m_nextSequence = 0;       // of the next segment handed out
   uint64_t m_deliverSequence = 0;    // of the oldest segment not yet counted
+  uint32_t m_deliverSlot = 0;        // its slot
   uint64_t m_decidedHandedOut = 0;   // candidates of at least 0 handed out
   int m_exhausted = 0;               // nothing left below the end or the count limit
 };
