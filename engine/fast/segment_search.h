@@ -8,11 +8,14 @@
 // and the sequence numbers, and knows nothing of its owner beyond the two
 // flags of SegmentSearchSetup. A worker's round:
 //
-//   lock: HandIn(held segment); while InTurn(): count it, Counted();
-//         Take(): TAKEN -> move the counters by count and count * step;
-//                 NO_FREE_SLOT -> unlock, WaitForSlot(), lock, Take again;
-//                 NOTHING_LEFT -> the run ends once IsComplete();
-//   unlock: Decide(segment).
+//   lock:   HandIn(the segment decided last); while InTurn(): count it and
+//           Counted(); then Take():
+//             TAKEN        -> move the next candidate by count * step and
+//                             the handed-out counter by count;
+//             NO_FREE_SLOT -> unlock, WaitForSlot(), lock, Take() again;
+//             NOTHING_LEFT -> leave;
+//           once IsComplete() the run has ended (the finish callback);
+//   unlock: Decide(the segment taken).
 #pragma once
 
 #include <atomic>
