@@ -7,8 +7,8 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/bench_json.h"
-#include "engine/job_host.h"
-#include "engine/job_limits.h"
+#include "jobs/job_host.h"
+#include "jobs/job_limits.h"
 
 namespace {
 

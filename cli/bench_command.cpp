@@ -17,7 +17,7 @@
 #include "cli/run_environment.h"
 #include "cli/sweep_plot.h"
 #include "cli/thread_sweep.h"
-#include "engine/report_format.h"
+#include "jobs/report_format.h"
 #include "resources/string_table.h"
 
 namespace {

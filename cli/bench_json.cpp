@@ -1,7 +1,7 @@
 #include "cli/bench_json.h"
 
 #include "cli/json_writer.h"
-#include "engine/job_host.h"
+#include "jobs/job_host.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include "cli/console_window.h"
 #include "cli/job_thread.h"
 #include "cli/progress_line.h"
-#include "engine/bench_job.h"
-#include "engine/job_host.h"
-#include "engine/report_format.h"
+#include "jobs/bench_job.h"
+#include "jobs/job_host.h"
+#include "jobs/report_format.h"
 #include "platform/core/clock.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "cli/options.h"
-#include "engine/job_host.h"
+#include "jobs/job_host.h"
 
 struct BenchTestResult {
   uint32_t calculations = 0;

@@ -6,8 +6,8 @@
 #include "cli/candidate_range.h"
 #include "cli/page_messages.h"
 #include "cli/page_number.h"
-#include "engine/job_host.h"
-#include "engine/job_limits.h"
+#include "jobs/job_host.h"
+#include "jobs/job_limits.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "engine/job_host.h"
-#include "engine/report_format.h"
+#include "jobs/job_host.h"
+#include "jobs/report_format.h"
 
 namespace {
 

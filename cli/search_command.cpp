@@ -13,12 +13,13 @@
 #include "cli/resume_file.h"
 #include "cli/search_report.h"
 #include "cli/search_plan.h"
-#include "engine/job_host.h"
-#include "engine/job_limits.h"
-#include "engine/report_format.h"
-#include "engine/search_job.h"
+#include "jobs/job_host.h"
+#include "jobs/job_limits.h"
+#include "jobs/report_format.h"
+#include "jobs/search_job.h"
+#include "output/line_file.h"
+#include "output/queue_drain.h"
 #include "platform/core/clock.h"
-#include "platform/core/line_file.h"
 #include "resources/string_table.h"
 
 namespace {
@@ -85,16 +86,10 @@ class CSearchConsole final : public CConsoleHandler {
   // that the queue does not grow. Unlike the window's box, the console
   // shows every prime, not only the newest.
   intptr_t OnSearchOutput() {
-    const char* lineEnd = ToFile() ? "\r\n" : "\n";
     std::string text;
-    COutputQueue& queue = m_host->m_outputQueue;
-    queue.Lock();
-    if (m_outputMode == OUTPUT_NONE) {
-      queue.RemoveAll();
-    } else {
-      while (!queue.IsEmpty()) text += queue.RemoveHead() + lineEnd;
-    }
-    queue.Unlock();
+    DrainOutputQueue(&m_host->m_outputQueue,
+                     m_outputMode == OUTPUT_NONE ? DRAIN_NONE : DRAIN_EVERY_LINE,
+                     ToFile() ? "\r\n" : "\n", &text);
     if (text.empty() || m_primes->Failed()) return m_primes->Failed() ? 0 : 1;
     if (!ToFile()) m_progress.Clear();
     if (!m_primes->WriteLines(text)) {

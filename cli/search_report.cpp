@@ -1,7 +1,7 @@
 #include "cli/search_report.h"
 
 #include "cli/candidate_range.h"
-#include "engine/report_format.h"
+#include "jobs/report_format.h"
 
 std::string FormatSearchReport(const std::string& calculations, uint64_t primes,
                                uint32_t elapsed, const EarlierShare& earlier) {

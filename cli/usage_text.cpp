@@ -4,7 +4,7 @@
 
 #include "cli/options.h"
 #include "cli/run_environment.h"
-#include "engine/job_limits.h"
+#include "jobs/job_limits.h"
 
 std::string HelpText() {
   const std::string processors = std::to_string(DefaultThreadCount());

@@ -15,9 +15,9 @@
 #include "cli/exit_status.h"
 #include "cli/job_thread.h"
 #include "cli/json_writer.h"
-#include "engine/bench_job.h"
-#include "engine/job_host.h"
-#include "engine/report_format.h"
+#include "jobs/bench_job.h"
+#include "jobs/job_host.h"
+#include "jobs/report_format.h"
 #include "mpi/stop_signal.h"
 #include "platform/core/clock.h"
 

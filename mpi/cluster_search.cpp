@@ -1,10 +1,8 @@
 #include "mpi/cluster_search.h"
 
-#include <fcntl.h>
 #include <mpi.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -18,11 +16,12 @@
 #include "cli/resume_file.h"
 #include "cli/search_plan.h"
 #include "cli/search_report.h"
-#include "engine/job_limits.h"
-#include "engine/report_format.h"
+#include "jobs/job_limits.h"
+#include "jobs/report_format.h"
 #include "mpi/cluster_protocol.h"
 #include "mpi/rank_search.h"
 #include "mpi/stop_signal.h"
+#include "output/line_file.h"
 #include "platform/core/clock.h"
 #include "resources/string_table.h"
 
@@ -45,18 +44,6 @@ const char* LineEnd(int outputMode) {
     default:
       return "";
   }
-}
-
-// Writes text, whole lines, all of it; false on a failed write.
-bool WriteAll(int fd, const std::string& text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
 }
 
 RankReport MakeReport(const RankCounts& counts, uint32_t threads) {
@@ -211,8 +198,8 @@ struct PartState {
 // Rank 0: its own part, then every other part in order, written as it comes.
 class CClusterMerge {
  public:
-  CClusterMerge(const SearchOptions& options, int ranks, int fd)
-      : m_options(options), m_parts(static_cast<std::size_t>(ranks)), m_fd(fd) {}
+  CClusterMerge(const SearchOptions& options, int ranks, CLineFile* out)
+      : m_options(options), m_parts(static_cast<std::size_t>(ranks)), m_out(out) {}
 
   int Run(const SearchPlan& plan, const EarlierShare& earlier);
 
@@ -221,7 +208,7 @@ class CClusterMerge {
 
   void Write(const std::string& text) {
     if (m_stopping || text.empty()) return;
-    if (!WriteAll(m_fd, text)) {
+    if (!m_out->WriteLines(text)) {
       m_writeFailed = true;
       Stop();
     }
@@ -258,7 +245,7 @@ class CClusterMerge {
 
   const SearchOptions& m_options;
   std::vector<PartState> m_parts;
-  int m_fd;
+  CLineFile* m_out;
   CRankSearch* m_own = nullptr;
   int m_current = 0;  // the part whose primes are written now
   bool m_stopping = false;
@@ -374,15 +361,13 @@ int CClusterMerge::Run(const SearchPlan& plan, const EarlierShare& earlier) {
   return EXIT_STATUS_OK;
 }
 
-int OpenOutput(const SearchOptions& options) {
-  switch (options.outputMode) {
-    case OUTPUT_FILE_NEW:
-      return open(options.file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    case OUTPUT_FILE_APPEND:
-      return open(options.file.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    default:
-      return STDOUT_FILENO;
+// The primes' file, or standard output; false when the file cannot be opened.
+bool OpenOutput(const SearchOptions& options, CLineFile* out) {
+  if (options.outputMode == OUTPUT_FILE_NEW || options.outputMode == OUTPUT_FILE_APPEND) {
+    return out->Open(options.file, options.outputMode == OUTPUT_FILE_APPEND);
   }
+  out->Attach(STDOUT_FILENO);
+  return true;
 }
 
 }  // namespace
@@ -395,22 +380,20 @@ int RunClusterSearch(const SearchOptions& options) {
   EarlierShare earlier;
   if (!PlanRank(options, rank, ranks, &plan, &earlier)) return EXIT_STATUS_BAD_INPUT;
   // Rank 0 opens the output before any rank starts; a failure stops them all.
-  int fd = -1;
+  // Its writes leave whole lines only, also when one fails.
+  CLineFile out;
   int opened = 1;
   if (rank == 0) {
-    fd = OpenOutput(options);
-    opened = fd >= 0 ? 1 : 0;
+    opened = OpenOutput(options, &out) ? 1 : 0;
     if (!opened) {
       Fail(options.file, std::string(LoadStringResource(IDS_FILE_OPEN_FAILED)) + " (" +
-                             std::strerror(errno) + ")");
+                             std::strerror(out.LastError()) + ")");
     }
   }
   MPI_Bcast(&opened, 1, MPI_INT, 0, MPI_COMM_WORLD);
   if (!opened) return EXIT_STATUS_FAILED;
   if (rank != 0) return RunWorkerRank(options, plan);
 
-  CClusterMerge merge(options, ranks, fd);
-  const int status = merge.Run(plan, earlier);
-  if (fd > STDOUT_FILENO) close(fd);
-  return status;
+  CClusterMerge merge(options, ranks, &out);
+  return merge.Run(plan, earlier);
 }

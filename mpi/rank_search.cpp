@@ -3,8 +3,9 @@
 #include <chrono>
 
 #include "cli/interrupt_signal.h"
-#include "engine/job_limits.h"
-#include "engine/search_job.h"
+#include "jobs/job_limits.h"
+#include "jobs/search_job.h"
+#include "output/queue_drain.h"
 #include "platform/core/clock.h"
 
 CRankSearch::CRankSearch(const SearchOptions& options, const SearchPlan& plan,
@@ -63,14 +64,8 @@ bool CRankSearch::Take(std::string* lines, int ms) {
   }
   // The end message comes after every prime's, so a queue emptied after it
   // was seen holds nothing more.
-  COutputQueue& queue = m_host.m_outputQueue;
-  queue.Lock();
-  if (m_lineEnd.empty()) {
-    queue.RemoveAll();
-  } else {
-    while (!queue.IsEmpty()) *lines += queue.RemoveHead() + m_lineEnd;
-  }
-  queue.Unlock();
+  DrainOutputQueue(&m_host.m_outputQueue, m_lineEnd.empty() ? DRAIN_NONE : DRAIN_EVERY_LINE,
+                   m_lineEnd.c_str(), lines);
   return done;
 }
 

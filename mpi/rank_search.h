@@ -10,7 +10,7 @@
 
 #include "cli/options.h"
 #include "cli/search_plan.h"
-#include "engine/job_host.h"
+#include "jobs/job_host.h"
 #include "platform/core/thread.h"
 
 // What a rank reports at its end.

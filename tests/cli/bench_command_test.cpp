@@ -12,7 +12,7 @@
 #include "cli/bench_command.h"
 #include "cli/exit_status.h"
 #include "cli/options.h"
-#include "engine/job_host.h"
+#include "jobs/job_host.h"
 #include "tests/cli/command_streams.h"
 #include "tests/cli/json_reader.h"
 

@@ -16,7 +16,7 @@
 #include "cli/exit_status.h"
 #include "cli/options.h"
 #include "cli/run_environment.h"
-#include "engine/job_host.h"
+#include "jobs/job_host.h"
 #include "tests/cli/child_process.h"
 #include "tests/cli/command_streams.h"
 #include "tests/cli/json_reader.h"

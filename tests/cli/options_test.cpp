@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "cli/options.h"
-#include "engine/job_host.h"
-#include "engine/job_limits.h"
+#include "jobs/job_host.h"
+#include "jobs/job_limits.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "cli/exit_status.h"
 #include "cli/options.h"
 #include "cli/search_command.h"
-#include "engine/job_limits.h"
+#include "jobs/job_limits.h"
 #include "tests/cli/child_process.h"
 #include "tests/cli/command_streams.h"
 #include "tests/cli/file_watch.h"

@@ -15,8 +15,8 @@
 #include "cli/exit_status.h"
 #include "cli/options.h"
 #include "cli/thread_sweep.h"
-#include "engine/job_host.h"
-#include "engine/report_format.h"
+#include "jobs/job_host.h"
+#include "jobs/report_format.h"
 #include "tests/cli/command_streams.h"
 #include "tests/cli/sweep_points.h"
 

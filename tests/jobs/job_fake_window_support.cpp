@@ -1,5 +1,6 @@
-#include "tests/engine/job_fake_window.h"
+#include "tests/jobs/job_fake_window.h"
 
+#include "output/queue_drain.h"
 #include "platform/core/thread.h"
 
 FakeJobWindow::FakeJobWindow(CJobHost* host) : m_host(host), m_thread(&FakeJobWindow::Run, this) {}
@@ -107,11 +108,15 @@ void FakeJobWindow::Handle(const Item& item) {
     return;
   }
   if (item.msg == WM_SEARCH_OUTPUT) {
-    // As the window does for file output: every waiting text, oldest first.
+    // As the window does for file output: every waiting text, oldest first,
+    // one line each.
+    std::string lines;
+    DrainOutputQueue(&m_host->m_outputQueue, DRAIN_EVERY_LINE, "\n", &lines);
     std::vector<std::string> texts;
-    m_host->m_outputQueue.Lock();
-    while (!m_host->m_outputQueue.IsEmpty()) texts.push_back(m_host->m_outputQueue.RemoveHead());
-    m_host->m_outputQueue.Unlock();
+    for (std::size_t begin = 0, end; begin < lines.size(); begin = end + 1) {
+      end = lines.find('\n', begin);
+      texts.push_back(lines.substr(begin, end - begin));
+    }
     std::size_t index;
     {
       std::lock_guard<std::mutex> guard(m_mutex);

@@ -1,6 +1,6 @@
 // The benchmark job against the real engine, with a fake window and a
 // scripted clock, so that every measured time and every score is exact.
-#include "engine/bench_job.h"
+#include "jobs/bench_job.h"
 
 #include <gmp.h>
 #include <gtest/gtest.h>
@@ -8,10 +8,10 @@
 #include <thread>
 #include <vector>
 
-#include "engine/job_host.h"
+#include "jobs/job_host.h"
 #include "platform/core/thread.h"
-#include "tests/engine/job_fake_clock.h"
-#include "tests/engine/job_fake_window.h"
+#include "tests/jobs/job_fake_clock.h"
+#include "tests/jobs/job_fake_window.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "engine/search_job.h"
+#include "jobs/search_job.h"
 
-#include "engine/job_host.h"
+#include "jobs/job_host.h"
 #include "platform/core/clock.h"
 
 uint32_t SearchJobProc(void* param) {

@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/output_queue.h"
 #include "engine/prime_engine.h"
+#include "output/output_queue.h"
 
 // The jobs' private messages (WM_APP + 1 .. 4); wParam and lParam are 0.
 enum : uint32_t {

@@ -1,5 +1,5 @@
 // Text out to a file, a pipe or a terminal in whole lines only, for the
-// search's primes in both front ends. Every batch goes out with write(2),
+// search's primes in every front end. Every batch goes out with write(2),
 // never through a stdio buffer, so a process killed at any moment leaves a
 // prefix of whole lines; a batch that cannot be written whole is cut back,
 // so the file never holds a part of a line either.

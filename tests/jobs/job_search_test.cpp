@@ -1,5 +1,5 @@
 // The search job against the real engine, with a fake window and clock.
-#include "engine/search_job.h"
+#include "jobs/search_job.h"
 
 #include <gmp.h>
 #include <gtest/gtest.h>
@@ -10,11 +10,11 @@
 #include <thread>
 #include <vector>
 
-#include "engine/job_host.h"
+#include "jobs/job_host.h"
 #include "platform/core/thread.h"
 #include "tests/engine/engine_gmp_text.h"
-#include "tests/engine/job_fake_clock.h"
-#include "tests/engine/job_fake_window.h"
+#include "tests/jobs/job_fake_clock.h"
+#include "tests/jobs/job_fake_window.h"
 
 namespace {
 

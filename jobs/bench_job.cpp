@@ -1,7 +1,7 @@
-#include "engine/bench_job.h"
+#include "jobs/bench_job.h"
 
-#include "engine/bench_sum.h"
-#include "engine/job_host.h"
+#include "jobs/bench_sum.h"
+#include "jobs/job_host.h"
 #include "platform/core/clock.h"
 
 namespace {

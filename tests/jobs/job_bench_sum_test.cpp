@@ -1,5 +1,5 @@
 // The benchmark's 64-bit sums through BigNum, against native arithmetic.
-#include "engine/bench_sum.h"
+#include "jobs/bench_sum.h"
 
 #include <gtest/gtest.h>
 

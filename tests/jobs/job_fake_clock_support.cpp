@@ -1,9 +1,9 @@
-#include "tests/engine/job_fake_clock.h"
+#include "tests/jobs/job_fake_clock.h"
 
 #include <mutex>
 #include <utility>
 
-#include "engine/job_host.h"
+#include "jobs/job_host.h"
 #include "platform/core/clock.h"
 #include "platform/core/thread.h"
 

@@ -1,4 +1,4 @@
-#include "engine/report_format.h"
+#include "jobs/report_format.h"
 
 #include <cstdio>
 

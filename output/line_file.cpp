@@ -1,4 +1,4 @@
-#include "platform/core/line_file.h"
+#include "output/line_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "engine/output_queue.h"
+#include "output/output_queue.h"
 
 #include <utility>
 

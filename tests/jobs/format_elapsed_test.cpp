@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "engine/report_format.h"
+#include "jobs/report_format.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The output queue: list order at both ends, and texts crossing threads.
-#include "engine/output_queue.h"
+#include "output/output_queue.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,6 @@
-// The prime texts on their way from the search workers to the window.
+// The prime texts on their way from the search workers to the front end's
+// thread (the window's, the command line's, a rank's main thread), which
+// takes them out through DrainOutputQueue (output/queue_drain.h).
 #pragma once
 
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "engine/bench_sum.h"
+#include "jobs/bench_sum.h"
 
 #include "bignum/bignum.h"
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/report_format.h"
+#include "jobs/report_format.h"
 
 namespace {
 

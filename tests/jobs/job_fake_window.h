@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/job_host.h"
+#include "jobs/job_host.h"
 
 // One call of PostJobMessage or SendJobMessage, in the order of arrival.
 struct JobMessage {
