@@ -20,9 +20,9 @@ bool IsAtLeastTwo(const BigNum* x) {
 
 bool IsOne(const BigNum* x) { return x->sign == 1 && x->count == 1 && x->limbs[0] == 1; }
 
-uint32_t Low32(const BigNum* x) {
-  uint32_t low = x->limbs[0];
-  if (x->count > 1) low |= static_cast<uint32_t>(x->limbs[1]) << 16;
+uint64_t Low64(const BigNum* x) {
+  uint64_t low = 0;
+  for (int i = x->count < 4 ? x->count : 4; i-- > 0;) low = low << 16 | x->limbs[i];
   return low;
 }
 
@@ -264,7 +264,7 @@ int CPrimeEngine::Start(uint32_t threads, int releaseLock) {
     bn_copy(&start, &m_next);
     fast = m_strategy == TEST_FAST;
     setup.sieveLimit = m_sieveLimit;
-    setup.countLimit = Low32(&m_countLimit);
+    setup.countLimit = Low64(&m_countLimit);
   }
   // No worker exists yet; the threads created below see the product or the
   // segment search.
@@ -352,12 +352,21 @@ int CPrimeEngine::IsRunning() {
 }
 
 int CPrimeEngine::GetCounters(uint32_t* handedOut, uint32_t* tested, uint32_t* primes) {
+  uint64_t wide[3];
+  const int fits = GetCounters64(&wide[0], &wide[1], &wide[2]);
+  *handedOut = static_cast<uint32_t>(wide[0]);
+  *tested = static_cast<uint32_t>(wide[1]);
+  *primes = static_cast<uint32_t>(wide[2]);
+  return fits && (wide[0] | wide[1] | wide[2]) <= UINT32_MAX ? 1 : 0;
+}
+
+int CPrimeEngine::GetCounters64(uint64_t* handedOut, uint64_t* tested, uint64_t* primes) {
   CriticalSectionLock hold(m_lock);
-  *handedOut = Low32(&m_handedOut);
-  *tested = Low32(&m_tested);
-  *primes = Low32(&m_primes);
-  return bn_bit_length(&m_handedOut) <= 32 && bn_bit_length(&m_tested) <= 32 &&
-                 bn_bit_length(&m_primes) <= 32
+  *handedOut = Low64(&m_handedOut);
+  *tested = Low64(&m_tested);
+  *primes = Low64(&m_primes);
+  return bn_bit_length(&m_handedOut) <= 64 && bn_bit_length(&m_tested) <= 64 &&
+                 bn_bit_length(&m_primes) <= 64
              ? 1
              : 0;
 }
@@ -593,7 +602,7 @@ void CPrimeEngine::SegmentWorker::CountInTurn() {
     if (bn_compare(&e.m_primeLimit, &BN_ZERO) != 0 && bn_compare(&e.m_countLimit, &BN_ZERO) == 0) {
       primeRoom = bn_compare(&e.m_primes, &e.m_primeLimit) >= 0
                       ? 0
-                      : uint64_t(Low32(&e.m_primeLimit)) - Low32(&e.m_primes);
+                      : Low64(&e.m_primeLimit) - Low64(&e.m_primes);
     }
     // The counters move once per segment: nobody reads them before the lock
     // is left, and their 1024-bit additions cost more than a callback.

@@ -48,8 +48,8 @@ class CSegmentSearch;
 // callbacks); SetStartValue or SetStartBits; Start; Unlock if Start kept the
 // lock; Wait; then the queries. Reset, SetLimit, SetStartValue and
 // SetStartBits are called only while no worker thread exists. Stop, Abort,
-// GetCounters, GetFlags and IsOverflow may be called from any thread at any
-// time.
+// GetCounters, GetCounters64, GetFlags and IsOverflow may be called from any
+// thread at any time.
 //
 // Wait and IsRunning read the thread array without the lock (Wait cannot
 // hold it: the workers need it to end), and Reset and Start replace that
@@ -150,6 +150,10 @@ class CPrimeEngine {
   // The low 32 bits of the candidates handed out, the calculations and the
   // primes. Returns 0 when any of the three needs more than 32 bits, else 1.
   int GetCounters(uint32_t* handedOut, uint32_t* tested, uint32_t* primes);
+  // The same counters to 64 bits, for totals past 2^32; returns 0 when any
+  // of the three needs more than 64 bits (the values are then their low 64
+  // bits), else 1.
+  int GetCounters64(uint64_t* handedOut, uint64_t* tested, uint64_t* primes);
 
   void GetFlags(int* aborted, int* error);
 

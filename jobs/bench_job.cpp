@@ -1,5 +1,7 @@
 #include "jobs/bench_job.h"
 
+#include <chrono>
+
 #include "jobs/bench_sum.h"
 #include "jobs/job_host.h"
 #include "platform/core/clock.h"
@@ -24,7 +26,7 @@ uint32_t BenchJobProc(void* param) {
   CBenchSum countSum;
   uint32_t countedTests = 0;
   uint32_t remainingTests = loops;
-  uint32_t finishTime = 0;  // 0: the prime limit was not reached
+  BenchFinishStamp finish;  // ms 0: the prime limit was not reached
   int aborted = 0;
   int error = 0;
 
@@ -40,15 +42,16 @@ uint32_t BenchJobProc(void* param) {
     SetLimitForMode(engine, mode, host->m_benchTarget);
     engine.SetOddOnly(1);
     engine.SetRounds(6);
-    if (mode == BENCH_PT) engine.SetFinishCallback(StampFinishTime, &finishTime);
+    if (mode == BENCH_PT) engine.SetFinishCallback(StampFinishTime, &finish);
     if (host->m_benchSync) engine.SetPrimeCallback(AcceptPrime, host);
 
     if (engine.SetStartBits(static_cast<int>(host->m_benchBits), 0)) {
       // Start keeps the engine lock, so the workers wait until Unlock.
       if (engine.Start(host->m_benchThreads, 0)) {
         if (mode == BENCH_TC) host->m_window->SetBenchTimer(host->m_benchTarget * 1000);
-        finishTime = 0;
+        finish = BenchFinishStamp();
         host->m_testStartTime = timeGetTime();
+        const uint64_t startMicroseconds = SteadyMicroseconds();
         // Start has cleared the engine's abort flag: an abort requested just
         // before it is applied now (the lock is ours; it is recursive), and
         // the workers end without testing.
@@ -58,8 +61,13 @@ uint32_t BenchJobProc(void* param) {
         engine.Unlock();
         engine.Wait();
 
+        const bool stamped = finish.ms != 0;
+        const uint64_t end = stamped ? finish.microseconds : SteadyMicroseconds();
+        host->m_testMicroseconds = end - startMicroseconds;
+        host->m_testScoredTime = 0;  // a run without a test count has no score
         if (loops != 0) {
-          uint32_t t = finishTime != 0 ? finishTime : timeGetTime();
+          const uint32_t t = stamped ? finish.ms : timeGetTime();
+          host->m_testScoredTime = t - host->m_testStartTime;
           timeSum.Add(t - host->m_testStartTime);
           uint32_t handedOut = 0;
           uint32_t tested = 0;
@@ -99,6 +107,14 @@ uint32_t BenchJobProc(void* param) {
 int AcceptPrime(const char* /*text*/, void* /*data*/) { return 1; }
 
 int StampFinishTime(void* data) {
-  *static_cast<uint32_t*>(data) = timeGetTime();
+  BenchFinishStamp* stamp = static_cast<BenchFinishStamp*>(data);
+  stamp->ms = timeGetTime();
+  stamp->microseconds = SteadyMicroseconds();
   return 1;
+}
+
+uint64_t SteadyMicroseconds() {
+  using namespace std::chrono;
+  return static_cast<uint64_t>(
+      duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count());
 }

@@ -16,7 +16,17 @@ uint32_t BenchJobProc(void* host);
 // returns 1, so every prime is accepted in ascending order.
 int AcceptPrime(const char* text, void* data);
 
+// When the last prime of a fixed-prime-count test was counted: timeGetTime()
+// and the steady clock's microseconds; ms stays 0 until then.
+struct BenchFinishStamp {
+  uint32_t ms = 0;
+  uint64_t microseconds = 0;
+};
+
 // The finish callback of the fixed-prime-count mode: data is the address of
-// a uint32_t, which receives timeGetTime(). Runs on the worker that counted
-// the last prime, with the engine lock held. Returns 1.
+// a BenchFinishStamp, which receives both clocks. Runs on the worker that
+// counted the last prime, with the engine lock held. Returns 1.
 int StampFinishTime(void* data);
+
+// The steady clock in microseconds: the finer figure of a test's time.
+uint64_t SteadyMicroseconds();

@@ -88,6 +88,13 @@ struct CJobHost {
   std::atomic<uint32_t> m_benchScore{0};
   std::atomic<uint32_t> m_testStartTime{0};
   std::atomic<uint32_t> m_jobStartTime{0};
+  // Of the benchmark test just run, set before its WM_BENCH_UPDATE: the
+  // milliseconds its score counts (to the end of the test; in the
+  // fixed-prime-count mode to its last prime; 0 in a run without a test
+  // count, which has no score), and the same span in microseconds of the
+  // steady clock, for figures finer than the score's.
+  std::atomic<uint32_t> m_testScoredTime{0};
+  std::atomic<uint64_t> m_testMicroseconds{0};
 
   // Set by a job whose engine Start failed (no memory for the run's arrays,
   // or a worker thread that could not be created): the job did not run as

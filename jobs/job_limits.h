@@ -5,7 +5,8 @@
 #pragma once
 
 #include <cstdint>
-#include <thread>
+
+#include "platform/core/processor_count.h"
 
 // What a search does with each prime (the items of the page's output list).
 enum OutputMode {
@@ -63,11 +64,8 @@ inline constexpr int BENCH_SYNC_MIN = 0;
 inline constexpr int BENCH_SYNC_MAX = 1;
 inline constexpr int BENCH_SYNC_DEFAULT = 0;
 
-// The number of processors the system reports, at least 1.
-inline uint32_t ProcessorCount() {
-  const unsigned count = std::thread::hardware_concurrency();
-  return count == 0 ? 1u : static_cast<uint32_t>(count);
-}
+// The number of processors the program may run on, at least 1.
+inline uint32_t ProcessorCount() { return AvailableProcessorCount(); }
 
 // The default number of worker threads on both pages and on the command
 // line: one per processor, but never above the thread maximum, so that a

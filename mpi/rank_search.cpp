@@ -73,8 +73,8 @@ RankCounts CRankSearch::Counts() {
   RankCounts counts;
   counts.milliseconds = timeGetTime() - m_host.m_testStartTime;
   if (m_empty) return counts;
-  uint32_t handedOut = 0;
-  const int fits = m_host.m_engine.GetCounters(&handedOut, &counts.calculations, &counts.primes);
+  uint64_t handedOut = 0;
+  const int fits = m_host.m_engine.GetCounters64(&handedOut, &counts.calculations, &counts.primes);
   int aborted = 0, error = 0;
   m_host.m_engine.GetFlags(&aborted, &error);
   counts.aborted = aborted != 0 || m_host.IsAbortRequested() != 0;

@@ -15,12 +15,12 @@
 
 // What a rank reports at its end.
 struct RankCounts {
-  uint32_t calculations = 0;
-  uint32_t primes = 0;
+  uint64_t calculations = 0;
+  uint64_t primes = 0;
   uint32_t milliseconds = 0;
   bool aborted = false;
   bool failed = false;    // a worker or the job could not start
-  bool overflow = false;  // a counter needed more than 32 bits
+  bool overflow = false;  // a counter needed more than 64 bits
 };
 
 class CRankSearch final : public CJobWindow {

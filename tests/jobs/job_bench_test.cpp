@@ -72,11 +72,13 @@ TEST_F(BenchJobTest, FixedCountScoreIsTheMeanTimeRoundedDown) {
   std::vector<BenchUpdate> updates = window.BenchUpdates();
   ASSERT_EQ(updates.size(), 3u);
   const uint32_t starts[] = {1000, 3000, 5000};
+  const uint32_t scored[] = {1200, 1250, 1260};
   for (size_t i = 0; i < 3; ++i) {
     EXPECT_EQ(updates[i].tested, 20u) << i;  // the count limit, exactly
     EXPECT_EQ(updates[i].countersFit, 1);
     EXPECT_EQ(updates[i].testStartTime, starts[i]);
     EXPECT_EQ(updates[i].jobStartTime, 50u);
+    EXPECT_EQ(updates[i].scoredTime, scored[i]);  // what the window reports the score from
   }
   std::vector<ClockReading> readings = clock.Readings();
   ASSERT_EQ(readings.size(), 7u);
@@ -114,6 +116,10 @@ TEST_P(PrimeCountBenchTest, TimeEndsWhenTheLastPrimeIsCounted) {
     EXPECT_EQ(update.primes, 3u);
     EXPECT_EQ(update.error, 0);
   }
+  // The times to the last prime, not to the update.
+  ASSERT_EQ(window.BenchUpdates().size(), 2u);
+  EXPECT_EQ(window.BenchUpdates()[0].scoredTime, 700u);
+  EXPECT_EQ(window.BenchUpdates()[1].scoredTime, 900u);
 }
 
 INSTANTIATE_TEST_SUITE_P(SyncOffAndOn, PrimeCountBenchTest, ::testing::Values(0, 1));
@@ -326,12 +332,15 @@ INSTANTIATE_TEST_SUITE_P(Lengths, StartBitsBenchTest,
 
 TEST(BenchCallbackTest, StampAndAcceptReturnOne) {
   EXPECT_EQ(AcceptPrime("7", nullptr), 1);
-  uint32_t finishTime = 0;
+  BenchFinishStamp finish;
+  const uint64_t before = SteadyMicroseconds();
   {
     FakeClock clock({4321}, nullptr);
-    EXPECT_EQ(StampFinishTime(&finishTime), 1);
+    EXPECT_EQ(StampFinishTime(&finish), 1);
   }
-  EXPECT_EQ(finishTime, 4321u);
+  EXPECT_EQ(finish.ms, 4321u);
+  EXPECT_GE(finish.microseconds, before);
+  EXPECT_LE(finish.microseconds, SteadyMicroseconds());
 }
 
 }  // namespace

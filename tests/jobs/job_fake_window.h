@@ -34,6 +34,7 @@ struct BenchUpdate {
   int error = 0;
   uint32_t testStartTime = 0;
   uint32_t jobStartTime = 0;
+  uint32_t scoredTime = 0;  // the milliseconds the score counts of the test
 };
 
 class FakeJobWindow : public CJobWindow {

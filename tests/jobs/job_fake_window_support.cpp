@@ -98,6 +98,7 @@ void FakeJobWindow::Handle(const Item& item) {
     engine.GetFlags(&update.aborted, &update.error);
     update.testStartTime = m_host->m_testStartTime;
     update.jobStartTime = m_host->m_jobStartTime;
+    update.scoredTime = m_host->m_testScoredTime;
     std::size_t index;
     {
       std::lock_guard<std::mutex> guard(m_mutex);
