@@ -42,8 +42,7 @@ struct WorkerLink {
 };
 
 class CPrimeEngineTestAccess;
-struct FastRun;
-struct FastSegment;
+class CSegmentSearch;
 
 // One run: Reset; the setters (SetLimit, SetOddOnly, SetRounds, the two
 // callbacks); SetStartValue or SetStartBits; Start; Unlock if Start kept the
@@ -184,26 +183,16 @@ class CPrimeEngine {
   // AddToCounter of a 32-bit increment; returns 1 on a wrap.
   int AddCountToCounter(BigNum* counter, uint32_t increment);
 
-  // The fast path (prime_engine_fast.cpp). StartFastRun prepares the run's
-  // sieve and the reorder slots before any worker exists (0: no memory);
-  // ReleaseFastRun frees them once no worker is left.
-  int StartFastRun(uint32_t threads, const BigNum* start);
-  void ReleaseFastRun();
-  static uint32_t FastWorkerProc(void* param);
-  // Hands in the worker's segment (when it holds one and failed is 0),
-  // delivers what is now in turn, and takes the next segment: 1 when
-  // segment holds a new one, 0 when the worker is to end.
-  int ExchangeSegment(int index, FastSegment* segment, int failed);
-  // With m_lock held: 1 a segment taken, 0 nothing left below the end or
-  // the count limit, -1 no free slot until the oldest segment is counted.
-  int TakeSegment(FastSegment* segment);
-  // With m_lock held: counts and delivers the completed segments in turn.
-  void DeliverSegments();
-  // With m_lock held: the run has counted everything it handed out.
-  void FinishFastRun();
+  // The worker of TEST_FAST and its exchanges with the run's CSegmentSearch
+  // (prime_engine.cpp).
+  class SegmentWorker;
+  // With m_lock held, when a limit is reached or every candidate handed out
+  // is counted: stops the run and calls the finish callback, unless the run
+  // is stopped or has failed already.
+  void FinishRun();
 
-  // Releases the thread handles (waiting for threads that still end) and
-  // both per-run arrays.
+  // Releases the thread handles (waiting for threads that still end), the
+  // per-run arrays and the segment search.
   void ReleaseRun();
   // Sets the turn event of the worker whose record is the oldest, if any.
   // With m_lock held.
@@ -248,5 +237,5 @@ class CPrimeEngine {
   int32_t m_hasEnd;
   BigNum m_end;  // with m_hasEnd: candidates are handed out only below it
   uint32_t m_sieveLimit;
-  FastRun* m_fast;  // the per-run state of TEST_FAST, else null
+  CSegmentSearch* m_search;  // the run's hand-out, sieve and reorder slots with TEST_FAST, else null
 };

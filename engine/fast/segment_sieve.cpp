@@ -1,4 +1,4 @@
-#include "engine/segment_sieve.h"
+#include "engine/fast/segment_sieve.h"
 
 #include <cmath>
 #include <cstring>

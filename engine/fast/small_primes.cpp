@@ -1,4 +1,4 @@
-#include "engine/small_primes.h"
+#include "engine/fast/small_primes.h"
 
 #include <cstring>
 #include <mutex>

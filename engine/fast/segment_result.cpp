@@ -1,4 +1,4 @@
-#include "engine/segment_result.h"
+#include "engine/fast/segment_result.h"
 
 #include <cstdlib>
 

@@ -6,7 +6,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "engine/small_primes.h"
+#include "engine/fast/small_primes.h"
 #include "words/mw_words.h"
 
 // The sieving primes of one run and the residues of the run's base value

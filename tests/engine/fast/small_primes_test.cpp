@@ -1,5 +1,5 @@
 // The sieving primes and their division-free reductions.
-#include "engine/small_primes.h"
+#include "engine/fast/small_primes.h"
 
 #include <gtest/gtest.h>
 
