@@ -251,7 +251,7 @@ int CPrimeEngine::Start(uint32_t threads, int releaseLock) {
   ReleaseRun();
   BigNum start;
   bool fast = false;
-  SegmentSearchSetup setup{threads, &start, 0, 0, &m_stop, &m_error};
+  SegmentSearchSetup setup{threads, &start, 0, 0, &m_stop, &m_error, nullptr, 0};
   {
     CriticalSectionLock hold(m_lock);
     m_stop = 0;
@@ -265,6 +265,8 @@ int CPrimeEngine::Start(uint32_t threads, int releaseLock) {
     fast = m_strategy == TEST_FAST;
     setup.sieveLimit = m_sieveLimit;
     setup.countLimit = Low64(&m_countLimit);
+    setup.end = m_hasEnd ? &m_end : nullptr;
+    setup.withTexts = m_primeCallback ? 1 : 0;
   }
   // No worker exists yet; the threads created below see the product or the
   // segment search.

@@ -1,0 +1,137 @@
+#include "engine/fast/wheel_strategy.h"
+
+#include <cmath>
+
+#include "bignum/bignum.h"
+#include "engine/fast/segment_search.h"
+#include "engine/wheel/wheel_sieve.h"
+
+namespace {
+
+constexpr uint64_t TOP = ~uint64_t(0);
+
+// The shared table's bound: 2^26 (3.9 million primes, 16 MB, made in some
+// 20 ms); past it each sieve's own feed makes the rest at each start (near
+// 10^18 in 0.08 s, beside the start's 0.2 s of divisions), as a table to
+// 2^32 would take 813 MB and half a second before the first segment.
+constexpr uint32_t TABLE_BOUND_CAP = 1u << 26;
+
+// The memory of all the run's sieves together: each keeps 8 bytes per
+// sieving prime that has a multiple left in its segment, that is about
+// every prime below the shorter of the segment's length and sqrt(last).
+constexpr double SIEVES_MEMORY = 2.0 * (1u << 30);
+
+// A segment's numbers without texts: 256 sqrt(x) keeps the start (a
+// division per sieving prime, some 5 ns each) under a few percent of the
+// sieving (0.1 to 0.7 ns a number from 10^10 to 10^18); at least 2^20
+// (30 microseconds of sieving, beside a hand-out's microsecond).
+constexpr uint64_t START_SHARE = 256;
+constexpr uint64_t LEAST_NUMBERS = uint64_t(1) << 20;
+// With every prime's text waiting in a slot until its turn: 8 sqrt(x)
+// numbers between 2^21 and 2^22 (at most some 200,000 primes, a few MB of
+// text a slot). Near 10^18 the start then costs some 60 ns a candidate,
+// near 2^64 250 ns: still below the 400 ns of the test it replaces.
+constexpr uint64_t TEXT_SHARE = 8;
+constexpr uint64_t TEXT_LEAST_NUMBERS = uint64_t(1) << 21;
+constexpr uint64_t TEXT_MOST_NUMBERS = uint64_t(1) << 22;
+// The tail of a bounded run shrinks to no less than this (as the segment
+// sieve's segments shrink to 8192 candidates).
+constexpr uint64_t SHORTEST_NUMBERS = uint64_t(1) << 16;
+// The hand-out counts a segment's candidates in 32 bits.
+constexpr uint64_t MOST_CANDIDATES = uint64_t(1) << 31;
+
+// The value of x when it is at least 0 and below 2^64.
+bool Word(const BigNum* x, uint64_t* value) {
+  if (x->sign != 1 || bn_bit_length(x) > 64) return false;
+  uint64_t v = 0;
+  for (int i = x->count - 1; i >= 0; --i) v = v << 16 | x->limbs[i];
+  *value = v;
+  return true;
+}
+
+// The numbers m whose sieving primes below m (about m / (ln m - 1) of
+// them, 8 bytes each) fit in bytes.
+uint64_t NumbersWithin(double bytes) {
+  uint64_t m = LEAST_NUMBERS;
+  while (m < (uint64_t(1) << 36) && 8.0 * double(2 * m) / (std::log(double(2 * m)) - 1) <= bytes) m *= 2;
+  return m;
+}
+
+uint64_t Clamp(uint64_t v, uint64_t least, uint64_t most) { return v < least ? least : v > most ? most : v; }
+
+}  // namespace
+
+int WheelStrategy::Prepare(const BigNum* start, const BigNum* end, uint64_t countLimit, uint32_t workers,
+                           int withTexts) {
+  uint64_t first;
+  m_active = start->sign != 1 || Word(start, &first) ? 1 : 0;
+  if (!m_active) return 1;
+  if (start->sign != 1) first = 0;
+  m_withTexts = withTexts;
+  m_memoryNumbers = NumbersWithin(SIEVES_MEMORY / (workers ? workers : 1));
+  // The largest candidate below 2^64: before the end, within the count
+  // limit (at most two numbers a candidate), or 2^64 - 1.
+  uint64_t last = TOP;
+  uint64_t endValue;
+  if (end && Word(end, &endValue)) last = endValue > 0 ? endValue - 1 : 0;
+  if (countLimit != 0 && countLimit <= (TOP - first) / 2) {
+    const uint64_t bounded = first + 2 * countLimit;
+    if (bounded < last) last = bounded;
+  }
+  uint32_t bound = SievingPrimeBound(last);
+  if (bound > TABLE_BOUND_CAP) bound = TABLE_BOUND_CAP;
+  return m_table.Build(bound) ? 1 : 0;
+}
+
+int WheelStrategy::Covers(const BigNum* next, uint64_t* value) const {
+  return m_active && Word(next, value) ? 1 : 0;
+}
+
+int WheelStrategy::Covers(const SegmentTask& segment) const {
+  if (!m_active) return 0;
+  for (int i = 1; i < MW_MAX_WORDS; ++i) {
+    if (segment.first[i] != 0) return 0;
+  }
+  return 1;
+}
+
+uint32_t WheelStrategy::SegmentLength(uint64_t next, uint32_t step) const {
+  const uint64_t root = SievingPrimeBound(next) + uint64_t(1);
+  const uint64_t numbers = m_withTexts ? Clamp(TEXT_SHARE * root, TEXT_LEAST_NUMBERS, TEXT_MOST_NUMBERS)
+                                       : Clamp(START_SHARE * root, LEAST_NUMBERS,
+                                               m_memoryNumbers > LEAST_NUMBERS ? m_memoryNumbers : LEAST_NUMBERS);
+  uint64_t count = numbers / step;
+  if (count > MOST_CANDIDATES) count = MOST_CANDIDATES;
+  // next, next + step, ... up to 2^64 - 1 at most.
+  const uint64_t within = (TOP - next) / step;
+  if (within < count) count = within + 1;
+  return static_cast<uint32_t>(count);
+}
+
+uint32_t WheelStrategy::ShortestSegment(uint64_t next, uint32_t step) const {
+  // 8 numbers per sieving prime: a start of a division each (5 ns) against
+  // the sieving of 8 numbers (1 to 6 ns); about 8 sqrt(x) / ln sqrt(x).
+  const double root = double(SievingPrimeBound(next)) + 2;
+  const uint64_t numbers = Clamp(uint64_t(8 * root / std::log(root)), SHORTEST_NUMBERS, MOST_CANDIDATES);
+  const uint32_t longest = SegmentLength(next, step);
+  const uint64_t count = numbers / step;
+  return count < longest ? static_cast<uint32_t>(count) : longest;
+}
+
+int WheelStrategy::Decide(const SegmentTask& segment, WheelSieve* sieve, SegmentResult* result, int withTexts,
+                          const std::atomic<int32_t>* stop, const std::atomic<int32_t>* error) const {
+  const uint64_t first = segment.first[0];
+  const uint64_t last = first + uint64_t(segment.count - 1) * segment.step;
+  const uint32_t shift = segment.step == 2 ? 1 : 0;
+  result->candidates = segment.count;
+  if (!sieve->Start(first, last, segment.step, &m_table)) return 0;
+  int complete = 1;
+  while (complete && !stop->load() && !error->load() && sieve->Next()) {
+    sieve->ForEachPrime([&](uint64_t p) {
+      if (!complete) return;
+      const uint32_t index = static_cast<uint32_t>((p - first) >> shift);
+      complete = SegmentResultAddPrime(result, index, withTexts ? &p : nullptr, 1);
+    });
+  }
+  return complete && !sieve->Failed() ? 1 : 0;
+}

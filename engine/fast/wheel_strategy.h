@@ -1,0 +1,62 @@
+// The fast path below 2^64: a segment's candidates decided by the wheel
+// sieve alone (engine/wheel/), which proves every number below 2^64 prime or
+// composite with the sieving primes up to its square root. Segments of
+// candidates at 2^64 and above keep the segment sieve and the word
+// arithmetic's test; a segment never straddles 2^64.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "bignum/bn_record.h"
+#include "engine/fast/segment_result.h"
+#include "engine/wheel/sieving_prime_table.h"
+
+class WheelSieve;
+struct SegmentTask;
+
+// Prepared once per run before the workers exist, then read-only: any
+// worker may call SegmentLength, Covers and Decide at once (each with its
+// own WheelSieve and result).
+class WheelStrategy {
+ public:
+  // The run's start (at least 0 to be covered), its end (null: none) and
+  // count limit (0: none), its workers, and whether every prime's text is
+  // made (longer segments when not: nothing waits in the slots but counts).
+  // Makes the shared table of sieving primes up to the square root of the
+  // run's largest candidate below 2^64 (at most 2^26: past it each sieve
+  // makes its own). Returns 0 when memory is short.
+  int Prepare(const BigNum* start, const BigNum* end, uint64_t countLimit, uint32_t workers, int withTexts);
+
+  // 1, with *value set to next, when the candidate next is at least 0 and
+  // below 2^64 and the run decides it by the wheel sieve.
+  int Covers(const BigNum* next, uint64_t* value) const;
+  // 1 when segment (of candidates at least 0) was taken where Covers held.
+  int Covers(const SegmentTask& segment) const;
+
+  // The candidates of a segment from next (Covers), with step 1 or 2: as
+  // many as make the sieve's start (a division per sieving prime) small
+  // beside its sieving, within the run's memory for the sieves, never past
+  // 2^64 - 1. At least 1.
+  uint32_t SegmentLength(uint64_t next, uint32_t step) const;
+
+  // The shortest segment worth its start from next, for the segments that
+  // shrink near a bounded run's end: the more sieving primes, the longer
+  // (near 2^64 a segment of a billion numbers costs as much to start as to
+  // sieve). At least 1.
+  uint32_t ShortestSegment(uint64_t next, uint32_t step) const;
+
+  // Decides segment (below 2^64, taken where Covers held) with sieve, the
+  // worker's own, into result (cleared): its candidates, the positions of
+  // its primes and, with withTexts, their texts. Between the sieve's
+  // segments a stop or an error (either flag set) ends it early; the owner
+  // counts nothing more then. Returns 0 when memory is short.
+  int Decide(const SegmentTask& segment, WheelSieve* sieve, SegmentResult* result, int withTexts,
+             const std::atomic<int32_t>* stop, const std::atomic<int32_t>* error) const;
+
+ private:
+  int m_active = 0;
+  int m_withTexts = 0;
+  uint64_t m_memoryNumbers = 0;  // the longest segment, in numbers, the sieves' memory allows
+  SievingPrimeTable m_table;
+};

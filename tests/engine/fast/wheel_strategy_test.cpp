@@ -1,0 +1,148 @@
+// The wheel sieve's segments in the segment search, through its seam: below
+// 2^64 long segments that end at 2^64 - 1 at the latest, the segment sieve's
+// from 2^64 on, tails that shrink no further than a start is worth, and the
+// segments' primes decided by the wheel sieve.
+#include <gmp.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "bignum/bignum.h"
+#include "engine/fast/segment_search.h"
+#include "tests/engine/engine_gmp_text.h"
+
+namespace {
+
+struct Owner {
+  std::atomic<int32_t> stop{0};
+  std::atomic<int32_t> error{0};
+  BigNum next;
+  BigNum end;
+  bool hasEnd = false;
+  CSegmentSearch search;
+
+  void Prepare(uint32_t workers, const std::string& start, const std::string& endText, uint64_t countLimit,
+               int withTexts) {
+    ASSERT_EQ(bn_from_decimal(&next, start.c_str(), 1024), BN_OK);
+    hasEnd = !endText.empty();
+    if (hasEnd) {
+      ASSERT_EQ(bn_from_decimal(&end, endText.c_str(), 1024), BN_OK);
+    }
+    SegmentSearchSetup setup{workers, &next, 0, countLimit, &stop, &error, hasEnd ? &end : nullptr, withTexts};
+    ASSERT_EQ(search.Prepare(setup), 1);
+  }
+
+  // Takes a segment with odd-only stepping and moves next past it; false
+  // when nothing is left.
+  bool TakeNext(SegmentTask* segment) {
+    if (search.Take(0, HandOutPoint{&next, 1, hasEnd ? &end : nullptr}, segment) != CSegmentSearch::TAKEN) {
+      return false;
+    }
+    BigNum moved;
+    bn_set_u32(&moved, segment->count);
+    if (segment->step == 2) bn_add(&moved, &moved, &moved);
+    bn_add(&next, &next, &moved);
+    return true;
+  }
+
+  SegmentTask Take() {
+    SegmentTask segment{};
+    EXPECT_TRUE(TakeNext(&segment));
+    return segment;
+  }
+};
+
+uint64_t Low(const SegmentTask& segment) { return segment.first[0]; }
+
+TEST(WheelStrategyTest, SegmentsBelowTwoToTheSixtyFourEndThere) {
+  Owner owner;
+  ASSERT_NO_FATAL_FAILURE(owner.Prepare(4, PowerOfTwoText(64, -1001), "", 0, 0));
+  const SegmentTask below = owner.Take();
+  EXPECT_EQ(below.step, 2u);
+  EXPECT_EQ(below.count, 501u);  // 2^64 - 1001, ..., 2^64 - 1
+  for (int i = 1; i < MW_MAX_WORDS; ++i) ASSERT_EQ(below.first[i], 0u);
+  EXPECT_EQ(Low(below) + 2 * (below.count - 1), ~uint64_t(0));
+  const SegmentTask above = owner.Take();
+  EXPECT_EQ(above.first[0], 1u);  // 2^64 + 1
+  EXPECT_EQ(above.first[1], 1u);
+  EXPECT_LE(above.count, 65536u);  // the segment sieve's length
+}
+
+// Without texts a segment near 10^12 holds hundreds of millions of
+// candidates; with them a few million at most, so a slot's text stays
+// small; near 10^18 a bounded run's tail shrinks no further than its start
+// (0.2 s of divisions) is worth, not to a share of 8 workers.
+TEST(WheelStrategyTest, SegmentLengthsByMagnitudeAndTexts) {
+  Owner counting;
+  ASSERT_NO_FATAL_FAILURE(counting.Prepare(1, "1000000000001", "", 0, 0));
+  EXPECT_GE(counting.Take().count, 100000000u);
+  Owner texts;
+  ASSERT_NO_FATAL_FAILURE(texts.Prepare(1, "1000000000001", "", 0, 1));
+  const uint32_t withTexts = texts.Take().count;
+  EXPECT_GE(withTexts, 1u << 20);
+  EXPECT_LE(withTexts, 1u << 22);
+  Owner tail;
+  ASSERT_NO_FATAL_FAILURE(tail.Prepare(8, "1000000000000000001", "1000000000400000001", 0, 0));
+  EXPECT_GE(tail.Take().count, 100000000u);  // not 200000000 / 16
+}
+
+// A segment's primes by the wheel sieve: every candidate decided, the
+// positions of the primes and their texts, against GMP.
+TEST(WheelStrategyTest, DecidesASegmentsCandidates) {
+  Owner owner;
+  ASSERT_NO_FATAL_FAILURE(owner.Prepare(1, "999999999999", "1000003000001", 0, 1));
+  CSegmentSearch::Scratch scratch(owner.search);
+  ASSERT_EQ(scratch.IsReady(), 1);
+  uint64_t first = 999999999999ull;
+  std::vector<std::string> texts;
+  std::vector<uint64_t> positions;
+  SegmentTask segment;
+  int segments = 0;
+  while (owner.TakeNext(&segment)) {
+    ++segments;
+    ASSERT_EQ(owner.search.Decide(segment, &scratch, 4, 1), 1);
+    owner.search.HandIn(segment);
+    const SegmentResult* result = owner.search.InTurn();
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->candidates, segment.count);
+    const char* text = result->texts;
+    for (uint32_t i = 0; i < result->primeCount; ++i) {
+      texts.push_back(text);
+      text += texts.back().size() + 1;
+      positions.push_back(Low(segment) + 2ull * result->primeIndex[i] - first);
+    }
+    owner.search.Counted();
+  }
+  EXPECT_GE(segments, 2);
+  std::vector<std::string> expected;
+  std::vector<uint64_t> expectedPositions;
+  mpz_t v;
+  mpz_init_set_str(v, "999999999999", 10);
+  for (uint64_t d = 0; d < 3000002; d += 2, mpz_add_ui(v, v, 2)) {
+    if (mpz_probab_prime_p(v, 30) == 0) continue;
+    std::vector<char> digits(mpz_sizeinbase(v, 10) + 2);
+    expected.push_back(mpz_get_str(digits.data(), 10, v));
+    expectedPositions.push_back(d);
+  }
+  mpz_clear(v);
+  EXPECT_EQ(texts, expected);
+  EXPECT_EQ(positions, expectedPositions);
+}
+
+// A stop ends a long segment between the sieve's segments.
+TEST(WheelStrategyTest, AStopEndsALongSegment) {
+  Owner owner;
+  ASSERT_NO_FATAL_FAILURE(owner.Prepare(1, "1000000000001", "", 0, 0));
+  CSegmentSearch::Scratch scratch(owner.search);
+  const SegmentTask segment = owner.Take();
+  ASSERT_GT(segment.count, 100000000u);  // a second of sieving, minutes under a sanitizer
+  owner.stop = 1;
+  EXPECT_EQ(owner.search.Decide(segment, &scratch, 4, 0), 1);
+  owner.search.HandIn(segment);
+  ASSERT_NE(owner.search.InTurn(), nullptr);
+  EXPECT_EQ(owner.search.InTurn()->primeCount, 0u);  // not the 4 million of the whole segment
+}
+
+}  // namespace
