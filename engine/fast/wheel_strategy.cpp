@@ -67,6 +67,7 @@ int WheelStrategy::Prepare(const BigNum* start, const BigNum* end, uint64_t coun
   m_active = start->sign != 1 || Word(start, &first) ? 1 : 0;
   if (!m_active) return 1;
   if (start->sign != 1) first = 0;
+  m_first = first;
   m_withTexts = withTexts;
   m_memoryNumbers = NumbersWithin(SIEVES_MEMORY / (workers ? workers : 1));
   // The largest candidate below 2^64: before the end, within the count
@@ -95,27 +96,45 @@ int WheelStrategy::Covers(const SegmentTask& segment) const {
   return 1;
 }
 
-uint32_t WheelStrategy::SegmentLength(uint64_t next, uint32_t step) const {
+uint64_t WheelStrategy::LongestNumbers(uint64_t next) const {
   const uint64_t root = SievingPrimeBound(next) + uint64_t(1);
-  const uint64_t numbers = m_withTexts ? Clamp(TEXT_SHARE * root, TEXT_LEAST_NUMBERS, TEXT_MOST_NUMBERS)
-                                       : Clamp(START_SHARE * root, LEAST_NUMBERS,
-                                               m_memoryNumbers > LEAST_NUMBERS ? m_memoryNumbers : LEAST_NUMBERS);
+  if (m_withTexts) return Clamp(TEXT_SHARE * root, TEXT_LEAST_NUMBERS, TEXT_MOST_NUMBERS);
+  return Clamp(START_SHARE * root, LEAST_NUMBERS, m_memoryNumbers > LEAST_NUMBERS ? m_memoryNumbers : LEAST_NUMBERS);
+}
+
+uint64_t WheelStrategy::ShortestNumbers(uint64_t next) const {
+  // 8 numbers per sieving prime: a start of a division each (5 ns) against
+  // the sieving of 8 numbers (1 to 6 ns); about 8 sqrt(x) / ln sqrt(x).
+  const double root = double(SievingPrimeBound(next)) + 2;
+  const uint64_t numbers = Clamp(uint64_t(8 * root / std::log(root)), SHORTEST_NUMBERS, uint64_t(1) << 33);
+  const uint64_t longest = LongestNumbers(next);
+  return numbers < longest ? numbers : longest;
+}
+
+// numbers / step candidates from next, within the hand-out's 32 bits and
+// up to 2^64 - 1.
+uint32_t WheelStrategy::Candidates(uint64_t next, uint64_t numbers, uint32_t step) {
   uint64_t count = numbers / step;
   if (count > MOST_CANDIDATES) count = MOST_CANDIDATES;
-  // next, next + step, ... up to 2^64 - 1 at most.
+  if (count == 0) count = 1;
   const uint64_t within = (TOP - next) / step;
   if (within < count) count = within + 1;
   return static_cast<uint32_t>(count);
 }
 
+uint32_t WheelStrategy::SegmentLength(uint64_t next, uint32_t step) const {
+  // From the run's start the segments grow by a quarter of the way covered
+  // (from the shortest worth a start): the first primes come soon, and a
+  // run that a prime limit ends early has sieved little past it.
+  const uint64_t covered = next - m_first;
+  const uint64_t shortest = ShortestNumbers(next);
+  const uint64_t grown = covered / 4 > shortest ? covered / 4 : shortest;
+  const uint64_t longest = LongestNumbers(next);
+  return Candidates(next, grown < longest ? grown : longest, step);
+}
+
 uint32_t WheelStrategy::ShortestSegment(uint64_t next, uint32_t step) const {
-  // 8 numbers per sieving prime: a start of a division each (5 ns) against
-  // the sieving of 8 numbers (1 to 6 ns); about 8 sqrt(x) / ln sqrt(x).
-  const double root = double(SievingPrimeBound(next)) + 2;
-  const uint64_t numbers = Clamp(uint64_t(8 * root / std::log(root)), SHORTEST_NUMBERS, MOST_CANDIDATES);
-  const uint32_t longest = SegmentLength(next, step);
-  const uint64_t count = numbers / step;
-  return count < longest ? static_cast<uint32_t>(count) : longest;
+  return Candidates(next, ShortestNumbers(next), step);
 }
 
 int WheelStrategy::Decide(const SegmentTask& segment, WheelSieve* sieve, SegmentResult* result, int withTexts,

@@ -36,8 +36,9 @@ class WheelStrategy {
 
   // The candidates of a segment from next (Covers), with step 1 or 2: as
   // many as make the sieve's start (a division per sieving prime) small
-  // beside its sieving, within the run's memory for the sieves, never past
-  // 2^64 - 1. At least 1.
+  // beside its sieving, within the run's memory for the sieves and the
+  // slots' texts, growing from the run's start on; never past 2^64 - 1.
+  // At least 1.
   uint32_t SegmentLength(uint64_t next, uint32_t step) const;
 
   // The shortest segment worth its start from next, for the segments that
@@ -55,7 +56,14 @@ class WheelStrategy {
              const std::atomic<int32_t>* stop, const std::atomic<int32_t>* error) const;
 
  private:
+  // Numbers of the longest segment from next, and of the shortest one
+  // worth a start (at most the longest).
+  uint64_t LongestNumbers(uint64_t next) const;
+  uint64_t ShortestNumbers(uint64_t next) const;
+  static uint32_t Candidates(uint64_t next, uint64_t numbers, uint32_t step);
+
   int m_active = 0;
+  uint64_t m_first = 0;          // the run's first candidate of at least 0
   int m_withTexts = 0;
   uint64_t m_memoryNumbers = 0;  // the longest segment, in numbers, the sieves' memory allows
   SievingPrimeTable m_table;

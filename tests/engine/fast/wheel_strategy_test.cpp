@@ -52,6 +52,19 @@ struct Owner {
     EXPECT_TRUE(TakeNext(&segment));
     return segment;
   }
+
+  // Takes segments until one holds at least least candidates, or until
+  // takes of them, each but the last handed in undecided and counted (so
+  // the slots stay free); returns the last.
+  SegmentTask TakeGrown(uint32_t least, int takes) {
+    SegmentTask segment = Take();
+    for (int k = 1; k < takes && segment.count < least; ++k) {
+      search.HandIn(segment);
+      while (search.InTurn()) search.Counted();
+      segment = Take();
+    }
+    return segment;
+  }
 };
 
 uint64_t Low(const SegmentTask& segment) { return segment.first[0]; }
@@ -70,19 +83,23 @@ TEST(WheelStrategyTest, SegmentsBelowTwoToTheSixtyFourEndThere) {
   EXPECT_LE(above.count, 65536u);  // the segment sieve's length
 }
 
-// Without texts a segment near 10^12 holds hundreds of millions of
-// candidates; with them a few million at most, so a slot's text stays
-// small; near 10^18 a bounded run's tail shrinks no further than its start
-// (0.2 s of divisions) is worth, not to a share of 8 workers.
+// The segments grow from a run's start; without texts a segment near 10^12
+// then holds over a hundred million candidates, with them a few million at
+// most, so a slot's text stays small; near 10^18 a bounded run's tail
+// shrinks no further than its start (0.2 s of divisions) is worth, not to
+// a share of 8 workers.
 TEST(WheelStrategyTest, SegmentLengthsByMagnitudeAndTexts) {
   Owner counting;
   ASSERT_NO_FATAL_FAILURE(counting.Prepare(1, "1000000000001", "", 0, 0));
-  EXPECT_GE(counting.Take().count, 100000000u);
+  EXPECT_LE(counting.TakeGrown(0, 1).count, 1u << 20);  // the first
+  Owner grown;
+  ASSERT_NO_FATAL_FAILURE(grown.Prepare(1, "1000000000001", "", 0, 0));
+  EXPECT_GE(grown.TakeGrown(100000000u, 60).count, 100000000u);
   Owner texts;
   ASSERT_NO_FATAL_FAILURE(texts.Prepare(1, "1000000000001", "", 0, 1));
-  const uint32_t withTexts = texts.Take().count;
+  const uint32_t withTexts = texts.TakeGrown(~0u, 60).count;
   EXPECT_GE(withTexts, 1u << 20);
-  EXPECT_LE(withTexts, 1u << 22);
+  EXPECT_LE(withTexts, 1u << 21);
   Owner tail;
   ASSERT_NO_FATAL_FAILURE(tail.Prepare(8, "1000000000000000001", "1000000000400000001", 0, 0));
   EXPECT_GE(tail.Take().count, 100000000u);  // not 200000000 / 16
@@ -136,7 +153,7 @@ TEST(WheelStrategyTest, AStopEndsALongSegment) {
   Owner owner;
   ASSERT_NO_FATAL_FAILURE(owner.Prepare(1, "1000000000001", "", 0, 0));
   CSegmentSearch::Scratch scratch(owner.search);
-  const SegmentTask segment = owner.Take();
+  const SegmentTask segment = owner.TakeGrown(100000000u, 60);
   ASSERT_GT(segment.count, 100000000u);  // a second of sieving, minutes under a sanitizer
   owner.stop = 1;
   EXPECT_EQ(owner.search.Decide(segment, &scratch, 4, 0), 1);
