@@ -27,13 +27,15 @@ constexpr double SIEVES_MEMORY = 2.0 * (1u << 30);
 // (30 microseconds of sieving, beside a hand-out's microsecond).
 constexpr uint64_t START_SHARE = 256;
 constexpr uint64_t LEAST_NUMBERS = uint64_t(1) << 20;
-// With every prime's text waiting in a slot until its turn: 8 sqrt(x)
-// numbers between 2^21 and 2^22 (at most some 200,000 primes, a few MB of
-// text a slot). Near 10^18 the start then costs some 60 ns a candidate,
-// near 2^64 250 ns: still below the 400 ns of the test it replaces.
+// With every prime's line waiting in a slot until its turn: 8 sqrt(x)
+// numbers between 2^20 and 2^22 (at most some 100,000 lines, 2 MB a slot).
+// Near 10^18 the start then costs some 60 ns a number, beside the 190 ns
+// of the segment sieve and the test; near 10^19 as much, so from there on
+// the lines' segments stay with them.
 constexpr uint64_t TEXT_SHARE = 8;
-constexpr uint64_t TEXT_LEAST_NUMBERS = uint64_t(1) << 21;
+constexpr uint64_t TEXT_LEAST_NUMBERS = uint64_t(1) << 20;
 constexpr uint64_t TEXT_MOST_NUMBERS = uint64_t(1) << 22;
+constexpr uint64_t TEXT_LAST = 10000000000000000000ull;
 // The tail of a bounded run shrinks to no less than this (as the segment
 // sieve's segments shrink to 8192 candidates).
 constexpr uint64_t SHORTEST_NUMBERS = uint64_t(1) << 16;
@@ -69,6 +71,11 @@ int WheelStrategy::Prepare(const BigNum* start, const BigNum* end, uint64_t coun
   if (start->sign != 1) first = 0;
   m_first = first;
   m_withTexts = withTexts;
+  m_coverLast = withTexts ? TEXT_LAST : TOP;
+  if (first > m_coverLast) {
+    m_active = 0;
+    return 1;
+  }
   m_memoryNumbers = NumbersWithin(SIEVES_MEMORY / (workers ? workers : 1));
   // The largest candidate below 2^64: before the end, within the count
   // limit (at most two numbers a candidate), or 2^64 - 1.
@@ -85,7 +92,7 @@ int WheelStrategy::Prepare(const BigNum* start, const BigNum* end, uint64_t coun
 }
 
 int WheelStrategy::Covers(const BigNum* next, uint64_t* value) const {
-  return m_active && Word(next, value) ? 1 : 0;
+  return m_active && Word(next, value) && *value <= m_coverLast ? 1 : 0;
 }
 
 int WheelStrategy::Covers(const SegmentTask& segment) const {
@@ -93,7 +100,7 @@ int WheelStrategy::Covers(const SegmentTask& segment) const {
   for (int i = 1; i < MW_MAX_WORDS; ++i) {
     if (segment.first[i] != 0) return 0;
   }
-  return 1;
+  return segment.first[0] <= m_coverLast ? 1 : 0;
 }
 
 uint64_t WheelStrategy::LongestNumbers(uint64_t next) const {
@@ -112,12 +119,12 @@ uint64_t WheelStrategy::ShortestNumbers(uint64_t next) const {
 }
 
 // numbers / step candidates from next, within the hand-out's 32 bits and
-// up to 2^64 - 1.
-uint32_t WheelStrategy::Candidates(uint64_t next, uint64_t numbers, uint32_t step) {
+// up to the last number covered.
+uint32_t WheelStrategy::Candidates(uint64_t next, uint64_t numbers, uint32_t step) const {
   uint64_t count = numbers / step;
   if (count > MOST_CANDIDATES) count = MOST_CANDIDATES;
   if (count == 0) count = 1;
-  const uint64_t within = (TOP - next) / step;
+  const uint64_t within = (m_coverLast - next) / step;
   if (within < count) count = within + 1;
   return static_cast<uint32_t>(count);
 }

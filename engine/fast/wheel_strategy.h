@@ -2,7 +2,10 @@
 // sieve alone (engine/wheel/), which proves every number below 2^64 prime or
 // composite with the sieving primes up to its square root. Segments of
 // candidates at 2^64 and above keep the segment sieve and the word
-// arithmetic's test; a segment never straddles 2^64.
+// arithmetic's test; a segment never straddles 2^64. (When every prime's
+// text is kept, the segments must be short, and from 10^19 on a short
+// wheel segment's start costs more than the test: those stay with the
+// segment sieve too.)
 #pragma once
 
 #include <atomic>
@@ -29,7 +32,8 @@ class WheelStrategy {
   int Prepare(const BigNum* start, const BigNum* end, uint64_t countLimit, uint32_t workers, int withTexts);
 
   // 1, with *value set to next, when the candidate next is at least 0 and
-  // below 2^64 and the run decides it by the wheel sieve.
+  // below 2^64 (10^19 when texts are kept) and the run decides it by the
+  // wheel sieve.
   int Covers(const BigNum* next, uint64_t* value) const;
   // 1 when segment (of candidates at least 0) was taken where Covers held.
   int Covers(const SegmentTask& segment) const;
@@ -60,10 +64,11 @@ class WheelStrategy {
   // worth a start (at most the longest).
   uint64_t LongestNumbers(uint64_t next) const;
   uint64_t ShortestNumbers(uint64_t next) const;
-  static uint32_t Candidates(uint64_t next, uint64_t numbers, uint32_t step);
+  uint32_t Candidates(uint64_t next, uint64_t numbers, uint32_t step) const;
 
   int m_active = 0;
   uint64_t m_first = 0;          // the run's first candidate of at least 0
+  uint64_t m_coverLast = 0;      // the last number its segments take
   int m_withTexts = 0;
   uint64_t m_memoryNumbers = 0;  // the longest segment, in numbers, the sieves' memory allows
   SievingPrimeTable m_table;

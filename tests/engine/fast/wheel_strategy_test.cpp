@@ -83,6 +83,19 @@ TEST(WheelStrategyTest, SegmentsBelowTwoToTheSixtyFourEndThere) {
   EXPECT_LE(above.count, 65536u);  // the segment sieve's length
 }
 
+// With every prime's text kept, the wheel's segments end at 10^19, where a
+// short segment's start would cost more than the segment sieve's test.
+TEST(WheelStrategyTest, SegmentsWithTextsEndAtTenToTheNineteen) {
+  Owner owner;
+  ASSERT_NO_FATAL_FAILURE(owner.Prepare(4, "9999999999999998001", "", 0, 1));
+  const SegmentTask below = owner.Take();
+  EXPECT_EQ(below.count, 1000u);  // 10^19 - 1999, ..., 10^19 - 1
+  EXPECT_EQ(Low(below) + 2 * (below.count - 1), 9999999999999999999ull);
+  const SegmentTask above = owner.Take();
+  EXPECT_EQ(Low(above), 10000000000000000001ull);
+  EXPECT_LE(above.count, 65536u);  // the segment sieve's length
+}
+
 // The segments grow from a run's start; without texts a segment near 10^12
 // then holds over a hundred million candidates, with them a few million at
 // most, so a slot's text stays small; near 10^18 a bounded run's tail
