@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -37,11 +38,27 @@ class ChildProcess {
   // or 128 + the signal that ended the process.
   int Finish();
 
+  // Finish, for at most limit: false when the program still runs then (what
+  // it wrote so far is kept; Finish or Kill may follow). The end is seen as
+  // both streams closing, which the program does only by ending.
+  bool FinishWithin(std::chrono::milliseconds limit, int* status);
+
+  // Ends a program that outlived its bound: SIGKILL, then Finish.
+  int Kill();
+
+  // The end as waitpid reported it (after Finish): tells a program that
+  // exited with 128 + n from one that signal n ended.
+  int WaitStatus() const { return m_waitStatus; }
+
   const std::string& Stdout() const { return m_out; }
   const std::string& Stderr() const { return m_err; }
 
  private:
   bool ReadSome(int* fd, std::string* into);
+  // Reads whichever stream has data, waiting at most timeoutMs (-1: no
+  // limit); false when the wait failed.
+  bool ReadStreams(int timeoutMs);
+  int Reap();
 
   pid_t m_pid = -1;
   int m_outFd = -1;
@@ -49,6 +66,8 @@ class ChildProcess {
   std::string m_out;
   std::string m_err;
   bool m_finished = false;
+  int m_waitStatus = 0;
+  int m_status = -1;  // what Finish returns
 };
 
 // Runs the program to its end.

@@ -99,30 +99,61 @@ void ChildProcess::CloseStdout() {
   m_outFd = -1;
 }
 
-int ChildProcess::Finish() {
-  if (m_pid <= 0) return -1;
-  while (m_outFd >= 0 || m_errFd >= 0) {
-    pollfd fds[2];
-    nfds_t count = 0;
-    if (m_outFd >= 0) fds[count++] = pollfd{m_outFd, POLLIN, 0};
-    if (m_errFd >= 0) fds[count++] = pollfd{m_errFd, POLLIN, 0};
-    if (poll(fds, count, -1) < 0 && errno != EINTR) break;
-    for (nfds_t i = 0; i < count; ++i) {
-      if (fds[i].revents == 0) continue;
-      if (fds[i].fd == m_outFd) {
-        ReadSome(&m_outFd, &m_out);
-      } else {
-        ReadSome(&m_errFd, &m_err);
-      }
+bool ChildProcess::ReadStreams(int timeoutMs) {
+  pollfd fds[2];
+  nfds_t count = 0;
+  if (m_outFd >= 0) fds[count++] = pollfd{m_outFd, POLLIN, 0};
+  if (m_errFd >= 0) fds[count++] = pollfd{m_errFd, POLLIN, 0};
+  const int ready = poll(fds, count, timeoutMs);
+  if (ready < 0) return errno == EINTR;
+  for (nfds_t i = 0; i < count; ++i) {
+    if (fds[i].revents == 0) continue;
+    if (fds[i].fd == m_outFd) {
+      ReadSome(&m_outFd, &m_out);
+    } else {
+      ReadSome(&m_errFd, &m_err);
     }
   }
+  return true;
+}
+
+int ChildProcess::Reap() {
   int status = 0;
   while (waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
   }
   m_finished = true;
-  if (WIFEXITED(status)) return WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-  return -1;
+  m_waitStatus = status;
+  m_status = WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
+  return m_status;
+}
+
+int ChildProcess::Finish() {
+  if (m_pid <= 0) return -1;
+  if (m_finished) return m_status;
+  while ((m_outFd >= 0 || m_errFd >= 0) && ReadStreams(-1)) {
+  }
+  return Reap();
+}
+
+bool ChildProcess::FinishWithin(std::chrono::milliseconds limit, int* status) {
+  if (m_pid <= 0) return false;
+  if (m_finished) {
+    *status = m_status;
+    return true;
+  }
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (m_outFd >= 0 || m_errFd >= 0) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0 || !ReadStreams(static_cast<int>(left.count()))) return false;
+  }
+  *status = Reap();
+  return true;
+}
+
+int ChildProcess::Kill() {
+  Signal(SIGKILL);
+  return Finish();
 }
 
 RunResult RunCli(const std::vector<std::string>& args) {

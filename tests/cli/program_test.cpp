@@ -2,13 +2,16 @@
 // stream, and Ctrl-C.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <random>
 #include <string>
 #include <thread>
@@ -181,6 +184,69 @@ TEST(ProgramTest, TerminateAndHangUpEndASearchAsCtrlCDoes) {
   }
 }
 
+// How long a signalled program may take to end before a test gives up on it
+// (and kills it): far above what an abort takes, also under the sanitizers
+// on a loaded machine, far below a test's time limit.
+constexpr std::chrono::milliseconds kSignalledEndBound{10000};
+
+// The mask of signals in a /proc status line ("SigBlk:\t0000000000004003").
+uint64_t StatusMask(const std::string& statusPath, const std::string& field) {
+  std::ifstream status(statusPath);
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.compare(0, field.size(), field) == 0) {
+      return std::stoull(line.substr(field.size()), nullptr, 16);
+    }
+  }
+  return 0;
+}
+
+// Whether signal, sent to process pid now, would end it by its default
+// action: not caught, not ignored, and not blocked by one of its threads.
+bool SignalWouldEndProcess(pid_t pid, int signal) {
+  const uint64_t bit = uint64_t(1) << (signal - 1);
+  const std::string dir = "/proc/" + std::to_string(pid);
+  if ((StatusMask(dir + "/status", "SigCgt:") | StatusMask(dir + "/status", "SigIgn:")) & bit) {
+    return false;
+  }
+  DIR* tasks = opendir((dir + "/task").c_str());
+  if (tasks == nullptr) return false;
+  bool accepted = false;
+  while (dirent* entry = readdir(tasks)) {
+    if (entry->d_name[0] == '.') continue;
+    accepted = accepted ||
+               (StatusMask(dir + "/task/" + entry->d_name + "/status", "SigBlk:") & bit) == 0;
+  }
+  closedir(tasks);
+  return accepted;
+}
+
+// Once the program has taken a signal, the same signal again ends it at once
+// by its default action, also when the first one's abort cannot finish: here
+// the test has stopped reading the primes, so the program's writes stall.
+TEST(ProgramTest, TheSameSignalAgainEndsTheProgramAtOnce) {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    ChildProcess child({"search", "--count", "2147483647", "--threads", "2"});
+    ASSERT_TRUE(child.Started());
+    // Output has begun, so the program has taken over the signals.
+    ASSERT_TRUE(child.WaitForStdoutLine("2"));
+    child.Signal(signal);
+    // The kernel reports no event when the program takes the signal: its
+    // signal state is looked at every millisecond, for at most the bound.
+    const auto deadline = std::chrono::steady_clock::now() + kSignalledEndBound;
+    while (!SignalWouldEndProcess(child.Pid(), signal) &&
+           std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(SignalWouldEndProcess(child.Pid(), signal)) << "signal " << signal;
+    child.Signal(signal);
+    int status = 0;
+    ASSERT_TRUE(child.FinishWithin(kSignalledEndBound, &status)) << "signal " << signal;
+    EXPECT_TRUE(WIFSIGNALED(child.WaitStatus())) << "signal " << signal << ", status " << status;
+    EXPECT_EQ(WTERMSIG(child.WaitStatus()), signal);
+  }
+}
+
 // Killed at random moments, with SIGKILL or SIGTERM, a search to a file
 // leaves whole lines only; after SIGTERM the file holds every prime that the
 // report counts. The moments are drawn, not waited for.
@@ -200,13 +266,23 @@ TEST(ProgramTest, KilledAtAnyMomentTheFileHoldsWholeLines) {
     ChildProcess child({"search", "--count", "2147483647", "--threads", "2", "--output", path});
     ASSERT_TRUE(child.Started());
     // From before the program has opened the file to well into the search.
-    std::this_thread::sleep_for(std::chrono::microseconds(draw() % 60000));
+    const unsigned delayUs = draw() % 60000;
+    std::this_thread::sleep_for(std::chrono::microseconds(delayUs));
     child.Signal(terminate ? SIGTERM : SIGKILL);
-    const int status = child.Finish();
+    int status = 0;
+    if (!child.FinishWithin(kSignalledEndBound, &status)) {
+      // A lost signal fails here, with what repeats it, instead of holding
+      // the run until the search's natural end.
+      ADD_FAILURE() << "run " << run << ": still running " << kSignalledEndBound.count()
+                    << " ms after " << (terminate ? "SIGTERM" : "SIGKILL") << " sent " << delayUs
+                    << " us after the start (seed " << seed << ")";
+      child.Kill();
+      continue;
+    }
     uint32_t lines = 0;
     EXPECT_TRUE(IsPrimeListPrefix(ReadWholeFile(path), "\r\n", &lines)) << "run " << run;
     if (terminate) {
-      // A signal before the handler is in place ends the program at once.
+      // A signal before the program takes it ends it by its default action.
       EXPECT_EQ(status, 143) << "run " << run;
       if (child.Stderr().find("中止しました。\n") != std::string::npos) {
         EXPECT_EQ(ReportValue(child.Stderr(), "素数の数 : "), lines) << child.Stderr();
