@@ -27,13 +27,23 @@ CConsoleWindow::CConsoleWindow() {
 }
 
 CConsoleWindow::~CConsoleWindow() {
-  if (m_catchInterrupt) EndInterruptWatch();
+  if (m_watchInterrupt) {
+    EndInterruptWatch();
+  } else if (m_catchInterrupt) {
+    SetInterruptWake(-1);
+  }
   if (m_wakeRead >= 0) close(m_wakeRead);
   if (m_wakeWrite >= 0) close(m_wakeWrite);
 }
 
 void CConsoleWindow::CatchInterrupt() {
-  m_catchInterrupt = BeginInterruptWatch(m_wakeWrite);
+  m_watchInterrupt = BeginInterruptWatch(m_wakeWrite);
+  m_catchInterrupt = m_watchInterrupt;
+}
+
+void CConsoleWindow::CatchNotedInterrupts() {
+  m_catchInterrupt = true;
+  SetInterruptWake(m_wakeWrite);
 }
 
 void CConsoleWindow::Wake() {

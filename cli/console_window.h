@@ -43,6 +43,10 @@ class CConsoleWindow final : public CJobWindow {
   // handled once the loop runs.
   void CatchInterrupt();
 
+  // Takes the interrupts that a signal handler of the caller's notes
+  // (NoteInterrupt) instead, until the window is destroyed.
+  void CatchNotedInterrupts();
+
   // Runs the loop until a handler calls Quit, then closes: from then on
   // SendJobMessage returns 0 at once and posted messages are dropped. Each
   // round takes Ctrl-C, then the timers, then the messages that waited when
@@ -85,6 +89,7 @@ class CConsoleWindow final : public CJobWindow {
   int m_wakeWrite = -1;
   bool m_quit = false;
   bool m_catchInterrupt = false;
+  bool m_watchInterrupt = false;  // the window began the interrupt watch
 
   // Guards everything below; never held while a handler runs, so a job
   // thread holding the engine lock can always set timer 2.

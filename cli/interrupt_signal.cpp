@@ -18,8 +18,20 @@ namespace {
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 constexpr int kSignalCount = sizeof kSignals / sizeof kSignals[0];
 
+static_assert(std::atomic<int>::is_always_lock_free, "used from a signal handler");
+
 std::atomic<int> g_interrupted{0};
+std::atomic<int> g_wakeFd{-1};
 int g_lastSignal = SIGINT;
+
+void WakeLoop() {
+  const int fd = g_wakeFd.load();
+  if (fd < 0) return;
+  const char byte = 1;
+  // A full pipe already wakes the loop: a failed write loses nothing.
+  ssize_t ignored = write(fd, &byte, 1);
+  (void)ignored;
+}
 
 void AddAll(sigset_t* set) {
   sigemptyset(set);
@@ -64,7 +76,7 @@ void LetAgainEndTheProgram(int signal, sigset_t* taken, int signalFd) {
 }
 
 // The watch's thread: every signal taken is recorded, then the loop woken.
-void WatchSignals(sigset_t taken, int signalFd, int stopFd, int wakeFd) {
+void WatchSignals(sigset_t taken, int signalFd, int stopFd) {
   for (;;) {
     pollfd fds[2] = {{signalFd, POLLIN, 0}, {stopFd, POLLIN, 0}};
     if (poll(fds, 2, -1) < 0) {
@@ -75,12 +87,8 @@ void WatchSignals(sigset_t taken, int signalFd, int stopFd, int wakeFd) {
     signalfd_siginfo info;
     while (read(signalFd, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
       const int signal = static_cast<int>(info.ssi_signo);
-      g_interrupted.store(signal);
       LetAgainEndTheProgram(signal, &taken, signalFd);
-      const char byte = 1;
-      // A full pipe already wakes the loop: a failed write loses nothing.
-      ssize_t ignored = write(wakeFd, &byte, 1);
-      (void)ignored;
+      NoteInterrupt(signal);
     }
   }
 }
@@ -105,8 +113,9 @@ bool BeginInterruptWatch(int wakeFd) {
     watch.stopWrite = stop[1];
     try {
       // Created with the signals blocked: it inherits the block.
-      watch.thread = std::thread(WatchSignals, watch.taken, watch.signalFd, watch.stopRead, wakeFd);
+      watch.thread = std::thread(WatchSignals, watch.taken, watch.signalFd, watch.stopRead);
       watch.active = true;
+      SetInterruptWake(wakeFd);
       return true;
     } catch (const std::system_error&) {
     }
@@ -121,6 +130,7 @@ bool BeginInterruptWatch(int wakeFd) {
 void EndInterruptWatch() {
   InterruptWatch& watch = g_watch;
   if (!watch.active) return;
+  SetInterruptWake(-1);
   const char byte = 0;
   ssize_t ignored = write(watch.stopWrite, &byte, 1);
   (void)ignored;
@@ -133,6 +143,16 @@ void EndInterruptWatch() {
   }
   pthread_sigmask(SIG_SETMASK, &watch.callerMask, nullptr);
   watch.active = false;
+}
+
+void SetInterruptWake(int wakeFd) {
+  g_wakeFd.store(wakeFd);
+  if (g_interrupted.load() != 0) WakeLoop();
+}
+
+void NoteInterrupt(int signal) {
+  g_interrupted.store(signal);
+  WakeLoop();
 }
 
 int TakeInterrupt() {

@@ -27,6 +27,16 @@ bool BeginInterruptWatch(int wakeFd);
 // its usual action).
 void EndInterruptWatch();
 
+// For a front end that takes the signals with a handler of its own (the
+// cluster's ranks, whose MPI library starts threads before any block could
+// be in place): from now on NoteInterrupt wakes the loop that polls wakeFd;
+// -1 stops that. An interrupt noted before is handed on at once.
+void SetInterruptWake(int wakeFd);
+
+// Records signal as arrived for TakeInterrupt and wakes the loop;
+// async-signal-safe, for that handler.
+void NoteInterrupt(int signal);
+
 // The signal number when one of them arrived since the last call (and
 // clears that), else 0.
 int TakeInterrupt();

@@ -247,9 +247,21 @@ TEST(ProgramTest, TheSameSignalAgainEndsTheProgramAtOnce) {
   }
 }
 
+// What a killed search left in its file. The kernel ends a write to a file
+// between two pages when a fatal signal is pending, so a batch that SIGKILL
+// cut may end in a part of a line exactly at a page boundary (which a resumed
+// run removes); that part is dropped here, any other is kept for the check.
+std::string WholeLinesLeft(const std::string& text, bool killed) {
+  const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  if (!killed || text.empty() || text.size() % page != 0) return text;
+  const std::string::size_type lastEnd = text.rfind("\r\n");
+  return lastEnd == std::string::npos ? "" : text.substr(0, lastEnd + 2);
+}
+
 // Killed at random moments, with SIGKILL or SIGTERM, a search to a file
-// leaves whole lines only; after SIGTERM the file holds every prime that the
-// report counts. The moments are drawn, not waited for.
+// leaves whole lines only (but for a write that SIGKILL cut at a page);
+// after SIGTERM the file holds every prime that the report counts. The
+// moments are drawn, not waited for.
 TEST(ProgramTest, KilledAtAnyMomentTheFileHoldsWholeLines) {
   std::random_device device;
   const unsigned seed = device();
@@ -280,7 +292,8 @@ TEST(ProgramTest, KilledAtAnyMomentTheFileHoldsWholeLines) {
       continue;
     }
     uint32_t lines = 0;
-    EXPECT_TRUE(IsPrimeListPrefix(ReadWholeFile(path), "\r\n", &lines)) << "run " << run;
+    EXPECT_TRUE(IsPrimeListPrefix(WholeLinesLeft(ReadWholeFile(path), !terminate), "\r\n", &lines))
+        << "run " << run;
     if (terminate) {
       // A signal before the program takes it ends it by its default action.
       EXPECT_EQ(status, 143) << "run " << run;
