@@ -123,7 +123,9 @@ int ChildProcess::Reap() {
   }
   m_finished = true;
   m_waitStatus = status;
-  m_status = WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
+  m_status = -1;
+  if (WIFEXITED(status)) m_status = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) m_status = 128 + WTERMSIG(status);
   return m_status;
 }
 

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <string>
 #include <thread>
@@ -19,6 +20,7 @@
 
 #include "tests/cli/child_process.h"
 #include "tests/cli/command_streams.h"
+#include "tests/cli/random_moments.h"
 #include "tests/common/prime_lines.h"
 
 namespace {
@@ -221,28 +223,44 @@ bool SignalWouldEndProcess(pid_t pid, int signal) {
   return accepted;
 }
 
+// Whether the main thread of process pid waits in a write to a pipe.
+bool WaitsToWriteToAPipe(pid_t pid) {
+  std::ifstream wchan("/proc/" + std::to_string(pid) + "/wchan");
+  std::string where;
+  return std::getline(wchan, where) && where.find("pipe_write") != std::string::npos;
+}
+
+// Waits until done() holds, for at most the bound. The kernel reports no
+// event for a change of a process's signal state or of a pipe's fill, so
+// they are looked at every millisecond.
+bool WaitUntil(const std::function<bool()>& done) {
+  const auto deadline = std::chrono::steady_clock::now() + kSignalledEndBound;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
 // Once the program has taken a signal, the same signal again ends it at once
 // by its default action, also when the first one's abort cannot finish: here
-// the test has stopped reading the primes, so the program's writes stall.
+// the primes have filled the pipe that the test does not read.
 TEST(ProgramTest, TheSameSignalAgainEndsTheProgramAtOnce) {
   for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE("signal " + std::to_string(signal));
     ChildProcess child({"search", "--count", "2147483647", "--threads", "2"});
     ASSERT_TRUE(child.Started());
-    // Output has begun, so the program has taken over the signals.
-    ASSERT_TRUE(child.WaitForStdoutLine("2"));
+    const pid_t pid = child.Pid();
+    // Taken over by the program (every thread blocks it), and its output
+    // stalled on the full pipe.
+    ASSERT_TRUE(WaitUntil(
+        [&] { return !SignalWouldEndProcess(pid, signal) && WaitsToWriteToAPipe(pid); }));
     child.Signal(signal);
-    // The kernel reports no event when the program takes the signal: its
-    // signal state is looked at every millisecond, for at most the bound.
-    const auto deadline = std::chrono::steady_clock::now() + kSignalledEndBound;
-    while (!SignalWouldEndProcess(child.Pid(), signal) &&
-           std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ASSERT_TRUE(SignalWouldEndProcess(child.Pid(), signal)) << "signal " << signal;
+    ASSERT_TRUE(WaitUntil([&] { return SignalWouldEndProcess(pid, signal); }));
     child.Signal(signal);
     int status = 0;
-    ASSERT_TRUE(child.FinishWithin(kSignalledEndBound, &status)) << "signal " << signal;
-    EXPECT_TRUE(WIFSIGNALED(child.WaitStatus())) << "signal " << signal << ", status " << status;
+    ASSERT_TRUE(child.FinishWithin(kSignalledEndBound, &status));
+    EXPECT_TRUE(WIFSIGNALED(child.WaitStatus())) << "status " << status;
     EXPECT_EQ(WTERMSIG(child.WaitStatus()), signal);
   }
 }
@@ -263,22 +281,16 @@ std::string WholeLinesLeft(const std::string& text, bool killed) {
 // after SIGTERM the file holds every prime that the report counts. The
 // moments are drawn, not waited for.
 TEST(ProgramTest, KilledAtAnyMomentTheFileHoldsWholeLines) {
-  std::random_device device;
-  const unsigned seed = device();
-  SCOPED_TRACE("seed " + std::to_string(seed));
-  std::mt19937 draw(seed);
-  char name[] = "/tmp/zentrovar-kill-test-XXXXXX";
-  const int fd = mkstemp(name);
-  ASSERT_GE(fd, 0);
-  close(fd);
-  const std::string path = name;
+  RandomMoments moments("zentrovar-kill-test");
+  const std::string& path = moments.file.Path();
+  ASSERT_FALSE(path.empty());
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   for (int run = 0; run < 32 && std::chrono::steady_clock::now() < deadline; ++run) {
     const bool terminate = run % 2 == 1;
     ChildProcess child({"search", "--count", "2147483647", "--threads", "2", "--output", path});
     ASSERT_TRUE(child.Started());
     // From before the program has opened the file to well into the search.
-    const unsigned delayUs = draw() % 60000;
+    const unsigned delayUs = moments.draw() % 60000;
     std::this_thread::sleep_for(std::chrono::microseconds(delayUs));
     child.Signal(terminate ? SIGTERM : SIGKILL);
     int status = 0;
@@ -287,13 +299,13 @@ TEST(ProgramTest, KilledAtAnyMomentTheFileHoldsWholeLines) {
       // the run until the search's natural end.
       ADD_FAILURE() << "run " << run << ": still running " << kSignalledEndBound.count()
                     << " ms after " << (terminate ? "SIGTERM" : "SIGKILL") << " sent " << delayUs
-                    << " us after the start (seed " << seed << ")";
+                    << " us after the start (seed " << moments.seed << ")";
       child.Kill();
       continue;
     }
     uint32_t lines = 0;
-    EXPECT_TRUE(IsPrimeListPrefix(WholeLinesLeft(ReadWholeFile(path), !terminate), "\r\n", &lines))
-        << "run " << run;
+    const std::string left = WholeLinesLeft(ReadWholeFile(path), !terminate);
+    EXPECT_TRUE(IsPrimeListPrefix(left, "\r\n", &lines)) << "run " << run;
     if (terminate) {
       // A signal before the program takes it ends it by its default action.
       EXPECT_EQ(status, 143) << "run " << run;
@@ -304,7 +316,6 @@ TEST(ProgramTest, KilledAtAnyMomentTheFileHoldsWholeLines) {
       EXPECT_EQ(status, 128 + SIGKILL) << "run " << run;
     }
   }
-  unlink(path.c_str());
 }
 
 // With SIGPIPE ignored, as a parent may pass it on, a reader that is gone

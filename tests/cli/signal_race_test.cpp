@@ -22,6 +22,7 @@
 
 #include "tests/cli/child_process.h"
 #include "tests/cli/command_streams.h"
+#include "tests/cli/random_moments.h"
 #include "tests/common/prime_lines.h"
 
 namespace {
@@ -129,15 +130,9 @@ void ExpectDocumentedEnd(const RaceCase& c, ChildProcess* child, int signal,
 }
 
 TEST(SignalRaceTest, EverySignalEndsTheProgramWithinASecondAsDocumented) {
-  std::random_device device;
-  const unsigned seed = device();
-  SCOPED_TRACE("seed " + std::to_string(seed));
-  std::mt19937 draw(seed);
-  char name[] = "/tmp/zentrovar-signal-race-XXXXXX";
-  const int fd = mkstemp(name);
-  ASSERT_GE(fd, 0);
-  close(fd);
-  const std::string path = name;
+  RandomMoments moments("zentrovar-signal-race");
+  const std::string& path = moments.file.Path();
+  ASSERT_FALSE(path.empty());
 
   // A second after the signal, beyond what the program needs to start and
   // end at all (the job's Start runs to its end before an abort applies).
@@ -151,8 +146,8 @@ TEST(SignalRaceTest, EverySignalEndsTheProgramWithinASecondAsDocumented) {
   int runs = 0;
   for (; runs < kRuns && std::chrono::steady_clock::now() < deadline; ++runs) {
     const RaceCase& c = kCases[runs % 3];
-    const int signal = kSignals[draw() % 3];
-    const std::chrono::microseconds delay = DrawDelay(&draw, shortRun);
+    const int signal = kSignals[moments.draw() % 3];
+    const std::chrono::microseconds delay = DrawDelay(&moments.draw, shortRun);
     SCOPED_TRACE(std::string(c.what) + ", run " + std::to_string(runs) + ", signal " +
                  std::to_string(signal) + " after " + std::to_string(delay.count()) + " us");
     // Nothing of an earlier run may pass for this one's output.
@@ -172,7 +167,6 @@ TEST(SignalRaceTest, EverySignalEndsTheProgramWithinASecondAsDocumented) {
     }
     ExpectDocumentedEnd(c, &child, signal, path, &tally);
   }
-  unlink(path.c_str());
   // Where the signals fell; seen with --gtest_print_time or ctest -V.
   std::printf("%d runs (a short run %lld ms): %d ended by the signal before it was taken, "
               "%d aborted before any output, %d aborted with output\n",
