@@ -15,6 +15,8 @@ class ChildProcess {
   // at their default actions; SIGPIPE too, or ignored when ignorePipeSignal
   // (as a parent that ignores it passes that on).
   explicit ChildProcess(const std::vector<std::string>& args, bool ignorePipeSignal = false);
+  // The program with the signals in ignored ignored, as nohup leaves SIGHUP.
+  ChildProcess(const std::vector<std::string>& args, const std::vector<int>& ignored);
   // Another program, by its path, under the same rules.
   ChildProcess(const std::string& program, const std::vector<std::string>& args,
                bool ignorePipeSignal = false);
@@ -54,6 +56,8 @@ class ChildProcess {
   const std::string& Stderr() const { return m_err; }
 
  private:
+  void Start(const std::string& program, const std::vector<std::string>& args,
+             const std::vector<int>& ignored);
   bool ReadSome(int* fd, std::string* into);
   // Reads whichever stream has data, waiting at most timeoutMs (-1: no
   // limit); false when the wait failed.

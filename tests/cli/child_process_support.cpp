@@ -11,8 +11,17 @@
 ChildProcess::ChildProcess(const std::vector<std::string>& args, bool ignorePipeSignal)
     : ChildProcess(ZENTROVAR_CLI_PATH, args, ignorePipeSignal) {}
 
+ChildProcess::ChildProcess(const std::vector<std::string>& args, const std::vector<int>& ignored) {
+  Start(ZENTROVAR_CLI_PATH, args, ignored);
+}
+
 ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& args,
                            bool ignorePipeSignal) {
+  Start(program, args, ignorePipeSignal ? std::vector<int>{SIGPIPE} : std::vector<int>{});
+}
+
+void ChildProcess::Start(const std::string& program, const std::vector<std::string>& args,
+                         const std::vector<int>& ignored) {
   int out[2], err[2];
   if (pipe(out) != 0) return;
   if (pipe(err) != 0) {
@@ -38,10 +47,8 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
     close(out[0]);
     close(err[0]);
     // The test process may block or ignore these; the program starts clean.
-    signal(SIGINT, SIG_DFL);
-    signal(SIGTERM, SIG_DFL);
-    signal(SIGHUP, SIG_DFL);
-    signal(SIGPIPE, ignorePipeSignal ? SIG_IGN : SIG_DFL);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) ::signal(signal, SIG_DFL);
+    for (const int signal : ignored) ::signal(signal, SIG_IGN);
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);

@@ -265,6 +265,27 @@ TEST(ProgramTest, TheSameSignalAgainEndsTheProgramAtOnce) {
   }
 }
 
+// A signal that the caller ignores, as nohup ignores SIGHUP, stays ignored:
+// sent while the search runs (its output stalled on the full pipe until the
+// test reads), it changes nothing, and the search ends as it would have.
+TEST(ProgramTest, ASignalTheCallerIgnoresStaysIgnored) {
+  const std::string all = FirstPrimes(25997);  // the primes below 300000
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE("signal " + std::to_string(signal));
+    ChildProcess child({"search", "--count", "300000", "--no-odd-only", "--threads", "2"},
+                       std::vector<int>{signal});
+    ASSERT_TRUE(child.Started());
+    const pid_t pid = child.Pid();
+    const int taken = signal == SIGTERM ? SIGHUP : SIGTERM;
+    ASSERT_TRUE(WaitUntil(
+        [&] { return !SignalWouldEndProcess(pid, taken) && WaitsToWriteToAPipe(pid); }));
+    child.Signal(signal);
+    EXPECT_EQ(child.Finish(), 0) << child.Stderr();
+    EXPECT_EQ(child.Stdout(), all);
+    EXPECT_EQ(child.Stderr().find("中止しました。"), std::string::npos) << child.Stderr();
+  }
+}
+
 // What a killed search left in its file. The kernel ends a write to a file
 // between two pages when a fatal signal is pending, so a batch that SIGKILL
 // cut may end in a part of a line exactly at a page boundary (which a resumed

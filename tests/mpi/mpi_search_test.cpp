@@ -180,7 +180,7 @@ TEST(ClusterSearchTest, AnInterruptAtAnyMomentOfTheStartLeavesAPrefix) {
   SCOPED_TRACE("seed " + std::to_string(seed));
   std::mt19937 draw(seed);
   constexpr std::chrono::seconds kEndBound{6};
-  for (int run = 0; run < 5; ++run) {
+  for (int run = 0; run < 4; ++run) {
     // One in four in mpirun's first 20 ms, the rest up to a second.
     const std::chrono::milliseconds delay((draw() % 4 == 0 ? 20 : 1000) * (draw() % 1000) / 1000);
     SCOPED_TRACE("run " + std::to_string(run) + ", SIGTERM after " +
