@@ -16,8 +16,8 @@ constexpr std::chrono::milliseconds kSignalledEndBound{10000};
 // action: not caught, not ignored, and not blocked by one of its threads.
 bool SignalWouldEndProcess(pid_t pid, int signal);
 
-// Whether the program pid has taken signal over (every thread blocks it for
-// the program's own watch); false once it has ended.
+// Whether the program pid has taken signal over: a signalfd of its own takes
+// it and every thread blocks it. False once it has ended.
 bool SignalTakenOver(pid_t pid, int signal);
 
 // Whether the main thread of process pid waits in a write to a pipe.

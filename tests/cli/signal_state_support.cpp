@@ -37,6 +37,19 @@ bool SomeThreadAccepts(const std::string& dir, uint64_t bit, bool* alive) {
   return accepted;
 }
 
+// Whether one of pid's descriptors is a signalfd that takes the signal.
+bool HasSignalFdFor(const std::string& dir, uint64_t bit) {
+  DIR* fds = opendir((dir + "/fdinfo").c_str());
+  if (fds == nullptr) return false;
+  bool found = false;
+  while (dirent* entry = readdir(fds)) {
+    if (entry->d_name[0] == '.') continue;
+    found = found || (StatusMask(dir + "/fdinfo/" + entry->d_name, "sigmask:") & bit) != 0;
+  }
+  closedir(fds);
+  return found;
+}
+
 bool IsZombie(const std::string& dir) {
   std::ifstream status(dir + "/status");
   std::string line;
@@ -61,6 +74,9 @@ bool SignalWouldEndProcess(pid_t pid, int signal) {
 bool SignalTakenOver(pid_t pid, int signal) {
   const uint64_t bit = uint64_t(1) << (signal - 1);
   const std::string dir = "/proc/" + std::to_string(pid);
+  // The signalfd, not the masks alone: a sanitizer's runtime blocks every
+  // signal for a moment while it starts a thread of its own.
+  if (!HasSignalFdFor(dir, bit)) return false;
   bool alive = false;
   const bool accepted = SomeThreadAccepts(dir, bit, &alive);
   return alive && !accepted && !IsZombie(dir);
