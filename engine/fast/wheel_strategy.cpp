@@ -130,12 +130,13 @@ uint32_t WheelStrategy::Candidates(uint64_t next, uint64_t numbers, uint32_t ste
 }
 
 uint32_t WheelStrategy::SegmentLength(uint64_t next, uint32_t step) const {
-  // From the run's start the segments grow by a quarter of the way covered
+  // From the run's start the segments grow as long as the way covered
   // (from the shortest worth a start): the first primes come soon, and a
-  // run that a prime limit ends early has sieved little past it.
+  // run that a prime limit ends early has sieved little past it, while a
+  // long run near 10^18 reaches its long segments after a few starts.
   const uint64_t covered = next - m_first;
   const uint64_t shortest = ShortestNumbers(next);
-  const uint64_t grown = covered / 4 > shortest ? covered / 4 : shortest;
+  const uint64_t grown = covered > shortest ? covered : shortest;
   const uint64_t longest = LongestNumbers(next);
   return Candidates(next, grown < longest ? grown : longest, step);
 }
