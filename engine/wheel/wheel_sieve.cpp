@@ -25,7 +25,6 @@ bool WheelSieve::Allocate() {
       const uint32_t block = (1u << m_segmentShift) < BLOCK_BYTES ? 1u << m_segmentShift : BLOCK_BYTES;
       m_segments.reset(new WheelSegments(m_segmentShift, block));
     }
-    if (!m_feed) m_feed.reset(new SievingPrimeFeed);
     return true;
   } catch (const std::bad_alloc&) {
     return false;
@@ -74,6 +73,8 @@ void WheelSieve::AddSievingPrimes(uint64_t top) {
     if (limit <= m_table->Bound()) return;
   }
   if (!m_feedStarted) {
+    // Made on first use: with a table that reaches sqrt(last) there is none.
+    if (!m_feed) m_feed.reset(new SievingPrimeFeed);
     m_feed->Rewind(m_table ? uint64_t(m_table->Bound()) + 1 : 0);
     m_feedStarted = true;
   }
