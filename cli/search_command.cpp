@@ -35,17 +35,16 @@ namespace {
 // result box do.
 class CSearchConsole final : public CConsoleHandler {
  public:
-  // lineEnd ends each prime's line; totalCandidates is the share of this
-  // process's part for the progress (0 when not known).
+  // totalCandidates is the share of this process's part for the progress
+  // (0 when not known).
   CSearchConsole(CConsoleWindow* window, CJobHost* host, const SearchOptions& options,
-                 const char* lineEnd, CLineFile* primes, std::FILE* err,
-                 const EarlierShare& earlier, double totalCandidates)
+                 CLineFile* primes, std::FILE* err, const EarlierShare& earlier,
+                 double totalCandidates)
       : m_window(window),
         m_host(host),
         m_outputMode(options.outputMode),
         m_progressStyle(options.progress),
         m_totalCandidates(totalCandidates),
-        m_lineEnd(lineEnd),
         m_primes(primes),
         m_err(err),
         m_earlier(earlier),
@@ -106,17 +105,15 @@ class CSearchConsole final : public CConsoleHandler {
     return m_outputMode == OUTPUT_FILE_NEW || m_outputMode == OUTPUT_FILE_APPEND;
   }
 
-  // Every waiting prime, oldest first; with OUTPUT_NONE they are dropped so
-  // that the queue does not grow. Unlike the window's box, the console
-  // shows every prime, not only the newest.
+  // Every waiting prime, oldest first, in one write (with OUTPUT_NONE none
+  // is queued). Unlike the window's box, the console shows every prime, not
+  // only the newest.
   intptr_t OnSearchOutput() {
-    std::string text;
-    DrainOutputQueue(&m_host->m_outputQueue,
-                     m_outputMode == OUTPUT_NONE ? DRAIN_NONE : DRAIN_EVERY_LINE, m_lineEnd,
-                     &text);
-    if (text.empty() || m_primes->Failed()) return m_primes->Failed() ? 0 : 1;
+    m_text.clear();
+    DrainOutputQueue(&m_host->m_outputQueue, DRAIN_EVERY_LINE, &m_text);
+    if (m_text.empty() || m_primes->Failed()) return m_primes->Failed() ? 0 : 1;
     if (!ToFile()) m_progress.Clear();
-    if (!m_primes->WriteLines(text)) {
+    if (!m_primes->WriteLines(m_text)) {
       // The primes after a lost batch would leave a gap: the search ends
       // here, as by Abort.
       Abort();
@@ -154,8 +151,8 @@ class CSearchConsole final : public CConsoleHandler {
   int m_outputMode;
   int m_progressStyle;
   double m_totalCandidates;  // of this process's part; 0 when not known
-  const char* m_lineEnd;
   CLineFile* m_primes;
+  std::string m_text;  // the batch being written; its buffer takes turns with the queue's
   std::FILE* m_err;
   const EarlierShare m_earlier;
   CProgressLine m_progress;
@@ -277,7 +274,10 @@ int RunSearchCommand(const SearchOptions& options, std::FILE* out, std::FILE* er
   host.m_searchOddOnly = options.oddOnly;
   host.m_searchThreads = options.threads;
   host.m_searchRounds = options.accuracy + SEARCH_ROUNDS_BASE;
-  host.m_outputQueue.RemoveAll();  // no job runs yet
+  // Lines in the file's or the stream's line end, or only counted.
+  host.m_searchTextForm = options.outputMode == OUTPUT_NONE ? PRIME_TEXT_NONE
+                          : std::strcmp(lineEnd, "\r\n") == 0 ? PRIME_TEXT_CRLF
+                                                                : PRIME_TEXT_LF;
   host.ClearAbortRequest();
 
   // The report file is made before the search, so that a bad path fails
@@ -308,7 +308,7 @@ int RunSearchCommand(const SearchOptions& options, std::FILE* out, std::FILE* er
     primes.Attach(fileno(out));
   }
 
-  CSearchConsole console(&window, &host, options, lineEnd, &primes, err, earlier,
+  CSearchConsole console(&window, &host, options, &primes, err, earlier,
                          DecimalAsDouble(SubtractDecimal(plan.last, plan.first)));
   bool ran = true;
   if (plan.IsEmpty()) {

@@ -17,6 +17,9 @@ CRankSearch::CRankSearch(const SearchOptions& options, const SearchPlan& plan,
   m_host.m_searchOddOnly = options.oddOnly;
   m_host.m_searchThreads = options.threads;
   m_host.m_searchRounds = options.accuracy + SEARCH_ROUNDS_BASE;
+  m_host.m_searchTextForm = m_lineEnd.empty()        ? PRIME_TEXT_NONE
+                            : m_lineEnd == "\r\n" ? PRIME_TEXT_CRLF
+                                                   : PRIME_TEXT_LF;
   m_host.ClearAbortRequest();
 }
 
@@ -64,8 +67,7 @@ bool CRankSearch::Take(std::string* lines, int ms) {
   }
   // The end message comes after every prime's, so a queue emptied after it
   // was seen holds nothing more.
-  DrainOutputQueue(&m_host.m_outputQueue, m_lineEnd.empty() ? DRAIN_NONE : DRAIN_EVERY_LINE,
-                   m_lineEnd.c_str(), lines);
+  DrainOutputQueue(&m_host.m_outputQueue, DRAIN_EVERY_LINE, lines);
   return done;
 }
 
