@@ -52,8 +52,9 @@ class CRankSearch final : public CJobWindow {
   // Once the backlog is closed: the pieces' counts.
   RankCounts Counts();
 
-  // The most the job's output queue held, in bytes.
+  // The most the job's output queue held, and its largest block, in bytes.
   std::size_t QueuePeak() const { return m_host.m_outputQueue.PeakBytes(); }
+  std::size_t QueueLargestBlock() const { return m_host.m_outputQueue.LargestBlock(); }
 
   // CJobWindow: the search posts its two messages only.
   void PostJobMessage(uint32_t msg) override;
