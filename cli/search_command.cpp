@@ -23,6 +23,7 @@
 #include "jobs/job_limits.h"
 #include "jobs/report_format.h"
 #include "jobs/search_job.h"
+#include "output/last_line.h"
 #include "output/line_file.h"
 #include "output/queue_drain.h"
 #include "platform/core/clock.h"
@@ -35,14 +36,16 @@ namespace {
 // result box do.
 class CSearchConsole final : public CConsoleHandler {
  public:
-  // totalCandidates is the share of this process's part for the progress
-  // (0 when not known).
+  // firstCandidate: the job's first; totalCandidates is the share of this
+  // process's part for the progress (0 when not known).
   CSearchConsole(CConsoleWindow* window, CJobHost* host, const SearchOptions& options,
-                 CLineFile* primes, std::FILE* err, const EarlierShare& earlier,
-                 double totalCandidates)
+                 const std::string& firstCandidate, CLineFile* primes, std::FILE* err,
+                 const EarlierShare& earlier, double totalCandidates)
       : m_window(window),
         m_host(host),
         m_outputMode(options.outputMode),
+        m_oddOnly(options.oddOnly),
+        m_firstCandidate(firstCandidate),
         m_progressStyle(options.progress),
         m_totalCandidates(totalCandidates),
         m_primes(primes),
@@ -110,7 +113,8 @@ class CSearchConsole final : public CConsoleHandler {
   // only the newest.
   intptr_t OnSearchOutput() {
     m_text.clear();
-    DrainOutputQueue(&m_host->m_outputQueue, DRAIN_EVERY_LINE, &m_text);
+    uint64_t primes = 0;
+    DrainOutputQueue(&m_host->m_outputQueue, DRAIN_EVERY_LINE, &m_text, &primes);
     if (m_text.empty() || m_primes->Failed()) return m_primes->Failed() ? 0 : 1;
     if (!ToFile()) m_progress.Clear();
     if (!m_primes->WriteLines(m_text)) {
@@ -119,13 +123,29 @@ class CSearchConsole final : public CConsoleHandler {
       Abort();
       return 0;
     }
+    m_writtenPrimes += primes;
+    m_lastWritten = LastLineOf(m_text);
     return 1;
+  }
+
+  // After a failed write, what the output holds: its primes, and the
+  // candidates up to its last prime. The report then tells those.
+  bool OutputCutShort() const { return m_outputMode != OUTPUT_NONE && m_primes->Failed(); }
+  std::string WrittenCalculations() const {
+    if (m_lastWritten.empty()) return "0";
+    return CandidatesBelow(m_firstCandidate, AddDecimal(m_lastWritten, "1"), m_oddOnly);
   }
 
   intptr_t OnSearchDone() {
     const uint32_t elapsed = ElapsedSince(m_host->m_testStartTime, timeGetTime());
     m_progress.Clear();
-    WriteAndFlush(m_err, FormatSearchEnd(m_host->m_engine, elapsed, m_earlier));
+    if (OutputCutShort()) {
+      WriteAndFlush(m_err, FormatSearchReport(WrittenCalculations(), m_writtenPrimes, elapsed,
+                                              m_earlier) +
+                               ToConsoleLines(FormatAbortLine()));
+    } else {
+      WriteAndFlush(m_err, FormatSearchEnd(m_host->m_engine, elapsed, m_earlier));
+    }
     int aborted = 0, error = 0;
     m_host->m_engine.GetFlags(&aborted, &error);
     m_engineFailed = error != 0 && !aborted;
@@ -138,6 +158,11 @@ class CSearchConsole final : public CConsoleHandler {
     uint64_t handedOut = 0;
     m_outcome.countsFit = m_host->m_engine.GetCounters64(&handedOut, &m_outcome.calculations,
                                                          &m_outcome.primes) != 0;
+    if (OutputCutShort()) {
+      // Below the engine's counts, which fit.
+      m_outcome.calculations = std::stoull(WrittenCalculations());
+      m_outcome.primes = m_writtenPrimes;
+    }
     const ProcessTimes used = TimesBetween(m_started, ReadProcessTimes());
     m_outcome.elapsedSeconds = used.wallSeconds;
     m_outcome.userSeconds = used.userSeconds;
@@ -149,10 +174,14 @@ class CSearchConsole final : public CConsoleHandler {
   CConsoleWindow* m_window;
   CJobHost* m_host;
   int m_outputMode;
+  int m_oddOnly;
+  const std::string m_firstCandidate;
   int m_progressStyle;
   double m_totalCandidates;  // of this process's part; 0 when not known
   CLineFile* m_primes;
   std::string m_text;  // the batch being written; its buffer takes turns with the queue's
+  uint64_t m_writtenPrimes = 0;
+  std::string m_lastWritten;  // the last prime written
   std::FILE* m_err;
   const EarlierShare m_earlier;
   CProgressLine m_progress;
@@ -308,7 +337,7 @@ int RunSearchCommand(const SearchOptions& options, std::FILE* out, std::FILE* er
     primes.Attach(fileno(out));
   }
 
-  CSearchConsole console(&window, &host, options, &primes, err, earlier,
+  CSearchConsole console(&window, &host, options, plan.start, &primes, err, earlier,
                          DecimalAsDouble(SubtractDecimal(plan.last, plan.first)));
   bool ran = true;
   if (plan.IsEmpty()) {

@@ -3,18 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-namespace {
-
-// The digits of the last of batch's whole lines.
-std::string LastLineOf(const std::string& batch) {
-  std::size_t end = batch.size() - 1;  // its line feed
-  if (end > 0 && batch[end - 1] == '\r') --end;
-  const std::size_t previous = end == 0 ? std::string::npos : batch.rfind('\n', end - 1);
-  const std::size_t begin = previous == std::string::npos ? 0 : previous + 1;
-  return batch.substr(begin, end - begin);
-}
-
-}  // namespace
+#include "output/last_line.h"
 
 CLineWriter::CLineWriter(CLineFile* file, std::size_t budget)
     : m_file(file), m_budget(budget), m_thread(&CLineWriter::Run, this) {}
