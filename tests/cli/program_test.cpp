@@ -227,9 +227,12 @@ TEST(ProgramTest, TerminateAndHangUpEndASearchAsCtrlCDoes) {
   }
 }
 
-// Killed at random moments, with SIGKILL or SIGTERM, a search to a file
-// leaves whole lines only; after SIGTERM the file holds every prime that the
-// report counts. The moments are drawn, not waited for.
+// Killed at random moments, a search to a file leaves whole lines: after
+// SIGTERM only whole lines, and every prime that the report counts; after
+// SIGKILL whole lines and at most the beginning of the next prime's line
+// (the kernel ends a write between pages for a fatal signal), which a
+// resumed run removes (SearchResumeTest). The moments are drawn, not waited
+// for.
 TEST(ProgramTest, KilledAtAnyMomentTheFileHoldsWholeLines) {
   std::random_device device;
   const unsigned seed = device();
@@ -249,8 +252,13 @@ TEST(ProgramTest, KilledAtAnyMomentTheFileHoldsWholeLines) {
     std::this_thread::sleep_for(std::chrono::microseconds(draw() % 60000));
     child.Signal(terminate ? SIGTERM : SIGKILL);
     const int status = child.Finish();
+    const std::string text = ReadWholeFile(path);
+    std::string whole = text;
+    if (!terminate) {
+      EXPECT_TRUE(SplitAtCutLine(text, "\r\n", &whole)) << "run " << run;
+    }
     uint32_t lines = 0;
-    EXPECT_TRUE(IsPrimeListPrefix(ReadWholeFile(path), "\r\n", &lines)) << "run " << run;
+    EXPECT_TRUE(IsPrimeListPrefix(whole, "\r\n", &lines)) << "run " << run;
     if (terminate) {
       // A signal before the handler is in place ends the program at once.
       EXPECT_EQ(status, 143) << "run " << run;
