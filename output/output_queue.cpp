@@ -6,20 +6,22 @@ void COutputQueue::Held(std::size_t bytes) {
   if (bytes < m_budget && m_waiting > 0) m_roomFreed.notify_all();
 }
 
-void COutputQueue::AddLines(const char* lines, std::size_t bytes, uint32_t primes) {
-  std::lock_guard<std::mutex> hold(m_mutex);
-  m_lines.append(lines, bytes);
+void COutputQueue::Arrived(std::size_t bytes, uint32_t primes) {
   m_primes += primes;
   if (bytes > m_largestBlock) m_largestBlock = bytes;
   Held(m_lines.size() + m_newest.size());
 }
 
+void COutputQueue::AddLines(const char* lines, std::size_t bytes, uint32_t primes) {
+  std::lock_guard<std::mutex> hold(m_mutex);
+  m_lines.append(lines, bytes);
+  Arrived(bytes, primes);
+}
+
 void COutputQueue::SetNewest(const char* text, std::size_t bytes, uint32_t primes) {
   std::lock_guard<std::mutex> hold(m_mutex);
   m_newest.assign(text, bytes);
-  m_primes += primes;
-  if (bytes > m_largestBlock) m_largestBlock = bytes;
-  Held(m_lines.size() + m_newest.size());
+  Arrived(bytes, primes);
 }
 
 std::size_t COutputQueue::TakeLines(std::string* lines, uint64_t* primes) {

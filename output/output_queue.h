@@ -81,6 +81,8 @@ class COutputQueue final : public CDeliveryGate {
   // With m_mutex held: the bytes now held; wakes the waiters once the
   // queue has room again.
   void Held(std::size_t bytes);
+  // With m_mutex held: a block of bytes with primes primes has come.
+  void Arrived(std::size_t bytes, uint32_t primes);
 
   mutable std::mutex m_mutex;
   std::condition_variable m_roomFreed;

@@ -3,7 +3,6 @@
 // ten below 2^64: the workers' one-word formatting), across 2^64 (where the
 // words' own formatting takes over), in both line forms and the newest
 // form; and the blocks of the specified path, one prime each.
-#include <gmp.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,24 +13,6 @@
 #include "tests/engine/engine_gmp_text.h"
 
 namespace {
-
-// 10^k + delta, at least 0.
-std::string PowerOfTenText(unsigned k, long delta) {
-  mpz_t v;
-  mpz_init(v);
-  mpz_ui_pow_ui(v, 10, k);
-  if (delta >= 0) {
-    mpz_add_ui(v, v, static_cast<unsigned long>(delta));
-  } else if (mpz_cmp_ui(v, static_cast<unsigned long>(-delta)) <= 0) {
-    mpz_set_ui(v, 0);
-  } else {
-    mpz_sub_ui(v, v, static_cast<unsigned long>(-delta));
-  }
-  std::vector<char> text(mpz_sizeinbase(v, 10) + 2);
-  mpz_get_str(text.data(), 10, v);
-  mpz_clear(v);
-  return text.data();
-}
 
 struct TextRange {
   std::string start;
