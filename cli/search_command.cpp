@@ -23,7 +23,7 @@
 #include "jobs/job_limits.h"
 #include "jobs/report_format.h"
 #include "jobs/search_job.h"
-#include "output/last_line.h"
+#include "output/line_text.h"
 #include "output/line_file.h"
 #include "output/queue_drain.h"
 #include "platform/core/clock.h"

@@ -1,9 +1,8 @@
 #include "output/line_writer.h"
 
-#include <algorithm>
 #include <utility>
 
-#include "output/last_line.h"
+#include "output/line_text.h"
 
 CLineWriter::CLineWriter(CLineFile* file, std::size_t budget)
     : m_file(file), m_budget(budget), m_thread(&CLineWriter::Run, this) {}
@@ -34,7 +33,7 @@ void CLineWriter::Run() {
     m_batches.pop_front();
     hold.unlock();
     const bool written = !m_failed && m_file->WriteLines(batch);
-    const uint64_t lines = static_cast<uint64_t>(std::count(batch.begin(), batch.end(), '\n'));
+    const uint64_t lines = CountLines(batch);
     hold.lock();
     m_queued -= batch.size();
     if (written) {

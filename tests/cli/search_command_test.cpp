@@ -15,7 +15,7 @@
 #include "cli/options.h"
 #include "cli/search_command.h"
 #include "jobs/job_limits.h"
-#include "output/last_line.h"
+#include "output/line_text.h"
 #include "output/line_file.h"
 #include "platform/core/thread.h"
 #include "tests/cli/command_streams.h"
