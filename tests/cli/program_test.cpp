@@ -2,13 +2,17 @@
 // stream, and Ctrl-C.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -17,6 +21,8 @@
 
 #include "tests/cli/child_process.h"
 #include "tests/cli/command_streams.h"
+#include "tests/cli/random_moments.h"
+#include "tests/cli/signal_state.h"
 #include "tests/common/prime_lines.h"
 
 namespace {
@@ -227,6 +233,50 @@ TEST(ProgramTest, TerminateAndHangUpEndASearchAsCtrlCDoes) {
   }
 }
 
+// Once the program has taken a signal, the same signal again ends it at once
+// by its default action, also when the first one's abort cannot finish: here
+// the primes have filled the pipe that the test does not read.
+TEST(ProgramTest, TheSameSignalAgainEndsTheProgramAtOnce) {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE("signal " + std::to_string(signal));
+    ChildProcess child({"search", "--count", "2147483647", "--threads", "2"});
+    ASSERT_TRUE(child.Started());
+    const pid_t pid = child.Pid();
+    // Taken over by the program (every thread blocks it), and its output
+    // stalled on the full pipe.
+    ASSERT_TRUE(WaitUntil(
+        [&] { return !SignalWouldEndProcess(pid, signal) && WaitsToWriteToAPipe(pid); }));
+    child.Signal(signal);
+    ASSERT_TRUE(WaitUntil([&] { return SignalWouldEndProcess(pid, signal); }));
+    child.Signal(signal);
+    int status = 0;
+    ASSERT_TRUE(child.FinishWithin(kSignalledEndBound, &status));
+    EXPECT_TRUE(WIFSIGNALED(child.WaitStatus())) << "status " << status;
+    EXPECT_EQ(WTERMSIG(child.WaitStatus()), signal);
+  }
+}
+
+// A signal that the caller ignores, as nohup ignores SIGHUP, stays ignored:
+// sent while the search runs (its output stalled on the full pipe until the
+// test reads), it changes nothing, and the search ends as it would have.
+TEST(ProgramTest, ASignalTheCallerIgnoresStaysIgnored) {
+  const std::string all = FirstPrimes(25997);  // the primes below 300000
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE("signal " + std::to_string(signal));
+    ChildProcess child({"search", "--count", "300000", "--no-odd-only", "--threads", "2"},
+                       std::vector<int>{signal});
+    ASSERT_TRUE(child.Started());
+    const pid_t pid = child.Pid();
+    const int taken = signal == SIGTERM ? SIGHUP : SIGTERM;
+    ASSERT_TRUE(WaitUntil(
+        [&] { return !SignalWouldEndProcess(pid, taken) && WaitsToWriteToAPipe(pid); }));
+    child.Signal(signal);
+    EXPECT_EQ(child.Finish(), 0) << child.Stderr();
+    EXPECT_EQ(child.Stdout(), all);
+    EXPECT_EQ(child.Stderr().find("中止しました。"), std::string::npos) << child.Stderr();
+  }
+}
+
 // Killed at random moments, a search to a file leaves whole lines: after
 // SIGTERM only whole lines, and every prime that the report counts; after
 // SIGKILL whole lines and at most the beginning of the next prime's line
@@ -234,24 +284,31 @@ TEST(ProgramTest, TerminateAndHangUpEndASearchAsCtrlCDoes) {
 // resumed run removes (SearchResumeTest). The moments are drawn, not waited
 // for.
 TEST(ProgramTest, KilledAtAnyMomentTheFileHoldsWholeLines) {
-  std::random_device device;
-  const unsigned seed = device();
-  SCOPED_TRACE("seed " + std::to_string(seed));
-  std::mt19937 draw(seed);
-  char name[] = "/tmp/zentrovar-kill-test-XXXXXX";
-  const int fd = mkstemp(name);
-  ASSERT_GE(fd, 0);
-  close(fd);
-  const std::string path = name;
+  RandomMoments moments("zentrovar-kill-test");
+  const std::string& path = moments.file.Path();
+  ASSERT_FALSE(path.empty());
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   for (int run = 0; run < 32 && std::chrono::steady_clock::now() < deadline; ++run) {
     const bool terminate = run % 2 == 1;
+    // Emptied first: a signal before the program opens the file would leave
+    // the last run's lines, cut by its SIGKILL, for this run's check.
+    ASSERT_EQ(truncate(path.c_str(), 0), 0);
     ChildProcess child({"search", "--count", "2147483647", "--threads", "2", "--output", path});
     ASSERT_TRUE(child.Started());
     // From before the program has opened the file to well into the search.
-    std::this_thread::sleep_for(std::chrono::microseconds(draw() % 60000));
+    const unsigned delayUs = moments.draw() % 60000;
+    std::this_thread::sleep_for(std::chrono::microseconds(delayUs));
     child.Signal(terminate ? SIGTERM : SIGKILL);
-    const int status = child.Finish();
+    int status = 0;
+    if (!child.FinishWithin(kSignalledEndBound, &status)) {
+      // A lost signal fails here, with what repeats it, instead of holding
+      // the run until the search's natural end.
+      ADD_FAILURE() << "run " << run << ": still running " << kSignalledEndBound.count()
+                    << " ms after " << (terminate ? "SIGTERM" : "SIGKILL") << " sent " << delayUs
+                    << " us after the start (seed " << moments.seed << ")";
+      child.Kill();
+      continue;
+    }
     const std::string text = ReadWholeFile(path);
     std::string whole = text;
     if (!terminate) {
@@ -260,7 +317,7 @@ TEST(ProgramTest, KilledAtAnyMomentTheFileHoldsWholeLines) {
     uint32_t lines = 0;
     EXPECT_TRUE(IsPrimeListPrefix(whole, "\r\n", &lines)) << "run " << run;
     if (terminate) {
-      // A signal before the handler is in place ends the program at once.
+      // A signal before the program takes it ends it by its default action.
       EXPECT_EQ(status, 143) << "run " << run;
       if (child.Stderr().find("中止しました。\n") != std::string::npos) {
         EXPECT_EQ(ReportValue(child.Stderr(), "素数の数 : "), lines) << child.Stderr();
@@ -269,7 +326,6 @@ TEST(ProgramTest, KilledAtAnyMomentTheFileHoldsWholeLines) {
       EXPECT_EQ(status, 128 + SIGKILL) << "run " << run;
     }
   }
-  unlink(path.c_str());
 }
 
 // With SIGPIPE ignored, as a parent may pass it on, a reader that is gone

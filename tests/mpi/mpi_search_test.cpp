@@ -10,11 +10,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/cli/child_process.h"
@@ -149,9 +152,10 @@ TEST(ClusterSearchTest, PartsLargerThanEveryBudgetGiveTheCommandLinesFile) {
   unlink(mpiName);
 }
 
-// Rank 0's disk runs full (a tmpfs of 256 KiB in a mount namespace of the
-// test's own; skipped where none can be made): the file keeps whole lines,
-// the report counts them, and the message says why.
+// Rank 0's disk runs full (a tmpfs of 8 MiB in a mount namespace of the
+// test's own, for some 18 MB of primes; skipped where none can be made): the
+// file keeps whole lines up to the last batch that fitted (rank 0 writes at
+// most 1 MiB at a time), the report counts them, and the message says why.
 TEST(ClusterSearchTest, AFullDiskLeavesWholeLinesCountedAndSaysWhy) {
   char directory[] = "/tmp/zentrovar-mpi-full-XXXXXX";
   ASSERT_NE(mkdtemp(directory), nullptr);
@@ -164,7 +168,7 @@ TEST(ClusterSearchTest, AFullDiskLeavesWholeLinesCountedAndSaysWhy) {
                       "--output", mount + "/primes.log"})) {
     line += " '" + word + "'";
   }
-  const std::string script = "mount -t tmpfs -o size=256k tmpfs '" + mount +
+  const std::string script = "mount -t tmpfs -o size=8m tmpfs '" + mount +
                              "' || exit 77; " + ZENTROVAR_MPIEXEC + line +
                              "; status=$?; cp '" + mount + "/primes.log' '" + copy +
                              "'; exit $status";
@@ -177,8 +181,8 @@ TEST(ClusterSearchTest, AFullDiskLeavesWholeLinesCountedAndSaysWhy) {
   }
   EXPECT_NE(status, 0) << child.Stderr();
   const std::string text = ReadWholeFile(copy);
-  ASSERT_GT(text.size(), 200000u);
-  EXPECT_LE(text.size(), 256u * 1024u);
+  ASSERT_GT(text.size(), 6u << 20);
+  EXPECT_LE(text.size(), 8u << 20);
   EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
   uint32_t lines = 0;
   EXPECT_TRUE(IsPrimeListPrefix(text, "\r\n", &lines));
@@ -212,9 +216,10 @@ class LongClusterRun {
   }
 
   // Whole lines, ascending with no gap from the start: exactly the primes
-  // up to the last one.
-  void ExpectPrefixOfPrimes() {
+  // up to the last one. With mayBeEmpty, no line at all passes too.
+  void ExpectPrefixOfPrimes(bool mayBeEmpty = false) {
     const std::string text = ReadWholeFile(m_path);
+    if (mayBeEmpty && text.empty()) return;
     ASSERT_GE(text.size(), 2u);
     ASSERT_EQ(text.substr(text.size() - 2), "\r\n");
     const std::string body = text.substr(0, text.size() - 2);
@@ -305,6 +310,36 @@ TEST(ClusterSearchTest, AnInterruptLeavesAPrefixWithNoGap) {
   const std::string& err = run.Mpirun().Stderr();
   if (err.find("素数の数 : ") != std::string::npos) {
     EXPECT_EQ(ReportValue(err, "素数の数 : "), run.Lines()) << err;
+  }
+}
+
+// SIGTERM on mpirun at random moments of a start: before the ranks exist,
+// while they start their searches, and once rank 0 writes. mpirun passes
+// the signal on to the ranks a second later and kills what is left a second
+// after that; whenever it came, the job ends within that time (and a little
+// for a loaded machine) and the file holds whole lines with no gap.
+TEST(ClusterSearchTest, AnInterruptAtAnyMomentOfTheStartLeavesAPrefix) {
+  std::random_device device;
+  const unsigned seed = device();
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937 draw(seed);
+  constexpr std::chrono::seconds kEndBound{6};
+  for (int run = 0; run < 4; ++run) {
+    // One in four in mpirun's first 20 ms, the rest up to a second.
+    const std::chrono::milliseconds delay((draw() % 4 == 0 ? 20 : 1000) * (draw() % 1000) / 1000);
+    SCOPED_TRACE("run " + std::to_string(run) + ", SIGTERM after " +
+                 std::to_string(delay.count()) + " ms");
+    LongClusterRun cluster(3);
+    ASSERT_TRUE(cluster.Mpirun().Started());
+    std::this_thread::sleep_for(delay);
+    cluster.Mpirun().Signal(SIGTERM);
+    int status = 0;
+    if (!cluster.Mpirun().FinishWithin(kEndBound, &status)) {
+      ADD_FAILURE() << "mpirun still running " << kEndBound.count() << " s after SIGTERM";
+      cluster.Mpirun().Kill();
+      continue;
+    }
+    cluster.ExpectPrefixOfPrimes(/*mayBeEmpty=*/true);
   }
 }
 
