@@ -123,7 +123,7 @@ int PlanRank(const SearchOptions& options, int rank, int ranks, SearchPlan* whol
       return EXIT_STATUS_BAD_INPUT;  // rank 0 moved the same plan past it
     }
   }
-  if (!RankPieces(options, *whole, rank, ranks, pieces, &error)) {
+  if (!RankPieces(options, *whole, rank, ranks, !lineEnd->empty(), pieces, &error)) {
     if (rank == 0) Fail("", error);
     return EXIT_STATUS_BAD_INPUT;
   }
@@ -154,7 +154,8 @@ int RunRankZero(const SearchOptions& options, const SearchPlan& whole,
   CRankSearch own(options, std::move(pieces), lineEnd.c_str(), &backlog, sizes.queueBudget);
   own.Start();
   CMpiLink link;
-  CClusterMerge merge(&link, out, sizes, ClusterPieceCount(whole, link.Ranks()), StopSignalled);
+  CClusterMerge merge(&link, out, sizes, ClusterPieceCount(whole, link.Ranks(), !lineEnd.empty()),
+                      StopSignalled);
   merge.Run(&own, &backlog, options.threads);
 
   uint64_t calculations = 0, primes = 0;

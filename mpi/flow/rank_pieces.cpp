@@ -11,10 +11,11 @@ constexpr uint32_t LEAST_PIECE = 65536;
 
 }  // namespace
 
-uint32_t ClusterPieceCount(const SearchPlan& whole, int ranks) {
+uint32_t ClusterPieceCount(const SearchPlan& whole, int ranks, bool written) {
   const std::string size = SubtractDecimal(whole.last, whole.first);
+  const bool dense = CompareDecimal(whole.start, "18446744073709551616") < 0;  // 2^64
   uint32_t rounds = 1;
-  while (rounds < ROUNDS &&
+  while (written && dense && rounds < ROUNDS &&
          CompareDecimal(size, std::to_string(uint64_t(LEAST_PIECE) * uint64_t(ranks) *
                                              (rounds + 1))) >= 0) {
     ++rounds;
@@ -23,8 +24,8 @@ uint32_t ClusterPieceCount(const SearchPlan& whole, int ranks) {
 }
 
 bool RankPieces(const SearchOptions& options, const SearchPlan& whole, int rank, int ranks,
-                std::vector<SearchPlan>* pieces, std::string* error) {
-  const uint32_t count = ClusterPieceCount(whole, ranks);
+                bool written, std::vector<SearchPlan>* pieces, std::string* error) {
+  const uint32_t count = ClusterPieceCount(whole, ranks, written);
   pieces->clear();
   // Every piece is checked on every rank, so that all of them refuse the
   // same range together.

@@ -14,12 +14,15 @@
 #include "cli/options.h"
 #include "cli/search_plan.h"
 
-// The number of pieces of whole for ranks ranks: 16 rounds of the ranks,
-// fewer for a range too small to give each a worthwhile piece (at least one
-// round).
-uint32_t ClusterPieceCount(const SearchPlan& whole, int ranks);
+// The number of pieces of whole for ranks ranks: 16 rounds of the ranks for
+// a range below 2^64 whose primes are written (fewer for one too small to
+// give each a worthwhile piece); one round, a part per rank, when nothing is
+// written or from 2^64 on, where the primes are sparse (a rank's backlog
+// takes a whole part's) and an engine start costs a noticeable time (the
+// sieve's set-up, 0.05 s at 512 bits, 0.16 s at 1024).
+uint32_t ClusterPieceCount(const SearchPlan& whole, int ranks, bool written);
 
 // Rank's pieces of whole, in order. False with a message when a piece (of
 // any rank) cannot be given to the job as a closed range.
 bool RankPieces(const SearchOptions& options, const SearchPlan& whole, int rank, int ranks,
-                std::vector<SearchPlan>* pieces, std::string* error);
+                bool written, std::vector<SearchPlan>* pieces, std::string* error);

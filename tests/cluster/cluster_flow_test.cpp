@@ -81,7 +81,7 @@ ClusterResult RunCluster(const std::vector<SearchOptions>& options, const Search
     threads.emplace_back([&, rank] {
       std::vector<SearchPlan> pieces;
       std::string error;
-      EXPECT_TRUE(RankPieces(options[rank], whole, rank, ranks, &pieces, &error)) << error;
+      EXPECT_TRUE(RankPieces(options[rank], whole, rank, ranks, true, &pieces, &error)) << error;
       CMemoryLink link(&fabric, rank, ranks);
       CRankBacklog backlog(kSizes.backlogMemory, true);
       CRankSearch search(options[rank], pieces, "\r\n", &backlog, kSizes.queueBudget);
@@ -99,14 +99,14 @@ ClusterResult RunCluster(const std::vector<SearchOptions>& options, const Search
   {
     std::vector<SearchPlan> pieces;
     std::string error;
-    EXPECT_TRUE(RankPieces(options[0], whole, 0, ranks, &pieces, &error)) << error;
+    EXPECT_TRUE(RankPieces(options[0], whole, 0, ranks, true, &pieces, &error)) << error;
     CMemoryLink link(&fabric, 0, ranks);
     CLineFile out;
     EXPECT_TRUE(out.Open(path, false));
     CRankBacklog backlog(kSizes.backlogMemory, true);
     CRankSearch own(options[0], pieces, "\r\n", &backlog, kSizes.queueBudget);
     own.Start();
-    CClusterMerge merge(&link, &out, kSizes, ClusterPieceCount(whole, ranks),
+    CClusterMerge merge(&link, &out, kSizes, ClusterPieceCount(whole, ranks, true),
                         [&] { return interrupted(0); });
     RankFlow& flow = result.flows[0];
     flow.linked = merge.Run(&own, &backlog, kThreads);
@@ -257,7 +257,7 @@ TEST_F(ClusterFlowTest, ARankThatCannotStartEndsTheOutputBeforeItsFirstPiece) {
   options[2].threads = 0;  // the engine starts no worker
   std::vector<SearchPlan> pieces;
   std::string error;
-  ASSERT_TRUE(RankPieces(options[2], whole, 2, 3, &pieces, &error));
+  ASSERT_TRUE(RankPieces(options[2], whole, 2, 3, true, &pieces, &error));
   const ClusterResult result = RunCluster(options, whole, path);
   ExpectEveryRankEnded(result);
   EXPECT_TRUE(result.stopped);
