@@ -113,6 +113,9 @@ int CSegmentSearch::Prepare(const SegmentSearchSetup& setup) {
   m_slotDone = new (std::nothrow) uint8_t[m_slotCount]();
   m_waitingForSlot = new (std::nothrow) uint8_t[setup.workers]();
   m_slotFreed = new (std::nothrow) AutoResetEvent[setup.workers];
+  for (uint32_t k = 0; m_slots && k < m_slotCount; ++k) {
+    SegmentResultSetForm(&m_slots[k], setup.textForm, setup.withPositions);
+  }
   // The residues are taken from the start, or from 0 below a negative one
   // (the candidates from 0 on are then small words).
   uint64_t base[MW_MAX_WORDS] = {};
@@ -199,8 +202,7 @@ void CSegmentSearch::WaitForSlot(uint32_t worker) {
   }
 }
 
-int CSegmentSearch::Decide(const SegmentTask& segment, Scratch* scratch, int rounds,
-                           int withTexts) {
+int CSegmentSearch::Decide(const SegmentTask& segment, Scratch* scratch, int rounds) {
   // Filled in a copy of its own: neighbouring slots share cache lines with
   // other workers' slots.
   SegmentResult* slot = &m_slots[segment.sequence % m_slotCount];
@@ -222,12 +224,13 @@ int CSegmentSearch::Decide(const SegmentTask& segment, Scratch* scratch, int rou
         if (IsEnding()) break;
         if (!mw_is_prime(value, words, rounds, MwRandomSource{bn_rand16, nullptr})) continue;
       }
-      if (!SegmentResultAddPrime(&local, i, withTexts ? value : nullptr, words)) {
+      if (!SegmentResultAddPrime(&local, i, value, words)) {
         complete = 0;
         break;
       }
     }
   }
+  if (complete && !SegmentResultSeal(&local)) complete = 0;
   *slot = local;
   return complete;
 }
