@@ -113,13 +113,17 @@ int CSegmentSearch::Prepare(const SegmentSearchSetup& setup) {
   m_slotDone = new (std::nothrow) uint8_t[m_slotCount]();
   m_waitingForSlot = new (std::nothrow) uint8_t[setup.workers]();
   m_slotFreed = new (std::nothrow) AutoResetEvent[setup.workers];
+  for (uint32_t k = 0; m_slots && k < m_slotCount; ++k) {
+    SegmentResultSetForm(&m_slots[k], setup.textForm, setup.withPositions);
+  }
   // The residues are taken from the start, or from 0 below a negative one
   // (the candidates from 0 on are then small words).
   uint64_t base[MW_MAX_WORDS] = {};
   if (start->sign == 1) mw_from_bignum(base, start);
   const uint32_t limit = setup.sieveLimit != 0 ? setup.sieveLimit : SieveLimitFor(bits);
   return m_slots && m_slotDone && m_waitingForSlot && m_slotFreed && m_sieve.Prepare(limit, base) &&
-                 m_wheel.Prepare(start, setup.end, setup.countLimit, setup.workers, setup.withTexts)
+                 m_wheel.Prepare(start, setup.end, setup.countLimit, setup.workers, setup.textForm,
+                                 setup.withPositions)
              ? 1
              : 0;
 }
@@ -207,8 +211,7 @@ void CSegmentSearch::WaitForSlot(uint32_t worker) {
   }
 }
 
-int CSegmentSearch::Decide(const SegmentTask& segment, Scratch* scratch, int rounds,
-                           int withTexts) {
+int CSegmentSearch::Decide(const SegmentTask& segment, Scratch* scratch, int rounds) {
   // Filled in a copy of its own: neighbouring slots share cache lines with
   // other workers' slots.
   SegmentResult* slot = &m_slots[segment.sequence % m_slotCount];
@@ -216,7 +219,7 @@ int CSegmentSearch::Decide(const SegmentTask& segment, Scratch* scratch, int rou
   SegmentResultClear(&local);
   int complete = 1;
   if (!segment.negative && m_wheel.Covers(segment)) {
-    complete = m_wheel.Decide(segment, &scratch->m_wheel, &local, withTexts, m_stop, m_error);
+    complete = m_wheel.Decide(segment, &scratch->m_wheel, &local, m_stop, m_error);
   } else if (!segment.negative) {
     local.candidates = segment.count;
     uint8_t* composite = scratch->m_composite;
@@ -232,12 +235,13 @@ int CSegmentSearch::Decide(const SegmentTask& segment, Scratch* scratch, int rou
         if (IsEnding()) break;
         if (!mw_is_prime(value, words, rounds, MwRandomSource{bn_rand16, nullptr})) continue;
       }
-      if (!SegmentResultAddPrime(&local, i, withTexts ? value : nullptr, words)) {
+      if (!SegmentResultAddPrime(&local, i, value, words)) {
         complete = 0;
         break;
       }
     }
   }
+  if (complete && !SegmentResultSeal(&local)) complete = 0;
   *slot = local;
   return complete;
 }

@@ -26,7 +26,6 @@
 #include "engine/fast/segment_result.h"
 #include "engine/fast/segment_sieve.h"
 #include "engine/fast/wheel_strategy.h"
-#include "engine/wheel/wheel_sieve.h"
 
 class AutoResetEvent;
 
@@ -52,15 +51,16 @@ struct SegmentSearchSetup {
   const BigNum* start;   // the sieve's residues are taken from it (from 0 below 0)
   uint32_t sieveLimit;   // 0: chosen by the start's bit length
   uint64_t countLimit;   // candidates of at least 0 to hand out in all; 0: no limit
+  int textForm;          // a PrimeTextForm: what Decide keeps of each prime
+  int withPositions;     // non-zero: every prime's position is kept too
   // The owner's stop and error flags, written under its lock and read here
   // without it: either one ends the run. Both outlive the object.
   const std::atomic<int32_t>* stop;
   const std::atomic<int32_t>* error;
   // For the wheel sieve's segments below 2^64 (wheel_strategy.h): the
   // hand-out's end (HandOutPoint::end, which MUST outlive the run; null for
-  // none), and whether Decide is to make every prime's text.
+  // none).
   const BigNum* end;
-  int withTexts;
 };
 
 // Prepare runs before any worker exists and the object is destroyed after
@@ -86,7 +86,7 @@ class CSegmentSearch {
    private:
     friend class CSegmentSearch;
     uint8_t* m_composite;  // a mark per candidate of the longest segment
-    WheelSieve m_wheel;    // for the segments below 2^64
+    WheelScratch m_wheel;  // for the segments below 2^64
   };
 
   CSegmentSearch() = default;
@@ -116,11 +116,11 @@ class CSegmentSearch {
   // By the worker holding segment, without the lock: sieves it and decides
   // the candidates the sieve does not settle (Miller-Rabin with rounds;
   // below 2^64 the wheel sieve settles them all, see wheel_strategy.h),
-  // leaving in its slot the positions of its primes and, with withTexts,
-  // their decimal texts. A stop or an error ends it early; the owner then
-  // counts nothing more. Returns 0 when memory is short (the slot is then
-  // incomplete: the run must fail).
-  int Decide(const SegmentTask& segment, Scratch* scratch, int rounds, int withTexts);
+  // leaving in its slot its primes in the run's form (SegmentSearchSetup).
+  // A stop or an error ends it early; the owner then counts nothing more.
+  // Returns 0 when memory is short (the slot is then incomplete: the run
+  // must fail).
+  int Decide(const SegmentTask& segment, Scratch* scratch, int rounds);
 
   // The worker's decided segment is finished.
   void HandIn(const SegmentTask& segment);

@@ -1,10 +1,11 @@
 #include "engine/fast/wheel_strategy.h"
 
 #include <cmath>
+#include <new>
 
 #include "bignum/bignum.h"
 #include "engine/fast/segment_search.h"
-#include "engine/wheel/wheel_sieve.h"
+#include "engine/wheel/decimal_lines.h"
 
 namespace {
 
@@ -28,12 +29,14 @@ constexpr double SIEVES_MEMORY = 2.0 * (1u << 30);
 constexpr uint64_t START_SHARE = 256;
 constexpr uint64_t LEAST_NUMBERS = uint64_t(1) << 20;
 // With every prime's line waiting in a slot until its turn: 8 sqrt(x)
-// numbers between 2^20 and 2^22 (at most some 100,000 lines, 2 MB a slot).
+// numbers between 2^17 and 2^22 (at most some 100,000 lines, 2 MB a slot;
+// from 2 some 12,000 lines, so that the slots in flight stay near the
+// output queue's budget).
 // Near 10^18 the start then costs some 60 ns a number, beside the 190 ns
 // of the segment sieve and the test; near 10^19 as much, so from there on
 // the lines' segments stay with them.
 constexpr uint64_t TEXT_SHARE = 8;
-constexpr uint64_t TEXT_LEAST_NUMBERS = uint64_t(1) << 20;
+constexpr uint64_t TEXT_LEAST_NUMBERS = uint64_t(1) << 17;
 constexpr uint64_t TEXT_MOST_NUMBERS = uint64_t(1) << 22;
 constexpr uint64_t TEXT_LAST = 10000000000000000000ull;
 // The tail of a bounded run shrinks to no less than this (as the segment
@@ -61,17 +64,62 @@ uint64_t NumbersWithin(double bytes) {
 
 uint64_t Clamp(uint64_t v, uint64_t least, uint64_t most) { return v < least ? least : v > most ? most : v; }
 
+// Room in scratch for count positions.
+bool ReservePositions(WheelScratch* scratch, uint64_t count) {
+  if (count <= scratch->positionCapacity) return true;
+  uint32_t* grown = new (std::nothrow) uint32_t[count];
+  if (!grown) return false;
+  scratch->positions.reset(grown);
+  scratch->positionCapacity = count;
+  return true;
+}
+
+// The primes of the sieve's last segment into result, in its form; first
+// is the result's segment's first candidate, shift 1 for odd-only
+// candidates. Returns 0 when memory is short.
+int AddSievedPrimes(const WheelSieve& sieve, uint64_t first, uint32_t shift, WheelScratch* scratch,
+                    SegmentResult* result) {
+  const int form = SegmentResultTextForm(result);
+  const bool lines = form == PRIME_TEXT_LF || form == PRIME_TEXT_CRLF;
+  const uint64_t count = sieve.Count();
+  if (count == 0) return 1;
+  uint32_t* positions = nullptr;
+  if (SegmentResultWantsPositions(result)) {
+    if (!ReservePositions(scratch, count)) return 0;
+    positions = scratch->positions.get();
+    uint32_t* at = positions;
+    sieve.ForEachPrime([&at, first, shift](uint64_t p) { *at++ = static_cast<uint32_t>((p - first) >> shift); });
+  } else if (!lines && form != PRIME_TEXT_NEWEST) {
+    return SegmentResultAddCount(result, static_cast<uint32_t>(count));
+  }
+  if (lines) {
+    char* room = SegmentResultTextRoom(result, count * DECIMAL_LINE_MAX);
+    if (!room) return 0;
+    const LineEnd end = form == PRIME_TEXT_CRLF ? LineEnd::CRLF : LineEnd::LF;
+    char* out = room;
+    sieve.ForEachPrime([&out, end](uint64_t p) { out = WriteDecimalLine(out, p, end); });
+    return SegmentResultAppendLines(result, positions, static_cast<uint32_t>(count), room,
+                                    static_cast<size_t>(out - room));
+  }
+  // The newest digits (NEWEST), or nothing (NONE with positions).
+  char digits[20];
+  size_t bytes = 0;
+  uint64_t newest;
+  if (form == PRIME_TEXT_NEWEST && sieve.LastPrime(&newest)) bytes = static_cast<size_t>(WriteDecimal(digits, newest) - digits);
+  return SegmentResultAppendLines(result, positions, static_cast<uint32_t>(count), bytes ? digits : nullptr, bytes);
+}
+
 }  // namespace
 
 int WheelStrategy::Prepare(const BigNum* start, const BigNum* end, uint64_t countLimit, uint32_t workers,
-                           int withTexts) {
+                           int textForm, int withPositions) {
   uint64_t first;
   m_active = start->sign != 1 || Word(start, &first) ? 1 : 0;
   if (!m_active) return 1;
   if (start->sign != 1) first = 0;
   m_first = first;
-  m_withTexts = withTexts;
-  m_coverLast = withTexts ? TEXT_LAST : TOP;
+  m_keepsEach = textForm == PRIME_TEXT_LF || textForm == PRIME_TEXT_CRLF || withPositions ? 1 : 0;
+  m_coverLast = m_keepsEach ? TEXT_LAST : TOP;
   if (first > m_coverLast) {
     m_active = 0;
     return 1;
@@ -105,7 +153,7 @@ int WheelStrategy::Covers(const SegmentTask& segment) const {
 
 uint64_t WheelStrategy::LongestNumbers(uint64_t next) const {
   const uint64_t root = SievingPrimeBound(next) + uint64_t(1);
-  if (m_withTexts) return Clamp(TEXT_SHARE * root, TEXT_LEAST_NUMBERS, TEXT_MOST_NUMBERS);
+  if (m_keepsEach) return Clamp(TEXT_SHARE * root, TEXT_LEAST_NUMBERS, TEXT_MOST_NUMBERS);
   return Clamp(START_SHARE * root, LEAST_NUMBERS, m_memoryNumbers > LEAST_NUMBERS ? m_memoryNumbers : LEAST_NUMBERS);
 }
 
@@ -145,20 +193,16 @@ uint32_t WheelStrategy::ShortestSegment(uint64_t next, uint32_t step) const {
   return Candidates(next, ShortestNumbers(next), step);
 }
 
-int WheelStrategy::Decide(const SegmentTask& segment, WheelSieve* sieve, SegmentResult* result, int withTexts,
+int WheelStrategy::Decide(const SegmentTask& segment, WheelScratch* scratch, SegmentResult* result,
                           const std::atomic<int32_t>* stop, const std::atomic<int32_t>* error) const {
   const uint64_t first = segment.first[0];
   const uint64_t last = first + uint64_t(segment.count - 1) * segment.step;
   const uint32_t shift = segment.step == 2 ? 1 : 0;
+  WheelSieve* sieve = &scratch->sieve;
   result->candidates = segment.count;
   if (!sieve->Start(first, last, segment.step, &m_table)) return 0;
-  int complete = 1;
-  while (complete && !stop->load() && !error->load() && sieve->Next()) {
-    sieve->ForEachPrime([&](uint64_t p) {
-      if (!complete) return;
-      const uint32_t index = static_cast<uint32_t>((p - first) >> shift);
-      complete = SegmentResultAddPrime(result, index, withTexts ? &p : nullptr, 1);
-    });
+  while (!stop->load() && !error->load() && sieve->Next()) {
+    if (!AddSievedPrimes(*sieve, first, shift, scratch, result)) return 0;
   }
-  return complete && !sieve->Failed() ? 1 : 0;
+  return sieve->Failed() ? 0 : 1;
 }

@@ -10,29 +10,41 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 #include "bignum/bn_record.h"
 #include "engine/fast/segment_result.h"
 #include "engine/wheel/sieving_prime_table.h"
+#include "engine/wheel/wheel_sieve.h"
 
-class WheelSieve;
 struct SegmentTask;
+
+// A worker's own state for the wheel's segments: its sieve, and room for
+// the positions and the lines of one sieve segment's primes.
+struct WheelScratch {
+  WheelSieve sieve;
+  std::unique_ptr<uint32_t[]> positions;
+  uint64_t positionCapacity = 0;
+};
 
 // Prepared once per run before the workers exist, then read-only: any
 // worker may call SegmentLength, Covers and Decide at once (each with its
-// own WheelSieve and result).
+// own WheelScratch and result).
 class WheelStrategy {
  public:
   // The run's start (at least 0 to be covered), its end (null: none) and
-  // count limit (0: none), its workers, and whether every prime's text is
-  // made (longer segments when not: nothing waits in the slots but counts).
+  // count limit (0: none), its workers, and what the slots keep of each
+  // prime: its text in textForm (a PrimeTextForm), its position with
+  // withPositions. Segments are long when neither lines nor positions are
+  // kept (nothing waits in the slots but counts and the newest digits).
   // Makes the shared table of sieving primes up to the square root of the
   // run's largest candidate below 2^64 (at most 2^26: past it each sieve
   // makes its own). Returns 0 when memory is short.
-  int Prepare(const BigNum* start, const BigNum* end, uint64_t countLimit, uint32_t workers, int withTexts);
+  int Prepare(const BigNum* start, const BigNum* end, uint64_t countLimit, uint32_t workers, int textForm,
+              int withPositions);
 
   // 1, with *value set to next, when the candidate next is at least 0 and
-  // below 2^64 (10^19 when texts are kept) and the run decides it by the
+  // below 2^64 (10^19 when lines or positions are kept) and the run decides it by the
   // wheel sieve.
   int Covers(const BigNum* next, uint64_t* value) const;
   // 1 when segment (of candidates at least 0) was taken where Covers held.
@@ -51,12 +63,13 @@ class WheelStrategy {
   // sieve). At least 1.
   uint32_t ShortestSegment(uint64_t next, uint32_t step) const;
 
-  // Decides segment (below 2^64, taken where Covers held) with sieve, the
-  // worker's own, into result (cleared): its candidates, the positions of
-  // its primes and, with withTexts, their texts. Between the sieve's
-  // segments a stop or an error (either flag set) ends it early; the owner
-  // counts nothing more then. Returns 0 when memory is short.
-  int Decide(const SegmentTask& segment, WheelSieve* sieve, SegmentResult* result, int withTexts,
+  // Decides segment (below 2^64, taken where Covers held) with scratch, the
+  // worker's own, into result (cleared): its candidates and its primes in
+  // the result's form (counted only, the newest digits, or lines; positions
+  // when it wants them). Between the sieve's segments a stop or an error
+  // (either flag set) ends it early; the owner counts nothing more then.
+  // Returns 0 when memory is short.
+  int Decide(const SegmentTask& segment, WheelScratch* scratch, SegmentResult* result,
              const std::atomic<int32_t>* stop, const std::atomic<int32_t>* error) const;
 
  private:
@@ -69,7 +82,7 @@ class WheelStrategy {
   int m_active = 0;
   uint64_t m_first = 0;          // the run's first candidate of at least 0
   uint64_t m_coverLast = 0;      // the last number its segments take
-  int m_withTexts = 0;
+  int m_keepsEach = 0;           // every prime's line or position waits in a slot
   uint64_t m_memoryNumbers = 0;  // the longest segment, in numbers, the sieves' memory allows
   SievingPrimeTable m_table;
 };

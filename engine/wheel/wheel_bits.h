@@ -39,3 +39,17 @@ inline void ForEachWheelNumber(const uint8_t* bits, uint32_t bytes, uint64_t fir
     }
   }
 }
+
+// The number of the last set bit of the same bytes (as ForEachWheelNumber
+// reads them) at *n; false when no bit is set.
+inline bool LastWheelNumber(const uint8_t* bits, uint32_t bytes, uint64_t firstByte, uint64_t* n) {
+  for (uint32_t at = (bytes + 7) / 8 * 8; at != 0;) {
+    at -= 8;
+    const uint64_t word = LoadWord(bits + at);
+    if (word) {
+      *n = (firstByte + at) * 30 + WHEEL30_WORD_OFFSETS.offset[63 - __builtin_clzll(word)];
+      return true;
+    }
+  }
+  return false;
+}

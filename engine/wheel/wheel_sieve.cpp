@@ -136,6 +136,13 @@ uint64_t WheelSieve::Count() const {
   return count;
 }
 
+bool WheelSieve::LastPrime(uint64_t* p) const {
+  if (m_segmentBytes && LastWheelNumber(m_segments->Bytes(), m_segmentBytes, m_segmentByte, p)) return true;
+  if (m_extraCount == 0) return false;
+  *p = m_extra[m_extraCount - 1];
+  return true;
+}
+
 uint64_t WheelSieve::CopyPrimes(uint64_t* out) const {
   uint64_t* at = out;
   ForEachPrime([&at](uint64_t p) { *at++ = p; });

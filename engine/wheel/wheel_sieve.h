@@ -76,6 +76,9 @@ class WheelSieve {
   void ForEachPrime(F&& f) const;
   // Writes the Count() primes to out; returns their number.
   uint64_t CopyPrimes(uint64_t* out) const;
+  // The largest of them at *p, without reading the others; false when the
+  // segment has none.
+  bool LastPrime(uint64_t* p) const;
 
  private:
   bool Allocate();

@@ -61,6 +61,11 @@ std::vector<uint64_t> WheelPrimes(WheelSieve& sieve, uint64_t first, uint64_t la
     EXPECT_EQ(sieve.CopyPrimes(copied.data()), sieve.Count());
     copied.pop_back();
     EXPECT_TRUE(std::equal(copied.begin(), copied.end(), primes.begin() + before));
+    uint64_t lastPrime = 0;
+    EXPECT_EQ(sieve.LastPrime(&lastPrime), primes.size() > before);
+    if (primes.size() > before) {
+      EXPECT_EQ(lastPrime, primes.back());
+    }
     ended = sieve.SegmentLast() == last;
     expectedFirst = sieve.SegmentLast() + 1;
   }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bignum/bignum.h"
+#include "engine/fast/prime_text_form.h"
 #include "engine/fast/segment_search.h"
 #include "tests/engine/engine_gmp_text.h"
 
@@ -23,14 +24,20 @@ struct Owner {
   bool hasEnd = false;
   CSegmentSearch search;
 
+  // lines: every prime's line (LF) and position kept, or only counts.
   void Prepare(uint32_t workers, const std::string& start, const std::string& endText, uint64_t countLimit,
-               int withTexts) {
+               int lines) {
+    Prepare(workers, start, endText, countLimit, lines ? PRIME_TEXT_LF : PRIME_TEXT_NONE, lines);
+  }
+  void Prepare(uint32_t workers, const std::string& start, const std::string& endText, uint64_t countLimit,
+               int form, int withPositions) {
     ASSERT_EQ(bn_from_decimal(&next, start.c_str(), 1024), BN_OK);
     hasEnd = !endText.empty();
     if (hasEnd) {
       ASSERT_EQ(bn_from_decimal(&end, endText.c_str(), 1024), BN_OK);
     }
-    SegmentSearchSetup setup{workers, &next, 0, countLimit, &stop, &error, hasEnd ? &end : nullptr, withTexts};
+    SegmentSearchSetup setup{workers, &next, 0, countLimit, form, withPositions, &stop, &error,
+                             hasEnd ? &end : nullptr};
     ASSERT_EQ(search.Prepare(setup), 1);
   }
 
@@ -118,48 +125,112 @@ TEST(WheelStrategyTest, SegmentLengthsByMagnitudeAndTexts) {
   EXPECT_GE(tail.Take().count, 100000000u);  // not 200000000 / 16
 }
 
-// A segment's primes by the wheel sieve: every candidate decided, the
-// positions of the primes and their texts, against GMP.
-TEST(WheelStrategyTest, DecidesASegmentsCandidates) {
-  Owner owner;
-  ASSERT_NO_FATAL_FAILURE(owner.Prepare(1, "999999999999", "1000003000001", 0, 1));
-  CSegmentSearch::Scratch scratch(owner.search);
-  ASSERT_EQ(scratch.IsReady(), 1);
-  uint64_t first = 999999999999ull;
+// The primes of [999999999999, 1000003000001] by GMP: their texts and
+// their distances from the first.
+struct ExpectedPrimes {
   std::vector<std::string> texts;
   std::vector<uint64_t> positions;
+};
+
+const ExpectedPrimes& Expected() {
+  static const ExpectedPrimes expected = [] {
+    ExpectedPrimes e;
+    mpz_t v;
+    mpz_init_set_str(v, "999999999999", 10);
+    for (uint64_t d = 0; d < 3000002; d += 2, mpz_add_ui(v, v, 2)) {
+      if (mpz_probab_prime_p(v, 30) == 0) continue;
+      std::vector<char> digits(mpz_sizeinbase(v, 10) + 2);
+      e.texts.push_back(mpz_get_str(digits.data(), 10, v));
+      e.positions.push_back(d);
+    }
+    mpz_clear(v);
+    return e;
+  }();
+  return expected;
+}
+
+// Splits text into its lines, each ending in lineEnd; false at a line
+// without it.
+bool SplitLines(const std::string& text, const std::string& lineEnd, std::vector<std::string>* lines) {
+  size_t at = 0;
+  while (at < text.size()) {
+    const size_t found = text.find(lineEnd, at);
+    if (found == std::string::npos) return false;
+    lines->push_back(text.substr(at, found - at));
+    at = found + lineEnd.size();
+  }
+  return true;
+}
+
+struct FormCase {
+  const char* name;
+  int form;
+  int withPositions;
+};
+
+class WheelStrategyFormTest : public testing::TestWithParam<FormCase> {};
+
+// A segment's primes by the wheel sieve in each form of the run: every
+// candidate decided, the count, the positions when kept, and the lines or
+// the newest prime's digits, against GMP.
+TEST_P(WheelStrategyFormTest, DecidesASegmentsCandidates) {
+  const FormCase c = GetParam();
+  Owner owner;
+  ASSERT_NO_FATAL_FAILURE(owner.Prepare(1, "999999999999", "1000003000001", 0, c.form, c.withPositions));
+  CSegmentSearch::Scratch scratch(owner.search);
+  ASSERT_EQ(scratch.IsReady(), 1);
+  const uint64_t first = 999999999999ull;
+  const std::string lineEnd = PrimeTextLineEnd(c.form);
+  std::vector<std::string> lines;
+  std::vector<uint64_t> positions;
+  uint64_t count = 0;
   SegmentTask segment;
   int segments = 0;
   while (owner.TakeNext(&segment)) {
     ++segments;
-    ASSERT_EQ(owner.search.Decide(segment, &scratch, 4, 1), 1);
+    ASSERT_EQ(owner.search.Decide(segment, &scratch, 4), 1);
     owner.search.HandIn(segment);
     const SegmentResult* result = owner.search.InTurn();
     ASSERT_NE(result, nullptr);
     EXPECT_EQ(result->candidates, segment.count);
-    const char* text = result->texts;
-    for (uint32_t i = 0; i < result->primeCount; ++i) {
-      texts.push_back(text);
-      text += texts.back().size() + 1;
+    count += result->primeCount;
+    const std::string text(result->text ? result->text : "", result->textBytes);
+    if (c.form == PRIME_TEXT_NEWEST) {
+      // The segment's newest prime: the last before the next segment's first.
+      const std::vector<std::string>& texts = Expected().texts;
+      ASSERT_LE(count, texts.size());
+      if (result->primeCount != 0) {
+        EXPECT_EQ(text, texts[count - 1]);
+      }
+    } else if (!lineEnd.empty()) {
+      EXPECT_TRUE(SplitLines(text, lineEnd, &lines)) << text;
+    } else {
+      EXPECT_EQ(result->textBytes, 0u);
+    }
+    for (uint32_t i = 0; c.withPositions && i < result->primeCount; ++i) {
       positions.push_back(Low(segment) + 2ull * result->primeIndex[i] - first);
     }
     owner.search.Counted();
   }
   EXPECT_GE(segments, 2);
-  std::vector<std::string> expected;
-  std::vector<uint64_t> expectedPositions;
-  mpz_t v;
-  mpz_init_set_str(v, "999999999999", 10);
-  for (uint64_t d = 0; d < 3000002; d += 2, mpz_add_ui(v, v, 2)) {
-    if (mpz_probab_prime_p(v, 30) == 0) continue;
-    std::vector<char> digits(mpz_sizeinbase(v, 10) + 2);
-    expected.push_back(mpz_get_str(digits.data(), 10, v));
-    expectedPositions.push_back(d);
+  const ExpectedPrimes& expected = Expected();
+  EXPECT_EQ(count, expected.texts.size());
+  if (!lineEnd.empty()) {
+    EXPECT_EQ(lines, expected.texts);
   }
-  mpz_clear(v);
-  EXPECT_EQ(texts, expected);
-  EXPECT_EQ(positions, expectedPositions);
+  if (c.withPositions) {
+    EXPECT_EQ(positions, expected.positions);
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(Forms, WheelStrategyFormTest,
+                         testing::Values(FormCase{"LinesWithPositions", PRIME_TEXT_LF, 1},
+                                         FormCase{"CrLfLines", PRIME_TEXT_CRLF, 0},
+                                         FormCase{"Newest", PRIME_TEXT_NEWEST, 0},
+                                         FormCase{"NewestWithPositions", PRIME_TEXT_NEWEST, 1},
+                                         FormCase{"CountOnly", PRIME_TEXT_NONE, 0},
+                                         FormCase{"PositionsOnly", PRIME_TEXT_NONE, 1}),
+                         [](const testing::TestParamInfo<FormCase>& info) { return std::string(info.param.name); });
 
 // A stop ends a long segment between the sieve's segments.
 TEST(WheelStrategyTest, AStopEndsALongSegment) {
@@ -169,7 +240,7 @@ TEST(WheelStrategyTest, AStopEndsALongSegment) {
   const SegmentTask segment = owner.TakeGrown(100000000u, 60);
   ASSERT_GT(segment.count, 100000000u);  // a second of sieving, minutes under a sanitizer
   owner.stop = 1;
-  EXPECT_EQ(owner.search.Decide(segment, &scratch, 4, 0), 1);
+  EXPECT_EQ(owner.search.Decide(segment, &scratch, 4), 1);
   owner.search.HandIn(segment);
   ASSERT_NE(owner.search.InTurn(), nullptr);
   EXPECT_EQ(owner.search.InTurn()->primeCount, 0u);  // not the 4 million of the whole segment
