@@ -118,6 +118,7 @@ int WheelStrategy::Prepare(const BigNum* start, const BigNum* end, uint64_t coun
   if (!m_active) return 1;
   if (start->sign != 1) first = 0;
   m_first = first;
+  m_workers = workers;
   m_keepsEach = textForm == PRIME_TEXT_LF || textForm == PRIME_TEXT_CRLF || withPositions ? 1 : 0;
   m_coverLast = m_keepsEach ? TEXT_LAST : TOP;
   if (first > m_coverLast) {
@@ -190,6 +191,10 @@ uint32_t WheelStrategy::SegmentLength(uint64_t next, uint32_t step) const {
 }
 
 uint32_t WheelStrategy::ShortestSegment(uint64_t next, uint32_t step) const {
+  // A single worker waits for no other at the end: its tail need not
+  // shrink, and every segment saved is a start saved (near 10^18 a quarter
+  // of a second each).
+  if (m_workers == 1) return Candidates(next, LongestNumbers(next), step);
   return Candidates(next, ShortestNumbers(next), step);
 }
 
@@ -200,7 +205,10 @@ int WheelStrategy::Decide(const SegmentTask& segment, WheelScratch* scratch, Seg
   const uint32_t shift = segment.step == 2 ? 1 : 0;
   WheelSieve* sieve = &scratch->sieve;
   result->candidates = segment.count;
-  if (!sieve->Start(first, last, segment.step, &m_table)) return 0;
+  // An even number alone (where odd-only stepping starts) as the sieve's
+  // even-only run: 2 or nothing, without a start's divisions.
+  const uint32_t step = segment.count == 1 && (first & 1) == 0 ? 2 : segment.step;
+  if (!sieve->Start(first, last, step, &m_table)) return 0;
   while (!stop->load() && !error->load() && sieve->Next()) {
     if (!AddSievedPrimes(*sieve, first, shift, scratch, result)) return 0;
   }

@@ -60,7 +60,7 @@ class WheelStrategy {
   // The shortest segment worth its start from next, for the segments that
   // shrink near a bounded run's end: the more sieving primes, the longer
   // (near 2^64 a segment of a billion numbers costs as much to start as to
-  // sieve). At least 1.
+  // sieve); with a single worker the longest. At least 1.
   uint32_t ShortestSegment(uint64_t next, uint32_t step) const;
 
   // Decides segment (below 2^64, taken where Covers held) with scratch, the
@@ -81,6 +81,7 @@ class WheelStrategy {
 
   int m_active = 0;
   uint64_t m_first = 0;          // the run's first candidate of at least 0
+  uint32_t m_workers = 1;
   uint64_t m_coverLast = 0;      // the last number its segments take
   int m_keepsEach = 0;           // every prime's line or position waits in a slot
   uint64_t m_memoryNumbers = 0;  // the longest segment, in numbers, the sieves' memory allows
