@@ -125,6 +125,26 @@ TEST(WheelStrategyTest, SegmentLengthsByMagnitudeAndTexts) {
   EXPECT_GE(tail.Take().count, 100000000u);  // not 200000000 / 16
 }
 
+// A single worker waits for no other at a bounded run's end: its segments
+// keep growing to the end (each one a start of 50.8 million divisions near
+// 10^18), where several workers' shrink to shares of what is left.
+TEST(WheelStrategyTest, ASingleWorkersTailDoesNotShrink) {
+  for (const uint32_t workers : {1u, 2u}) {
+    Owner owner;
+    ASSERT_NO_FATAL_FAILURE(owner.Prepare(workers, "1000000000000000001", "1000000004000000001", 0, 0));
+    int takes = 0;
+    for (SegmentTask segment; owner.TakeNext(&segment); ++takes) {
+      owner.search.HandIn(segment);
+      while (owner.search.InTurn()) owner.search.Counted();
+    }
+    if (workers == 1) {
+      EXPECT_EQ(takes, 5);  // 1, 1, 2, 4 and the rest, 2.36 times the first
+    } else {
+      EXPECT_GT(takes, 5);
+    }
+  }
+}
+
 // The primes of [999999999999, 1000003000001] by GMP: their texts and
 // their distances from the first.
 struct ExpectedPrimes {
