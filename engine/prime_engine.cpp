@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "bignum/bignum.h"
 #include "engine/fast/segment_search.h"
@@ -132,22 +133,31 @@ namespace {
 // Parses a start or end value: at most 2^1024 - 1, 309 characters at most,
 // compared as text with that number's digits when it has 309; then the
 // parser's rules. Returns 1 when accepted.
-int ParseValueText(const char* text, BigNum* value) {
-  if (!text) return 0;
-  BigNum largest;  // 2^1024 - 1
+// 2^1024 - 1 in decimal; "" when memory is short.
+std::string LargestValueText() {
+  BigNum largest;
   largest.sign = 1;
   largest.count = COUNTER_BITS / 16;
   for (int i = 0; i < largest.count; ++i) largest.limbs[i] = 0xFFFF;
-  char* largestText = bn_to_decimal(&largest);
-  if (!largestText) return 0;
+  char* text = bn_to_decimal(&largest);
+  if (!text) return std::string();
+  std::string copy = text;
+  bn_free(text);
+  return copy;
+}
+
+int ParseValueText(const char* text, BigNum* value) {
+  if (!text) return 0;
+  // Made once: the conversion takes a third of a millisecond, and a
+  // cluster's rank sets a range for every piece of its part.
+  static const std::string largestText = LargestValueText();
+  if (largestText.empty()) return 0;
   // Textual first: the parser reads any length, so a long text is refused
   // before it is parsed.
   size_t length = std::strlen(text);
-  size_t largestLength = std::strlen(largestText);
-  int accepted = length < largestLength ||
-                 (length == largestLength && std::strcmp(text, largestText) <= 0);
+  int accepted = length < largestText.size() ||
+                 (length == largestText.size() && std::strcmp(text, largestText.c_str()) <= 0);
   if (accepted) accepted = bn_from_decimal(value, text, COUNTER_BITS) == BN_OK;
-  bn_free(largestText);
   return accepted ? 1 : 0;
 }
 

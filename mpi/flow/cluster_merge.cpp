@@ -4,6 +4,8 @@
 #include <cstring>
 #include <utility>
 
+#include "output/line_text.h"
+
 namespace {
 
 // How long rank 0 waits for its own search before it looks at its signals
@@ -27,7 +29,7 @@ void CClusterMerge::Write(std::string* lines) {
   if (m_stopping) return;
   // The writer's own thread writes while the next batch comes in; a write
   // that fails leaves whole lines, and what follows would leave a gap.
-  if (!m_writer.Write(lines) || m_writer.Failed()) {
+  if (!m_writer.Write(lines, CountLines(*lines)) || m_writer.Failed()) {
     m_writeFailed = true;
     Stop();
   }
