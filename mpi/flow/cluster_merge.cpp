@@ -20,7 +20,8 @@ CClusterMerge::CClusterMerge(CClusterLink* link, CLineFile* out, const ClusterFl
       m_sizes(sizes),
       m_pieces(pieces),
       m_isInterrupted(std::move(interrupted)),
-      m_writer(out, sizes.backlogMemory),
+      // A window's batches queued for the disk, as a rank has under way.
+      m_writer(out, sizes.batchBytes * static_cast<std::size_t>(sizes.credits)),
       m_reports(static_cast<std::size_t>(link->Ranks())),
       m_done(static_cast<std::size_t>(link->Ranks()), false),
       m_stopSent(static_cast<std::size_t>(link->Ranks()), false) {}

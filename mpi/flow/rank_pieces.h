@@ -16,8 +16,9 @@
 #include "cli/search_plan.h"
 
 // The output a piece of a written range is cut to: a rank's backlog holds
-// its next piece in memory while the pieces before it are written, so that
-// the ranks need no spool file and each piece is ready in its turn.
+// its next pieces in memory while the pieces before them are written (see
+// DefaultClusterFlowSizes), so that the ranks need no spool file and each
+// piece is ready in its turn.
 constexpr std::size_t CLUSTER_PIECE_OUTPUT = std::size_t(4) << 20;
 
 struct ClusterPieces {

@@ -204,13 +204,13 @@ TEST_F(ClusterFlowTest, EveryRankCountWritesTheRangesBytesEachRankWithinItsBudge
       const RankReport& report = result.reports[rank];
       // The queue: its budget and what the segments in flight add; the
       // backlog: its memory and one drain of the queue; the rest of what the
-      // rank held: its batches under way (rank 0: its writer's queue, which
-      // passes its budget by a batch, and the room of a written batch kept
+      // rank held: its batches under way (rank 0: its writer's queue, a
+      // window's batches and one more, and the room of a written batch kept
       // for the next, at most twice a batch's).
       EXPECT_LE(flow.queuePeak, kSizes.queueBudget + (4 * kThreads + 4) * flow.largestBlock);
       EXPECT_LE(flow.backlogPeak, kSizes.backlogMemory + flow.queuePeak);
       const uint64_t rest = report.heldAtMost - flow.queuePeak - flow.backlogPeak;
-      EXPECT_LE(rest, rank == 0 ? kSizes.backlogMemory + 3 * kSizes.batchBytes
+      EXPECT_LE(rest, rank == 0 ? (kSizes.credits + 3) * kSizes.batchBytes
                                 : kSizes.credits * kSizes.batchBytes);
       EXPECT_EQ(report.spooled, flow.spooled);
       spooled += flow.spooled;
