@@ -8,7 +8,7 @@
 #include "output/output_queue.h"
 
 ClusterFlowSizes DefaultClusterFlowSizes() {
-  return ClusterFlowSizes{std::size_t(1) << 20, 4, std::size_t(16) << 20, OUTPUT_QUEUE_BUDGET};
+  return ClusterFlowSizes{std::size_t(1) << 20, 4, std::size_t(4) << 20, OUTPUT_QUEUE_BUDGET};
 }
 
 RankReport MakeRankReport(const RankCounts& counts, uint32_t threads, uint64_t heldAtMost,

@@ -41,11 +41,10 @@ struct ClusterFlowSizes {
 };
 
 // What zentrovar-mpi runs with: batches of 1 MiB, four of them under way
-// (rank 0 writes one while the next three come), 16 MiB of backlog in
-// memory: with the queue's 4 MiB, some six pieces of a dense range
-// (mpi/flow/rank_pieces.h) that a rank searches ahead of its turn, so that a
-// rank held up for a while (by another program on its core) does not stop
-// the others at once.
+// (rank 0 writes one while the next three come), 4 MiB of backlog in
+// memory: with the queue's 4 MiB and the window, some three pieces of a
+// dense range (mpi/flow/rank_pieces.h) that a rank searches ahead of its
+// turn, so that a rank held up for a moment does not stop the others.
 ClusterFlowSizes DefaultClusterFlowSizes();
 
 // A rank's end, as fixed-size bytes.

@@ -113,10 +113,10 @@ long long RankValue(const std::string& report, int rank, const std::string& labe
 }
 
 // What a rank may hold with one thread: its output queue (4 MiB and the
-// segments in flight), its backlog's 16 MiB, and its window of four 1 MiB
+// segments in flight), its backlog's 4 MiB, and its window of four 1 MiB
 // batches (rank 0: its writer's 4 MiB, a batch, and a batch's room kept),
 // with room to spare.
-constexpr long long kRankBudget = 34ll << 20;
+constexpr long long kRankBudget = 20ll << 20;
 
 // Parts of some 50 MB each, far more than a rank's window and backlog: the
 // file is zentrovar-cli's, byte for byte, and no rank held more than its
