@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
-#include <string>
 
 #include "bignum/bignum.h"
 #include "engine/fast/segment_search.h"
@@ -130,33 +129,39 @@ void CPrimeEngine::SetLimit(int kind, uint32_t value) {
 
 namespace {
 
+// 2^1024 - 1 in decimal, made once: the conversion takes a third of a
+// millisecond, and a cluster's rank sets a range for every piece of its
+// part. Empty when memory was short.
+struct LargestValueText {
+  char digits[COUNTER_BITS / 3 + 2] = {};  // 309 digits and the end
+  size_t length = 0;
+
+  LargestValueText() {
+    BigNum largest;
+    largest.sign = 1;
+    largest.count = COUNTER_BITS / 16;
+    for (int i = 0; i < largest.count; ++i) largest.limbs[i] = 0xFFFF;
+    char* text = bn_to_decimal(&largest);
+    if (!text) return;
+    length = std::strlen(text);
+    if (length < sizeof digits) std::memcpy(digits, text, length + 1);
+    else length = 0;
+    bn_free(text);
+  }
+};
+
 // Parses a start or end value: at most 2^1024 - 1, 309 characters at most,
 // compared as text with that number's digits when it has 309; then the
 // parser's rules. Returns 1 when accepted.
-// 2^1024 - 1 in decimal; "" when memory is short.
-std::string LargestValueText() {
-  BigNum largest;
-  largest.sign = 1;
-  largest.count = COUNTER_BITS / 16;
-  for (int i = 0; i < largest.count; ++i) largest.limbs[i] = 0xFFFF;
-  char* text = bn_to_decimal(&largest);
-  if (!text) return std::string();
-  std::string copy = text;
-  bn_free(text);
-  return copy;
-}
-
 int ParseValueText(const char* text, BigNum* value) {
   if (!text) return 0;
-  // Made once: the conversion takes a third of a millisecond, and a
-  // cluster's rank sets a range for every piece of its part.
-  static const std::string largestText = LargestValueText();
-  if (largestText.empty()) return 0;
+  static const LargestValueText largest;
+  if (largest.length == 0) return 0;
   // Textual first: the parser reads any length, so a long text is refused
   // before it is parsed.
   size_t length = std::strlen(text);
-  int accepted = length < largestText.size() ||
-                 (length == largestText.size() && std::strcmp(text, largestText.c_str()) <= 0);
+  int accepted = length < largest.length ||
+                 (length == largest.length && std::strcmp(text, largest.digits) <= 0);
   if (accepted) accepted = bn_from_decimal(value, text, COUNTER_BITS) == BN_OK;
   return accepted ? 1 : 0;
 }
