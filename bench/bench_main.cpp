@@ -4,6 +4,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/batch_figures.h"
 #include "bench/bench_options.h"
 #include "bench/bench_timing.h"
 #include "bench/engine_pipeline.h"
@@ -206,6 +207,7 @@ int main(int argc, char** argv) {
     PrintMicroFigures(options.microBits, options.reps);
     PrintWordFigures(options.microBits, options.reps);
   }
+  if (options.batch) PrintBatchFigures(options.batchBits, options.reps);
   if (options.search) PrintSearchPipeline(options, allThreads);
   if (options.pipeline) {
     PrintPipeline(options, allThreads);

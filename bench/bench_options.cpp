@@ -41,11 +41,14 @@ const char* BenchUsage() {
   return "usage: zentrovar-bench [options]\n"
          "  --bits=LIST        pipeline sizes in bits (default 256,512,768,1024)\n"
          "  --micro-bits=LIST  sizes of the single operations (default 512,1024)\n"
+         "  --batch-bits=LIST  sizes of the eight-lane batch figures (default\n"
+         "                     256,512,768,1024)\n"
          "  --threads=N        the 'all cores' thread count (default: every core)\n"
          "  --seconds=S        length of one timed pipeline run (default 1)\n"
          "  --reps=N           repetitions of every figure; medians shown (default 3)\n"
          "  --check=N          candidates of the prime-count check (default 2000, 0 skips)\n"
          "  --no-micro         skip the single operations\n"
+         "  --no-batch         skip the eight-lane batch figures\n"
          "  --no-pipeline      skip the benchmark's candidate pipeline\n"
          "  --no-search        skip the search pipeline\n"
          "  --sieve-limit=N    the GMP sieve pipeline sieves by the odd primes below N\n"
@@ -64,6 +67,8 @@ bool ParseBenchOptions(int argc, char** argv, BenchOptions* options, std::string
       return false;
     } else if (std::strcmp(arg, "--no-micro") == 0) {
       options->micro = false;
+    } else if (std::strcmp(arg, "--no-batch") == 0) {
+      options->batch = false;
     } else if (std::strcmp(arg, "--no-pipeline") == 0) {
       options->pipeline = false;
     } else if (std::strcmp(arg, "--no-search") == 0) {
@@ -84,6 +89,11 @@ bool ParseBenchOptions(int argc, char** argv, BenchOptions* options, std::string
     } else if ((value = ValueOf(arg, "--micro-bits"))) {
       if (!ParseBitsList(value, &options->microBits)) {
         *error = "--micro-bits wants sizes from 16 to 1024, separated by commas";
+        return false;
+      }
+    } else if ((value = ValueOf(arg, "--batch-bits"))) {
+      if (!ParseBitsList(value, &options->batchBits)) {
+        *error = "--batch-bits wants sizes from 16 to 1024, separated by commas";
         return false;
       }
     } else if ((value = ValueOf(arg, "--threads"))) {
