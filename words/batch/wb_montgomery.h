@@ -138,9 +138,9 @@ struct WbMontgomery {
   // times the digits of a_i 2^(52i) + 2 (a above digit i), so each cross
   // product is formed once: the doubled digits are a shifted by one bit (a
   // is normalised, so no carries), the first of them without the bit that
-  // a_i carries into it, and digit N of 2a is the top bit of a_(N-1). The
-  // doubling is a masked add of each accumulator to itself before the
-  // normalisation (2 a^2 / R < 4m < 2^(52N)).
+  // a_i carries into it. 2a has no digit N: a < 4m <= R / 4. The doubling
+  // is a masked add of each accumulator to itself before the normalisation
+  // (2 a^2 / R < 4m < 2^(52N)).
   static WB_KERNEL void Sqr(uint64_t* r, const uint64_t* a, unsigned doubled,
                             const WbContext* ctx) {
     const V mask = B::Set1(kDigitMask);
@@ -154,7 +154,6 @@ struct WbMontgomery {
       SetRow(twice, j, B::Or(low, B::template ShiftRight<WB_DIGIT_BITS - 1>(below)));
       below = aj;
     }
-    const K topBit = B::Test(below, B::Set1(uint64_t(1) << (WB_DIGIT_BITS - 1)));
     const V k0 = B::Load(ctx->k0);
     V acc[N + 1];
     WB_UNROLLED for (int j = 0; j <= N; ++j) acc[j] = B::Zero();
@@ -174,7 +173,6 @@ struct WbMontgomery {
         acc[j] = B::Lo(acc[j], ai, t);
         acc[j + 1] = B::Hi(acc[j + 1], ai, t);
       }
-      acc[N] = B::MaskAdd(acc[N], topBit, ai);
       ReduceRow(acc, Opaque(ctx->m.digit[0]), k0);
     }
     const K twiceLanes = K(doubled);
