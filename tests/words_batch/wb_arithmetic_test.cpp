@@ -346,4 +346,40 @@ TEST_P(BatchArithmetic, PowersWithAnExponentPerLane) {
   delete work;
 }
 
+// The kernels read and write their rows with unaligned accesses: operands,
+// results and the power's table off the 64-byte alignment of the batch
+// types (here 8 bytes past it) give the same values.
+TEST_P(BatchArithmetic, KernelsTakeRowsAtAnyAlignment) {
+  WbWorkspace* work = new WbWorkspace;
+  for (int words : {4, 16}) {
+    const Batch batch(ModulusBatches(words, 1, random_)[0], words);
+    const int rows = WB_LANES * batch.digits();
+    const WbNumbers x = NumbersOf(Operands(batch, 4, 4), batch.digits());
+    const WbNumbers y = NumbersOf(Operands(batch, 5, 4), batch.digits());
+    WbExponents e{};
+    for (int l = 0; l < WB_LANES; ++l) e.word[0][l] = 0x9E3779B97F4A7C15ull >> l;
+    WbNumbers product, square, power;
+    const WbKernels* k = batch.ctx()->kernels;
+    k->mul(product.digit[0], x.digit[0], y.digit[0], batch.ctx());
+    k->sqr(square.digit[0], x.digit[0], 0x3Cu, batch.ctx());
+    k->pow(power.digit[0], y.digit[0], e.word[0], 64, batch.ctx(), work->table);
+
+    // Three rows of numbers and a table, each one word past a 64-byte line.
+    alignas(64) static uint64_t buffer[4 * WB_LANES * WB_MAX_DIGITS + 8 + sizeof(work->table) / 8];
+    uint64_t* a = buffer + 1;
+    uint64_t* b = a + rows;
+    uint64_t* r = b + rows;
+    uint64_t* table = r + rows + 8;
+    std::copy(x.digit[0], x.digit[0] + rows, a);
+    std::copy(y.digit[0], y.digit[0] + rows, b);
+    k->mul(r, a, b, batch.ctx());
+    EXPECT_TRUE(std::equal(r, r + rows, product.digit[0])) << "product, " << words << " words";
+    k->sqr(r, a, 0x3Cu, batch.ctx());
+    EXPECT_TRUE(std::equal(r, r + rows, square.digit[0])) << "square, " << words << " words";
+    k->pow(r, b, e.word[0], 64, batch.ctx(), table);
+    EXPECT_TRUE(std::equal(r, r + rows, power.digit[0])) << "power, " << words << " words";
+  }
+  delete work;
+}
+
 }  // namespace
