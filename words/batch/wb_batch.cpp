@@ -50,31 +50,7 @@ bool SameLane(const WbNumbers* a, const WbNumbers* b, int lane, int digits) {
   return true;
 }
 
-// x = 2x mod m for x < m, n words.
-void DoubleMod(uint64_t* x, const uint64_t* m, int n) {
-  uint64_t carry = 0;
-  for (int i = 0; i < n; ++i) {
-    const uint64_t top = x[i] >> 63;
-    x[i] = (x[i] << 1) | carry;
-    carry = top;
-  }
-  bool atLeastM = carry != 0;
-  for (int i = n - 1; i >= 0 && !atLeastM; --i) {
-    if (x[i] != m[i]) {
-      if (x[i] < m[i]) return;
-      break;
-    }
-  }
-  uint64_t borrow = 0;
-  for (int i = 0; i < n; ++i) {
-    const uint64_t d = x[i] - m[i];
-    const uint64_t nextBorrow = (x[i] < m[i]) | (d < borrow);
-    x[i] = d - borrow;
-    borrow = nextBorrow;
-  }
-}
-
-// r = a - b for a >= b, n words.
+// r = a - b for a >= b, n words. r MAY be a.
 void Subtract(uint64_t* r, const uint64_t* a, const uint64_t* b, int n) {
   uint64_t borrow = 0;
   for (int i = 0; i < n; ++i) {
@@ -83,6 +59,25 @@ void Subtract(uint64_t* r, const uint64_t* a, const uint64_t* b, int n) {
     r[i] = d - borrow;
     borrow = nextBorrow;
   }
+}
+
+// x = 2x mod m for x < m, n words.
+void DoubleMod(uint64_t* x, const uint64_t* m, int n) {
+  uint64_t carry = 0;
+  for (int i = 0; i < n; ++i) {
+    const uint64_t top = x[i] >> 63;
+    x[i] = (x[i] << 1) | carry;
+    carry = top;
+  }
+  if (carry == 0) {
+    for (int i = n - 1; i >= 0; --i) {
+      if (x[i] != m[i]) {
+        if (x[i] < m[i]) return;
+        break;
+      }
+    }
+  }
+  Subtract(x, x, m, n);  // the carry out of the top cancels the borrow
 }
 
 int BitLength(const uint64_t* w, int n) {
