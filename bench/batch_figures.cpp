@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "bench/bench_timing.h"
-#include "bignum/mw_mont.h"
+#include "words/mw_kernels.h"
+#include "words/mw_mont.h"
 #include "words/batch/wb_backend.h"
 #include "words/batch/wb_batch.h"
 
@@ -149,9 +150,9 @@ void PrintBatchFigures(const std::vector<int>& bitsList, int reps) {
   std::printf("Per lane: eight random odd moduli of the size, the context's set-up (-m^-1, R mod m,\n"
               "R^2 mod m, n - 1 = d 2^s) included in every figure; the power with window %d and an\n"
               "exponent of bits - 1 bits, with the conversions in and out; the strong tests with\n"
-              "their squarings. Beside it, one number at a time: mw_mont (kernel family %d; the\n"
+              "their squarings. Beside it, one number at a time: mw_mont (kernels %s; the\n"
               "base-2 test's power by mw_mont_pow2) and GMP (mpz_powm). The IFMA back end %s.\n\n",
-              WB_WINDOW_BITS, int(mw_mont_kernel_family()),
+              WB_WINDOW_BITS, mw_kernel_family_name(mw_mont_kernel_family()),
               ifma ? "runs here" : "does not run here: only the emulation is shown");
   std::printf("| bits | what | ifma | ifma-emulated | mw_mont | GMP | mw/ifma | GMP/ifma |\n");
   std::printf("|------|------|------|---------------|---------|-----|---------|----------|\n");

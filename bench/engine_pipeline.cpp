@@ -4,8 +4,8 @@
 #include <thread>
 
 #include "bench/bench_timing.h"
-#include "engine/bench_job.h"
 #include "engine/prime_engine.h"
+#include "jobs/bench_job.h"
 
 namespace {
 

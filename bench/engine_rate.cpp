@@ -159,6 +159,39 @@ int OrderCheck() {
   return ascending && same && counted == many.primes.size() ? 0 : 1;
 }
 
+const char* const USAGE =
+    "usage: zentrovar-engine-rate [--fast [--every]] [--bits B] [--sieve L] [--threads T] "
+    "[SECONDS]\n"
+    "       zentrovar-engine-rate --handout [--threads T]\n"
+    "       zentrovar-engine-rate --order-check\n"
+    "  (no option)   the specified path at 512 and 1024 bits, SECONDS per figure (default 5)\n"
+    "  --fast        the search's fast path from 2, 2^32, 2^64, at 256, 512 and 1024 bits\n"
+    "  --every       every number, not only the odd ones\n"
+    "  --bits B      one bit length (0: from 2)\n"
+    "  --sieve L     the fast path's sieve limit\n"
+    "  --threads T   the 'all cores' thread count (default: every processor)\n"
+    "  --handout     the fast path's hand-out alone, on 1 and T threads\n"
+    "  --order-check 100 threads from 2^511: delivered in order, as on one thread\n"
+    "  -h, --help    this text\n";
+
+// The number of an option's value; false when it is none.
+bool ReadCount(const char* text, long low, long high, long* value) {
+  char* end = nullptr;
+  const long number = std::strtol(text, &end, 0);
+  if (end == text || *end != '\0' || number < low || number > high) return false;
+  *value = number;
+  return true;
+}
+
+int Usage(const char* complaint) {
+  if (complaint == nullptr) {
+    std::fputs(USAGE, stdout);
+    return 0;
+  }
+  std::fprintf(stderr, "zentrovar-engine-rate: %s\n%s", complaint, USAGE);
+  return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -167,25 +200,40 @@ int main(int argc, char** argv) {
   uint32_t threads = std::thread::hardware_concurrency();
   if (threads == 0) threads = 1;
   bool handOut = false;
+  bool orderCheck = false;
   for (int i = 1; i < argc; ++i) {
     const char* arg = argv[i];
-    if (std::strcmp(arg, "--order-check") == 0) return OrderCheck();
-    if (std::strcmp(arg, "--handout") == 0) handOut = true;
-    if (std::strcmp(arg, "--fast") == 0) {
+    const bool hasValue = i + 1 < argc;
+    long number = 0;
+    if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
+      return Usage(nullptr);
+    } else if (std::strcmp(arg, "--order-check") == 0) {
+      orderCheck = true;
+    } else if (std::strcmp(arg, "--handout") == 0) {
+      handOut = true;
+    } else if (std::strcmp(arg, "--fast") == 0) {
       setup.strategy = TEST_FAST;
       bitLengths = {0, 33, 65, 256, 512, 1024};
     } else if (std::strcmp(arg, "--every") == 0) {
       setup.oddOnly = 0;
-    } else if (std::strcmp(arg, "--bits") == 0 && i + 1 < argc) {
-      bitLengths = {std::atoi(argv[++i])};
-    } else if (std::strcmp(arg, "--sieve") == 0 && i + 1 < argc) {
-      setup.sieveLimit = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 0));
-    } else if (std::strcmp(arg, "--threads") == 0 && i + 1 < argc) {
-      threads = static_cast<uint32_t>(std::atoi(argv[++i]));
-    } else if (std::atof(arg) > 0) {
+    } else if (std::strcmp(arg, "--bits") == 0) {
+      if (!hasValue || !ReadCount(argv[++i], 0, 1024, &number)) return Usage("--bits wants 0 to 1024");
+      bitLengths = {static_cast<int>(number)};
+    } else if (std::strcmp(arg, "--sieve") == 0) {
+      if (!hasValue || !ReadCount(argv[++i], 0, 1l << 24, &number)) {
+        return Usage("--sieve wants 0 to 2^24");
+      }
+      setup.sieveLimit = static_cast<uint32_t>(number);
+    } else if (std::strcmp(arg, "--threads") == 0) {
+      if (!hasValue || !ReadCount(argv[++i], 1, 100, &number)) return Usage("--threads wants 1 to 100");
+      threads = static_cast<uint32_t>(number);
+    } else if (arg[0] != '-' && std::atof(arg) > 0) {
       setup.seconds = std::atof(arg);
+    } else {
+      return Usage((std::string("unknown argument ") + arg).c_str());
     }
   }
+  if (orderCheck) return OrderCheck();
   if (handOut) return HandOut(threads);
   std::printf("%s path, %u threads, %.1f s per figure, %s, %d rounds%s\n",
               setup.strategy == TEST_FAST ? "fast" : "specified", threads, setup.seconds,

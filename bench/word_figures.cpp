@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "bench/bench_timing.h"
-#include "bignum/mw_decimal.h"
-#include "bignum/mw_mont.h"
+#include "words/mw_decimal.h"
+#include "words/mw_mont.h"
 
 namespace {
 

@@ -7,8 +7,9 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/bench_json.h"
-#include "engine/job_host.h"
-#include "engine/job_limits.h"
+#include "cli/terminal_text.h"
+#include "jobs/job_host.h"
+#include "jobs/job_limits.h"
 
 namespace {
 
@@ -120,6 +121,38 @@ void ReadResults(MemberReader* reader, const json& object, BenchBaseline* baseli
   }
 }
 
+// True when no array or object of text lies deeper than maxDepth: the
+// parser keeps its own stack, but printing or destroying a value nested
+// a hundred thousand deep would recurse that deep.
+bool NestedWithin(const std::string& text, int maxDepth) {
+  int depth = 0;
+  bool inString = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == '"') {
+        inString = false;
+      }
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > maxDepth) return false;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return true;
+}
+
+// A value of the file as a message quotes it: a number or a short excerpt
+// of a string, only the kind of an array or object.
+std::string QuotedValue(const json& value) {
+  if (value.is_structured()) return std::string("(") + value.type_name() + ")";
+  return TerminalText(value.dump());
+}
+
 std::string Number(uint64_t value) { return std::to_string(value); }
 
 std::string FeatureList(const std::vector<std::string>& features) {
@@ -129,10 +162,17 @@ std::string FeatureList(const std::vector<std::string>& features) {
   return text;
 }
 
+// The longest text of a baseline that a line of the comparison shows.
+constexpr std::size_t SHOWN_TEXT_BYTES = 200;
+
+std::string Shown(const std::string& text) { return TerminalText(text, SHOWN_TEXT_BYTES); }
+
 // "name old → new" when the two differ.
 void NoteChange(std::vector<std::string>* changes, const char* name, const std::string& before,
                 const std::string& after) {
-  if (before != after) changes->push_back(std::string(name) + " " + before + " → " + after);
+  if (before != after) {
+    changes->push_back(std::string(name) + " " + Shown(before) + " → " + Shown(after));
+  }
 }
 
 std::string Ratio(double ratio) {
@@ -152,6 +192,11 @@ std::string Rate(double rate) {
 BaselineStatus ParseBaseline(const std::string& text, BenchBaseline* baseline,
                              std::string* message) {
   *baseline = BenchBaseline();
+  if (!NestedWithin(text, BASELINE_MAX_DEPTH)) {
+    *message = "壊れています (配列やオブジェクトの入れ子が " + std::to_string(BASELINE_MAX_DEPTH) +
+               " 段を超えます)";
+    return BASELINE_DAMAGED;
+  }
   const json document = json::parse(text, nullptr, /*allow_exceptions=*/false);
   if (document.is_discarded()) {
     *message = "壊れています (JSON として読めません)";
@@ -166,7 +211,7 @@ BaselineStatus ParseBaseline(const std::string& text, BenchBaseline* baseline,
   const auto schema = document.find("schema_version");
   if (schema == document.end() || !schema->is_number_unsigned() ||
       schema->get<uint64_t>() != static_cast<uint64_t>(BENCH_JSON_SCHEMA_VERSION)) {
-    const std::string version = schema == document.end() ? "(なし)" : schema->dump();
+    const std::string version = schema == document.end() ? "(なし)" : QuotedValue(*schema);
     *message = "スキーマのバージョン " + version + " には対応していません (対応しているのは " +
                std::to_string(BENCH_JSON_SCHEMA_VERSION) + ")";
     return BASELINE_OTHER_SCHEMA;
@@ -240,8 +285,9 @@ BenchComparison CompareWithBaseline(const BenchBaseline& baseline, const BenchOp
 
 std::string FormatComparison(const BenchBaseline& baseline, const BenchRun& run,
                              const BenchComparison& comparison) {
-  std::string text = "基準: " + baseline.header + " (" + baseline.started + "、バージョン " +
-                     baseline.version + " " + baseline.revision + ")\n";
+  std::string text = "基準: " + Shown(baseline.header) + " (" + Shown(baseline.started) +
+                     "、バージョン " + Shown(baseline.version) + " " + Shown(baseline.revision) +
+                     ")\n";
   auto list = [](const std::vector<std::string>& changes) {
     std::string joined;
     for (const std::string& change : changes) joined += (joined.empty() ? "" : "、") + change;

@@ -3,6 +3,7 @@
 // beside it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -35,8 +36,14 @@ enum BaselineStatus {
   BASELINE_DAMAGED,        // no JSON, or ours with a member missing, mistyped or out of range
 };
 
+// The largest baseline read, and the deepest nesting of its arrays and
+// objects: a saved result is a few kilobytes, four levels deep.
+inline constexpr std::size_t BASELINE_MAX_BYTES = 4 << 20;
+inline constexpr int BASELINE_MAX_DEPTH = 64;
+
 // Reads text as a baseline; on failure message says what is wrong, in
-// Japanese, for the user.
+// Japanese, for the user, and quotes at most a short, escaped excerpt of
+// the file (TerminalText).
 BaselineStatus ParseBaseline(const std::string& text, BenchBaseline* baseline,
                              std::string* message);
 

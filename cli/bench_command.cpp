@@ -1,23 +1,27 @@
 #include "cli/bench_command.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <sstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "cli/bench_baseline.h"
 #include "cli/bench_json.h"
 #include "cli/bench_run.h"
+#include "cli/bench_warnings.h"
 #include "cli/console_output.h"
 #include "cli/exit_status.h"
 #include "cli/interrupt_signal.h"
 #include "cli/page_messages.h"
+#include "cli/regular_file.h"
 #include "cli/run_environment.h"
+#include "cli/sweep_output.h"
 #include "cli/sweep_plot.h"
 #include "cli/thread_sweep.h"
-#include "engine/report_format.h"
+#include "jobs/report_format.h"
 #include "resources/string_table.h"
 
 namespace {
@@ -26,18 +30,38 @@ void ReportFailure(std::FILE* err, const std::string& message) {
   WriteAndFlush(err, "zentrovar-cli: " + message + "\n");
 }
 
-bool ReadTextFile(const std::string& path, std::string* text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream content;
-  content << in.rdbuf();
-  *text = content.str();
-  return !in.bad();
+// The baseline file's text: EXIT_STATUS_OK, or EXIT_STATUS_FAILED when it
+// cannot be opened or read or is no regular file, EXIT_STATUS_BAD_INPUT when
+// it is larger than any saved result; error says why.
+int ReadBaselineFile(const std::string& path, std::string* text, std::string* error) {
+  const int fd = OpenRegularFileForReading(path, error);
+  if (fd < 0) return EXIT_STATUS_FAILED;
+  text->clear();
+  char block[65536];
+  int status = EXIT_STATUS_OK;
+  for (;;) {
+    const ssize_t n = read(fd, block, sizeof block);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      *error = std::strerror(errno);
+      status = EXIT_STATUS_FAILED;
+      break;
+    }
+    if (n == 0) break;
+    text->append(block, static_cast<std::size_t>(n));
+    if (text->size() > BASELINE_MAX_BYTES) {
+      *error = "--compare: " + path + ": 大きすぎます (" + std::to_string(BASELINE_MAX_BYTES) +
+               " バイトを超えます)";
+      status = EXIT_STATUS_BAD_INPUT;
+      break;
+    }
+  }
+  close(fd);
+  return status;
 }
 
-bool WriteTextFile(const std::string& path, const std::string& text) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return false;
+// Writes text to file and closes it; false when either failed.
+bool WriteAndClose(std::FILE* file, const std::string& text) {
   const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
   return std::fclose(file) == 0 && written;
 }
@@ -63,12 +87,12 @@ int RunStatus(const BenchRun& run, bool writeFailed, std::FILE* err) {
 // Returns EXIT_STATUS_OK or the status to end with.
 int LoadBaseline(BenchOptions* options, BenchBaseline* baseline, std::FILE* err) {
   const std::string& path = options->compareFile;
-  std::string text;
-  if (!ReadTextFile(path, &text)) {
-    ReportFailure(err, path + ": " + std::strerror(errno));
-    return EXIT_STATUS_FAILED;
+  std::string text, message;
+  const int read = ReadBaselineFile(path, &text, &message);
+  if (read != EXIT_STATUS_OK) {
+    ReportFailure(err, read == EXIT_STATUS_FAILED ? path + ": " + message : message);
+    return read;
   }
-  std::string message;
   if (ParseBaseline(text, baseline, &message) != BASELINE_OK) {
     ReportFailure(err, "--compare: " + path + ": " + message);
     return EXIT_STATUS_BAD_INPUT;
@@ -95,15 +119,18 @@ int RunSingle(const BenchOptions& options, const BenchBaseline* baseline, std::F
   const MachineDescription machine = DescribeMachine();
   BenchComparison comparison;
   if (baseline != nullptr) comparison = CompareWithBaseline(*baseline, options, run, machine);
+  const std::vector<std::string> warnings = ShortTestWarnings(run);
   bool writeFailed = run.writeFailed;
   if (options.json) {
     const std::string text = FormatBenchJson(options, run, machine, DescribeBuild(),
-                                             baseline != nullptr ? &comparison : nullptr);
+                                             baseline != nullptr ? &comparison : nullptr,
+                                             warnings);
     writeFailed = !WriteAndFlush(out, text) || writeFailed;
   } else if (baseline != nullptr) {
     // After Ctrl-C too: the finished tests still compare.
     writeFailed = !WriteAndFlush(out, FormatComparison(*baseline, run, comparison)) || writeFailed;
   }
+  WriteAndFlush(err, FormatWarnings(warnings));
   return RunStatus(run, writeFailed, err);
 }
 
@@ -118,38 +145,71 @@ std::string SweepParameters(const BenchOptions& options) {
   return header + "、テスト " + std::to_string(options.tests) + " 回";
 }
 
+// The sweep's table on out in the form asked for: the text table after the
+// logs, or CSV or JSON alone.
+bool WriteSweepResult(const BenchOptions& options, const std::vector<SweepPoint>& points,
+                      const std::vector<BenchRun>& runs, const std::vector<std::string>& warnings,
+                      std::FILE* out) {
+  if (options.csv) return WriteAndFlush(out, FormatSweepCsv(points));
+  if (options.json) {
+    return WriteAndFlush(out, FormatSweepJson(options, points, runs, DescribeMachine(),
+                                              DescribeBuild(), warnings));
+  }
+  return WriteAndFlush(out, "\n" + FormatSweepTable(points));
+}
+
 int RunSweep(BenchOptions options, std::FILE* out, std::FILE* err) {
+  // With CSV or JSON, standard output holds nothing else.
+  std::FILE* log = options.csv || options.json ? nullptr : out;
+  // The chart's file is made before the first test, as --output's is, so
+  // that a name that cannot be written fails at once, not after the sweep.
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> plot(nullptr, std::fclose);
+  if (!options.plotFile.empty()) {
+    plot.reset(std::fopen(options.plotFile.c_str(), "wb"));
+    if (plot == nullptr) {
+      ReportFailure(err, options.plotFile + ": " + std::strerror(errno));
+      return EXIT_STATUS_FAILED;
+    }
+  }
   std::vector<SweepPoint> points;
-  std::time_t started = 0;
+  std::vector<BenchRun> runs;
+  std::vector<std::string> warnings;
   for (const uint32_t threads : options.sweepThreads) {
     options.threads = threads;
     BenchRun run;
     std::string errorText;
-    if (!RunBenchmark(options, out, &run, &errorText)) {
+    if (!RunBenchmark(options, log, &run, &errorText)) {
       ReportFailure(err, errorText);
       return EXIT_STATUS_FAILED;
     }
-    if (points.empty()) started = run.started;
     const int status = RunStatus(run, run.writeFailed, err);
     if (status != EXIT_STATUS_OK) return status;
+    for (const std::string& warning : ShortTestWarnings(run)) {
+      warnings.push_back(std::to_string(threads) + " スレッド: " + warning);
+    }
     SweepPoint point;
     point.threads = threads;
     point.calculationsPerSecond = RunCalculationsPerSecond(run);
     points.push_back(point);
+    runs.push_back(run);
   }
   ComputeScaling(&points);
-  if (!WriteAndFlush(out, "\n" + FormatSweepTable(points))) {
+  const std::vector<std::string> efficiency = EfficiencyWarnings(points);
+  warnings.insert(warnings.end(), efficiency.begin(), efficiency.end());
+  if (!WriteSweepResult(options, points, runs, warnings, out)) {
     ReportFailure(err, "標準出力: 書き込みに失敗しました");
     return EXIT_STATUS_FAILED;
   }
-  if (options.plotFile.empty()) return EXIT_STATUS_OK;
+  WriteAndFlush(err, FormatWarnings(warnings));
+  if (plot == nullptr) return EXIT_STATUS_OK;
   const MachineDescription machine = DescribeMachine();
   const BuildDescription build = DescribeBuild();
   const std::string title = "スレッド数と計算速度: " + machine.cpuModel + " (論理プロセッサ " +
                             std::to_string(machine.logicalProcessors) + ")";
   const std::string subtitle = SweepParameters(options) + " · zentrovar-cli " + build.version +
-                               " (" + build.revision + ") · " + FormatUtcTime(started);
-  if (!WriteTextFile(options.plotFile, SweepPlotSvg(points, title, subtitle))) {
+                               " (" + build.revision + ") · " +
+                               FormatUtcTime(runs.front().started);
+  if (!WriteAndClose(plot.release(), SweepPlotSvg(points, title, subtitle))) {
     ReportFailure(err, options.plotFile + ": " + std::strerror(errno));
     return EXIT_STATUS_FAILED;
   }

@@ -2,7 +2,9 @@
 // where they came from (program, build, machine, start time).
 #pragma once
 
+#include <ctime>
 #include <string>
+#include <vector>
 
 #include "cli/bench_baseline.h"
 #include "cli/bench_run.h"
@@ -23,9 +25,30 @@ bool BenchModeFromName(const std::string& name, int* mode);
 // The run's parameters as members of the object json has open: "mode",
 // "target", "tests", "bits", "threads", "sync".
 void WriteBenchParameters(CJsonWriter* json, const BenchOptions& options);
+// The same without "threads", and "sweep_threads": the list of a sweep.
+void WriteSweepParameters(CJsonWriter* json, const BenchOptions& options);
+
+// The "machine" and "build" objects, as values.
+void WriteMachine(CJsonWriter* json, const MachineDescription& machine);
+void WriteBuild(CJsonWriter* json, const BuildDescription& build);
+
+// What identifies a result as members of the open object: "schema_version",
+// "program", "version", "revision", "started_utc", "machine", "build".
+void WriteOrigin(CJsonWriter* json, std::time_t started, const MachineDescription& machine,
+                 const BuildDescription& build);
+
+// What a run measured as members of the open object: "results" (per test),
+// "statistics", "cpu_user_seconds", "cpu_system_seconds", "elapsed_seconds",
+// "aborted", "overflow", "score" and "score_basis"; the mode and number of
+// tests are options'.
+void WriteRunFigures(CJsonWriter* json, const BenchOptions& options, const BenchRun& run);
+
+// "warnings": an array of strings.
+void WriteWarnings(CJsonWriter* json, const std::vector<std::string>& warnings);
 
 // One compact object and "\n". comparison, when not null, adds the
 // "comparison" member of a run against a baseline.
 std::string FormatBenchJson(const BenchOptions& options, const BenchRun& run,
                             const MachineDescription& machine, const BuildDescription& build,
-                            const BenchComparison* comparison);
+                            const BenchComparison* comparison,
+                            const std::vector<std::string>& warnings);

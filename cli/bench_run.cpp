@@ -3,13 +3,15 @@
 #include <cerrno>
 #include <cstring>
 
+#include "cli/bench_statistics.h"
 #include "cli/console_output.h"
 #include "cli/console_window.h"
 #include "cli/job_thread.h"
+#include "cli/process_times.h"
 #include "cli/progress_line.h"
-#include "engine/bench_job.h"
-#include "engine/job_host.h"
-#include "engine/report_format.h"
+#include "jobs/bench_job.h"
+#include "jobs/job_host.h"
+#include "jobs/report_format.h"
 #include "platform/core/clock.h"
 
 namespace {
@@ -18,7 +20,7 @@ namespace {
 class CBenchConsole final : public CConsoleHandler {
  public:
   CBenchConsole(CConsoleWindow* window, CJobHost* host, std::FILE* log, BenchRun* run)
-      : m_window(window), m_host(host), m_log(log), m_run(run) {}
+      : m_window(window), m_host(host), m_log(log), m_run(run), m_started(ReadProcessTimes()) {}
 
   intptr_t OnJobMessage(uint32_t msg) override {
     switch (msg) {
@@ -90,6 +92,8 @@ class CBenchConsole final : public CConsoleHandler {
     result.primes = primes;
     result.milliseconds = elapsed;
     result.overflow = ok == 0;
+    result.scoredMilliseconds = m_host->m_testScoredTime;
+    result.seconds = static_cast<double>(m_host->m_testMicroseconds.load()) / 1e6;
     m_run->results.push_back(result);
     Log(FormatTestResult(calculations, primes, elapsed));
     if (!ok) Log(FormatOverflowLine());
@@ -102,10 +106,15 @@ class CBenchConsole final : public CConsoleHandler {
     m_run->aborted = aborted != 0;
     m_run->engineFailed = error != 0 && !aborted;
     m_run->overflow = m_host->m_engine.IsOverflow() != 0;
+    const ProcessTimes used = TimesBetween(m_started, ReadProcessTimes());
+    m_run->userSeconds = used.userSeconds;
+    m_run->systemSeconds = used.systemSeconds;
+    m_run->elapsedSeconds = used.wallSeconds;
     if (!aborted) {
       m_run->score = m_host->m_benchScore;
       Log(FormatScore(m_run->score));
       if (m_run->overflow) Log(FormatOverflowLine());
+      Log(FormatBenchSummary(m_host->m_benchMode, *m_run));
     } else {
       Log(FormatAbortLine());
     }
@@ -118,6 +127,7 @@ class CBenchConsole final : public CConsoleHandler {
   CJobHost* m_host;
   std::FILE* m_log;
   BenchRun* m_run;
+  const ProcessTimes m_started;
   CProgressLine m_progress;
 };
 

@@ -11,7 +11,7 @@
 #include <deque>
 #include <mutex>
 
-#include "engine/job_host.h"
+#include "jobs/job_host.h"
 
 // What the event loop calls, always on the loop's thread.
 class CConsoleHandler {

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "cli/console_window.h"
-#include "engine/job_host.h"
+#include "jobs/job_host.h"
 #include "platform/core/thread.h"
 
 // Starts proc(host) on a job thread, with Ctrl-C blocked for it and for the

@@ -64,6 +64,12 @@ void CJsonWriter::Decimal(double value, int fractionDigits) {
   m_text += text;
 }
 
+void CJsonWriter::Integer(const std::string& digits) {
+  BeforeValue();
+  const std::string::size_type first = digits.find_first_not_of('0');
+  m_text += first == std::string::npos ? "0" : digits.substr(first);
+}
+
 void CJsonWriter::Bool(bool value) {
   BeforeValue();
   m_text += value ? "true" : "false";

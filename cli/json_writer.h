@@ -17,6 +17,9 @@ class CJsonWriter {
   // A UTF-8 string; quotes, backslashes and control characters are escaped.
   void String(const std::string& text);
   void Number(uint64_t value);
+  // A non-negative integer of any size, given as its decimal digits (leading
+  // zeros are dropped): exact in the text, however large.
+  void Integer(const std::string& digits);
   // A number with fractionDigits digits after the point; null when value is
   // not finite, which JSON cannot hold.
   void Decimal(double value, int fractionDigits);

@@ -1,5 +1,8 @@
-// zentrovar-cli: the search and the benchmark of the window, in a terminal.
+// zentrovar-cli: the search and the benchmark of the window, in a terminal,
+// and direct answers to prime questions.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -7,8 +10,23 @@
 #include "cli/console_output.h"
 #include "cli/exit_status.h"
 #include "cli/options.h"
+#include "cli/prime_query_command.h"
 #include "cli/search_command.h"
 #include "cli/usage_text.h"
+
+namespace {
+
+// --help and --version: a failed write (a full disk, a closed pipe with
+// SIGPIPE ignored) is said on standard error, as the GNU tools do.
+int PrintText(const std::string& text) {
+  if (WriteAndFlush(stdout, text)) return EXIT_STATUS_OK;
+  const int error = errno;
+  WriteAndFlush(stderr, std::string("zentrovar-cli: 標準出力: 書き込みに失敗しました (") +
+                            std::strerror(error) + ")\n");
+  return EXIT_STATUS_FAILED;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
@@ -20,13 +38,18 @@ int main(int argc, char** argv) {
   }
   switch (line.command) {
     case CLI_HELP:
-      return WriteAndFlush(stdout, HelpText()) ? EXIT_STATUS_OK : EXIT_STATUS_FAILED;
+      return PrintText(HelpText());
     case CLI_VERSION:
-      return WriteAndFlush(stdout, VersionText()) ? EXIT_STATUS_OK : EXIT_STATUS_FAILED;
+      return PrintText(VersionText());
     case CLI_SEARCH:
       return RunSearchCommand(line.search, stdout, stderr);
     case CLI_BENCH:
       return RunBenchCommand(line.bench, stdout, stderr);
+    case CLI_ISPRIME:
+      return RunIsPrimeCommand(line.query, stdout, stderr);
+    case CLI_NEXT:
+    case CLI_PREV:
+      return RunNeighbourCommand(line.query, line.command == CLI_NEXT, stdout, stderr);
   }
   return EXIT_STATUS_FAILED;
 }

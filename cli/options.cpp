@@ -6,14 +6,15 @@
 #include "cli/candidate_range.h"
 #include "cli/page_messages.h"
 #include "cli/page_number.h"
-#include "engine/job_host.h"
-#include "engine/job_limits.h"
+#include "jobs/job_host.h"
+#include "jobs/job_limits.h"
 
 namespace {
 
 // Messages for values that a page takes from a list or a check box, which
 // cannot hold a bad value there.
 constexpr const char* START_DIGITS_MESSAGE = "開始値を 10 進数の数字で入力してください。";
+const std::vector<const char*> ACCURACY_WORDS = {"low", "medium", "high"};
 constexpr const char* ACCURACY_MESSAGE = "low, medium, high のいずれかを指定してください。";
 constexpr const char* MODE_MESSAGE = "ct, pt, tc のいずれかを指定してください。";
 constexpr const char* END_DIGITS_MESSAGE =
@@ -24,6 +25,8 @@ constexpr const char* PART_MESSAGE = "K/N の形 (1 <= K <= N <= 100000) で指�
 constexpr const char* RESUME_WITHOUT_APPEND_MESSAGE =
     "--resume には --append=FILE (中断した検索の出力ファイル) が必要です";
 constexpr const char* BITS_MESSAGE = "0, 256, 512, 768, 1024 のいずれかを指定してください。";
+constexpr const char* PROGRESS_MESSAGE = "auto, none, json のいずれかを指定してください。";
+constexpr const char* NUMBER_MESSAGE = "0 から 2^1024 - 1 までの 10 進数の数字で指定してください。";
 constexpr const char* THREAD_LIST_MESSAGE = "スレッド数をコンマで区切って指定してください (例: 1,2,4,8)。";
 
 // One argument split into its option name and, for "--name=value", the value.
@@ -52,6 +55,17 @@ std::string Lowercase(std::string text) {
   return text;
 }
 
+// An argument as a message quotes it: at most 40 bytes, then "...", so that
+// a number of a million digits does not fill the terminal.
+std::string Excerpt(const std::string& text) {
+  constexpr std::string::size_type MAX_BYTES = 40;
+  if (text.size() <= MAX_BYTES) return text;
+  std::string::size_type cut = MAX_BYTES;
+  // Not inside a UTF-8 sequence.
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  return text.substr(0, cut) + "...";
+}
+
 // Walks the arguments of one command and records the first error.
 class OptionReader {
  public:
@@ -59,11 +73,27 @@ class OptionReader {
       : m_args(args), m_line(line) {}
 
   bool Next() {
-    if (Failed() || m_index >= m_args.size()) return false;
-    m_current = SplitArgument(m_args[m_index++]);
+    if (Failed()) return false;
+    if (!m_operandsOnly && m_index < m_args.size() && m_args[m_index] == "--") {
+      m_operandsOnly = true;
+      ++m_index;
+    }
+    if (m_index >= m_args.size()) return false;
+    if (m_operandsOnly) {
+      m_current = Argument();
+      m_current.name = m_args[m_index++];
+    } else {
+      m_current = SplitArgument(m_args[m_index++]);
+    }
     return true;
   }
   const std::string& Name() const { return m_current.name; }
+  // An argument that is no option: after "--", or not starting with '-'
+  // ("-" alone included).
+  bool IsOperand() const {
+    return m_operandsOnly || m_current.name.empty() || m_current.name[0] != '-' ||
+           m_current.name == "-";
+  }
   bool Failed() const { return !m_line->error.empty(); }
 
   void Fail(const std::string& option, const std::string& message) {
@@ -132,10 +162,10 @@ class OptionReader {
   }
 
   void Unknown() {
-    if (m_current.name.compare(0, 1, "-") == 0) {
-      Fail("", "オプション '" + m_current.name + "' を認識できません");
+    if (IsOperand()) {
+      Fail("", "余分な引数 '" + Excerpt(m_current.name) + "' があります");
     } else {
-      Fail("", "余分な引数 '" + m_current.name + "' があります");
+      Fail("", "オプション '" + Excerpt(m_current.name) + "' を認識できません");
     }
   }
 
@@ -143,10 +173,16 @@ class OptionReader {
   const std::vector<std::string>& m_args;
   CommandLine* m_line;
   std::size_t m_index = 1;  // the command itself is args[0]
+  bool m_operandsOnly = false;
   Argument m_current;
 };
 
-bool IsHelp(const std::string& arg) { return arg == "--help" || arg == "-h"; }
+// The arguments before "--": only there is "--help" a request for help.
+bool AsksForHelp(const std::vector<std::string>& args) {
+  const auto end = std::find(args.begin(), args.end(), "--");
+  return std::any_of(args.begin(), end,
+                     [](const std::string& arg) { return arg == "--help" || arg == "-h"; });
+}
 
 void ReadStart(OptionReader* reader, SearchOptions* search) {
   std::string text;
@@ -204,7 +240,9 @@ void CheckSearchOptions(OptionReader* reader, const SearchOptions& search) {
 void ReadSearchOptions(OptionReader* reader, SearchOptions* search) {
   while (reader->Next()) {
     const std::string& name = reader->Name();
-    if (name == "--start") {
+    if (reader->IsOperand()) {
+      reader->Unknown();
+    } else if (name == "--start") {
       ReadStart(reader, search);
     } else if (name == "--count") {
       if (reader->Number(SEARCH_COUNT_MIN, SEARCH_COUNT_MAX, &search->count)) {
@@ -225,12 +263,16 @@ void ReadSearchOptions(OptionReader* reader, SearchOptions* search) {
     } else if (name == "--threads") {
       reader->Number(SEARCH_THREAD_MIN, SEARCH_THREAD_MAX, &search->threads);
     } else if (name == "--accuracy") {
-      reader->Choice({"low", "medium", "high"}, ACCURACY_MESSAGE, &search->accuracy);
+      reader->Choice(ACCURACY_WORDS, ACCURACY_MESSAGE, &search->accuracy);
     } else if (name == "--output" || name == "--append") {
       const bool append = name == "--append";
       if (reader->Value(&search->file)) {
         search->outputMode = append ? OUTPUT_FILE_APPEND : OUTPUT_FILE_NEW;
       }
+    } else if (name == "--report") {
+      reader->Value(&search->reportFile);
+    } else if (name == "--progress") {
+      reader->Choice({"auto", "none", "json"}, PROGRESS_MESSAGE, &search->progress);
     } else if (name == "--display") {
       if (reader->Flag()) search->outputMode = OUTPUT_DISPLAY;
     } else if (name == "--none") {
@@ -260,6 +302,11 @@ void ReadThreadList(OptionReader* reader, std::vector<uint32_t>* threads) {
       reader->Fail(reader->Name(), IntegerRangeMessage(BENCH_THREAD_MIN, BENCH_THREAD_MAX));
       return;
     }
+    if (std::find(counts.begin(), counts.end(), count) != counts.end()) {
+      // Two rows of one count say nothing the first did not.
+      reader->Fail(reader->Name(), "スレッド数 " + std::to_string(count) + " が重複しています。");
+      return;
+    }
     counts.push_back(count);
     if (comma == std::string::npos) break;
     begin = comma + 1;
@@ -270,7 +317,9 @@ void ReadThreadList(OptionReader* reader, std::vector<uint32_t>* threads) {
 void ReadBenchOptions(OptionReader* reader, BenchOptions* bench, std::string* targetOption) {
   while (reader->Next()) {
     const std::string& name = reader->Name();
-    if (name == "--mode") {
+    if (reader->IsOperand()) {
+      reader->Unknown();
+    } else if (name == "--mode") {
       if (reader->Choice({"ct", "pt", "tc"}, MODE_MESSAGE, &bench->mode)) {
         bench->given |= BENCH_GIVEN_MODE;
       }
@@ -302,6 +351,8 @@ void ReadBenchOptions(OptionReader* reader, BenchOptions* bench, std::string* ta
       }
     } else if (name == "--json") {
       if (reader->Flag()) bench->json = true;
+    } else if (name == "--csv") {
+      if (reader->Flag()) bench->csv = true;
     } else if (name == "--compare") {
       reader->Value(&bench->compareFile);
     } else if (name == "--sweep-threads") {
@@ -319,17 +370,61 @@ void CheckBenchCombination(OptionReader* reader, const BenchOptions& bench) {
   const bool sweep = !bench.sweepThreads.empty();
   if (sweep && !bench.compareFile.empty()) {
     reader->Fail("", "--sweep-threads と --compare は同時に指定できません");
-  } else if (sweep && bench.json) {
-    reader->Fail("", "--sweep-threads と --json は同時に指定できません");
+  } else if (bench.csv && bench.json) {
+    reader->Fail("", "--csv と --json は同時に指定できません");
   } else if (sweep && bench.tests == 0) {
     // A run until Ctrl-C would never reach the next thread count.
     reader->Fail("--tests", "--sweep-threads には 1 回以上のテストを指定してください");
   } else if (!sweep && !bench.plotFile.empty()) {
     reader->Fail("--plot", "--sweep-threads とともに指定してください");
+  } else if (!sweep && bench.csv) {
+    reader->Fail("--csv", "--sweep-threads とともに指定してください");
+  }
+}
+
+// A number operand of isprime, next or prev, without its leading zeros.
+void ReadQueryNumber(OptionReader* reader, PrimeQueryOptions* query) {
+  const std::string& text = reader->Name();
+  if (!IsCandidateText(text)) {
+    reader->Fail("'" + Excerpt(text) + "'", NUMBER_MESSAGE);
+    return;
+  }
+  const std::string::size_type first = text.find_first_not_of('0');
+  query->numbers.push_back(first == std::string::npos ? "0" : text.substr(first));
+}
+
+// isprime N... [--accuracy]; next N and prev N [--count K] [--threads N]
+// [--accuracy].
+void ReadQueryOptions(OptionReader* reader, CliCommand command, PrimeQueryOptions* query) {
+  const bool neighbours = command != CLI_ISPRIME;
+  while (reader->Next()) {
+    const std::string& name = reader->Name();
+    if (reader->IsOperand()) {
+      ReadQueryNumber(reader, query);
+    } else if (name == "--accuracy") {
+      reader->Choice(ACCURACY_WORDS, ACCURACY_MESSAGE, &query->accuracy);
+    } else if (neighbours && name == "--count") {
+      reader->Number(1, PRIME_QUERY_COUNT_MAX, &query->count);
+    } else if (neighbours && name == "--threads") {
+      reader->Number(SEARCH_THREAD_MIN, SEARCH_THREAD_MAX, &query->threads);
+    } else {
+      reader->Unknown();
+    }
+  }
+  if (reader->Failed()) return;
+  if (query->numbers.empty()) {
+    reader->Fail("", "数を指定してください");
+  } else if (neighbours && query->numbers.size() > 1) {
+    reader->Fail("", "余分な引数 '" + Excerpt(query->numbers[1]) + "' があります");
   }
 }
 
 }  // namespace
+
+const char* AccuracyName(int accuracy) {
+  const bool known = accuracy >= 0 && static_cast<std::size_t>(accuracy) < ACCURACY_WORDS.size();
+  return ACCURACY_WORDS[known ? static_cast<std::size_t>(accuracy) : 0];
+}
 
 void BenchTargetField(int mode, uint32_t* min, uint32_t* max, uint32_t* fallback) {
   switch (mode) {
@@ -357,7 +452,8 @@ SearchOptions::SearchOptions()
       closed(false),
       part(1),
       parts(1),
-      resume(false) {}
+      resume(false),
+      progress(PROGRESS_AUTO) {}
 
 BenchOptions::BenchOptions()
     : mode(BENCH_TYPE_DEFAULT),
@@ -367,7 +463,11 @@ BenchOptions::BenchOptions()
       threads(DefaultThreadCount()),
       sync(BENCH_SYNC_DEFAULT),
       json(false),
+      csv(false),
       given(0) {}
+
+PrimeQueryOptions::PrimeQueryOptions()
+    : count(1), accuracy(SEARCH_ACCURACY_DEFAULT), threads(DefaultThreadCount()) {}
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   CommandLine line;
@@ -375,8 +475,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     line.error = "コマンドを指定してください";
     return line;
   }
-  // --help anywhere wins, as with GNU tools; --version only in front.
-  if (std::any_of(args.begin(), args.end(), IsHelp)) {
+  // --help anywhere before "--" wins, as with GNU tools; --version only in
+  // front.
+  if (AsksForHelp(args)) {
     line.command = CLI_HELP;
     return line;
   }
@@ -404,10 +505,13 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
         reader.Fail(targetOption, IntegerRangeMessage(min, max));
       }
     }
+  } else if (command == "isprime" || command == "next" || command == "prev") {
+    line.command = command == "isprime" ? CLI_ISPRIME : command == "next" ? CLI_NEXT : CLI_PREV;
+    ReadQueryOptions(&reader, line.command, &line.query);
   } else if (command.compare(0, 1, "-") == 0) {
-    line.error = "オプション '" + command + "' を認識できません";
+    line.error = "オプション '" + Excerpt(command) + "' を認識できません";
   } else {
-    line.error = "不明なコマンド '" + command + "' です";
+    line.error = "不明なコマンド '" + Excerpt(command) + "' です";
   }
   return line;
 }

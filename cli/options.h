@@ -11,7 +11,18 @@
 // The most parts a range is split into (--part K/N, ranks of a cluster run).
 inline constexpr uint32_t SEARCH_PART_MAX = 100000;
 
-enum CliCommand { CLI_SEARCH, CLI_BENCH, CLI_HELP, CLI_VERSION };
+// The most primes next and prev give at once (--count); a longer list is a
+// search's work.
+inline constexpr uint32_t PRIME_QUERY_COUNT_MAX = 100000;
+
+enum CliCommand { CLI_SEARCH, CLI_BENCH, CLI_ISPRIME, CLI_NEXT, CLI_PREV, CLI_HELP, CLI_VERSION };
+
+// How a search shows its progress on standard error (--progress).
+enum ProgressStyle {
+  PROGRESS_AUTO,  // a line redrawn once a second, when standard error is a terminal
+  PROGRESS_NONE,
+  PROGRESS_JSON,  // one JSON object per line once a second, terminal or not
+};
 
 // A search; the defaults are the Search page's built-in defaults.
 struct SearchOptions {
@@ -31,6 +42,9 @@ struct SearchOptions {
   uint32_t parts;
   // --resume: go on after the last prime of the --append file.
   bool resume;
+  // --report: the JSON report written at the end; "" for none.
+  std::string reportFile;
+  int progress;  // a ProgressStyle
   SearchOptions();
 };
 
@@ -54,6 +68,7 @@ struct BenchOptions {
   uint32_t threads;
   int sync;
   bool json;
+  bool csv;        // --csv: a sweep's table as CSV
   unsigned given;  // BenchParameter bits
   std::string compareFile;             // --compare: a saved --json result
   std::vector<uint32_t> sweepThreads;  // --sweep-threads: one run per count
@@ -61,13 +76,28 @@ struct BenchOptions {
   BenchOptions();
 };
 
+// "low", "medium", "high": the words of --accuracy, by accuracy.
+const char* AccuracyName(int accuracy);
+
 // The range and default of the benchmark target that belongs to mode.
 void BenchTargetField(int mode, uint32_t* min, uint32_t* max, uint32_t* fallback);
+
+// isprime, next and prev.
+struct PrimeQueryOptions {
+  // The numbers asked about, digits only without leading zeros, each at most
+  // 2^1024 - 1; next and prev take exactly one.
+  std::vector<std::string> numbers;
+  uint32_t count;  // next, prev: how many primes (1 .. PRIME_QUERY_COUNT_MAX)
+  int accuracy;    // as a search's: accuracy + 4 Miller-Rabin rounds above the exact bound
+  uint32_t threads;
+  PrimeQueryOptions();
+};
 
 struct CommandLine {
   CliCommand command = CLI_HELP;
   SearchOptions search;
   BenchOptions bench;
+  PrimeQueryOptions query;
   // Empty when the command line is valid. Otherwise the message to show and
   // the option it is about ("" when it concerns the command line as such).
   std::string error;
@@ -77,5 +107,7 @@ struct CommandLine {
 // Parses the arguments after the program name. The first error ends the
 // parse; the target of a benchmark is range-checked once the mode is known,
 // since its range depends on the mode. A later option overrides an earlier
-// one of the same kind. "--name=value" and "--name value" are both accepted.
+// one of the same kind. "--name=value" and "--name value" are both accepted;
+// "--" ends the options, and every argument after it is an operand (so
+// "--help" there is no request for help).
 CommandLine ParseCommandLine(const std::vector<std::string>& args);

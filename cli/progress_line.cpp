@@ -2,11 +2,13 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
-#include "engine/job_host.h"
-#include "engine/report_format.h"
+#include "cli/json_writer.h"
+#include "jobs/job_host.h"
+#include "jobs/report_format.h"
 
 namespace {
 
@@ -41,11 +43,37 @@ double TestShare(const BenchProgress& p) {
 
 }  // namespace
 
-std::string FormatSearchProgress(uint32_t calculations, uint32_t primes, uint32_t elapsedMs,
+std::string FormatSearchProgress(uint64_t calculations, uint64_t primes, uint32_t elapsedMs,
                                  uint32_t count) {
   const double done = count == 0 ? 0 : static_cast<double>(calculations) / count;
   return "計算回数 " + std::to_string(calculations) + "  素数 " + std::to_string(primes) +
          "  経過 " + FormatElapsed(elapsedMs) + ShareAndTimeLeft(done, elapsedMs);
+}
+
+std::string FormatSearchProgressJson(uint64_t calculations, uint64_t primes, uint32_t elapsedMs,
+                                     double totalCandidates) {
+  CJsonWriter json;
+  json.BeginObject();
+  json.Key("elapsed_seconds");
+  json.Decimal(elapsedMs / 1000.0, 3);
+  json.Key("calculations");
+  json.Number(calculations);
+  json.Key("primes");
+  json.Number(primes);
+  json.Key("candidates_per_second");
+  if (elapsedMs == 0) {
+    json.Null();
+  } else {
+    json.Decimal(static_cast<double>(calculations) * 1000.0 / elapsedMs, 1);
+  }
+  json.Key("fraction_done");
+  if (totalCandidates > 0) {
+    json.Decimal(std::min(1.0, static_cast<double>(calculations) / totalCandidates), 6);
+  } else {
+    json.Null();
+  }
+  json.EndObject();
+  return json.Text() + "\n";
 }
 
 std::string FormatBenchProgress(const BenchProgress& p) {

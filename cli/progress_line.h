@@ -7,8 +7,15 @@
 
 // The progress of a search: calculations, primes, elapsed time, and the
 // share of the count done with an estimate of the time left.
-std::string FormatSearchProgress(uint32_t calculations, uint32_t primes, uint32_t elapsedMs,
+std::string FormatSearchProgress(uint64_t calculations, uint64_t primes, uint32_t elapsedMs,
                                  uint32_t count);
+
+// One line of --progress=json, ending in "\n": {"elapsed_seconds",
+// "calculations", "primes", "candidates_per_second" (null before the first
+// millisecond), "fraction_done" (calculations over totalCandidates; null
+// when the total is not known, 0)}.
+std::string FormatSearchProgressJson(uint64_t calculations, uint64_t primes, uint32_t elapsedMs,
+                                     double totalCandidates);
 
 // The progress of a benchmark: the test number (of tests, 0 for no limit),
 // the current test's calculations, primes and time, the run's total time,

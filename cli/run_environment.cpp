@@ -4,10 +4,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <fstream>
 #include <sstream>
 
 #include "cli/build_description.h"
+#include "cli/search_kernel.h"
+#include "platform/core/processor_count.h"
 #include "resources/version_info.h"
 
 namespace {
@@ -20,20 +21,10 @@ const char* const RELEVANT_FEATURES[] = {
     "asimd",    "sve",      "sve2",
 };
 
-// The value after "name<spaces>:" of the first /proc/cpuinfo line for name.
+// The value of the first /proc/cpuinfo line for name; "" without one.
 std::string CpuInfoField(const std::string& name) {
-  std::ifstream in("/proc/cpuinfo");
-  std::string line;
-  while (std::getline(in, line)) {
-    const std::string::size_type colon = line.find(':');
-    if (colon == std::string::npos) continue;
-    std::string key = line.substr(0, colon);
-    key.erase(key.find_last_not_of(" \t") + 1);
-    if (key != name) continue;
-    const std::string::size_type value = line.find_first_not_of(" \t", colon + 1);
-    return value == std::string::npos ? "" : line.substr(value);
-  }
-  return "";
+  const std::vector<std::string> values = CpuInfoValues("", name);
+  return values.empty() ? "" : values.front();
 }
 
 }  // namespace
@@ -69,6 +60,14 @@ MachineDescription DescribeMachine() {
   if (pages > 0 && pageSize > 0) {
     machine.memoryBytes = static_cast<uint64_t>(pages) * static_cast<uint64_t>(pageSize);
   }
+  machine.hostName = HostName();
+  machine.operatingSystem = OperatingSystemName("");
+  machine.physicalCores = PhysicalCoreCount("");
+  machine.allowedProcessors = AvailableProcessorCount();
+  machine.baseFrequencyMhz = BaseFrequencyMhz("");
+  machine.currentFrequencyMhz = CurrentFrequencyMhz("");
+  machine.caches = ProcessorCaches("");
+  machine.searchKernels = SearchKernelFamilyName();
   return machine;
 }
 

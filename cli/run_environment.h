@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "cli/machine_topology.h"
+
 struct MachineDescription {
   std::string cpuModel;  // "unknown" when the system does not say
   uint32_t logicalProcessors = 0;
@@ -15,6 +17,14 @@ struct MachineDescription {
   std::vector<std::string> isaFeatures;
   std::string kernel;  // system name and release, e.g. "Linux 6.1.0-18-amd64"
   uint64_t memoryBytes = 0;
+  std::string hostName;
+  std::string operatingSystem;  // os-release's PRETTY_NAME, or "unknown"
+  uint32_t physicalCores = 0;   // 0 when the system does not say
+  uint32_t allowedProcessors = 0;  // the processors this process may run on
+  double baseFrequencyMhz = 0;     // 0 when the system does not say
+  double currentFrequencyMhz = 0;
+  std::vector<CacheDescription> caches;
+  std::string searchKernels;  // the search's kernel family in use
 };
 
 struct BuildDescription {

@@ -1,24 +1,31 @@
 #include "cli/search_command.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstring>
+#include <ctime>
 #include <string>
 
+#include "cli/candidate_range.h"
 #include "cli/console_output.h"
 #include "cli/console_window.h"
 #include "cli/exit_status.h"
 #include "cli/interrupt_signal.h"
 #include "cli/job_thread.h"
+#include "cli/process_times.h"
 #include "cli/progress_line.h"
 #include "cli/resume_file.h"
+#include "cli/run_environment.h"
 #include "cli/search_report.h"
+#include "cli/search_report_json.h"
 #include "cli/search_plan.h"
-#include "engine/job_host.h"
-#include "engine/job_limits.h"
-#include "engine/report_format.h"
-#include "engine/search_job.h"
+#include "jobs/job_host.h"
+#include "jobs/job_limits.h"
+#include "jobs/report_format.h"
+#include "jobs/search_job.h"
+#include "output/line_file.h"
+#include "output/queue_drain.h"
 #include "platform/core/clock.h"
-#include "platform/core/line_file.h"
 #include "resources/string_table.h"
 
 namespace {
@@ -28,17 +35,29 @@ namespace {
 // result box do.
 class CSearchConsole final : public CConsoleHandler {
  public:
-  CSearchConsole(CConsoleWindow* window, CJobHost* host, int outputMode, CLineFile* primes,
-                 std::FILE* err, const EarlierShare& earlier)
+  // lineEnd ends each prime's line; totalCandidates is the share of this
+  // process's part for the progress (0 when not known).
+  CSearchConsole(CConsoleWindow* window, CJobHost* host, const SearchOptions& options,
+                 const char* lineEnd, CLineFile* primes, std::FILE* err,
+                 const EarlierShare& earlier, double totalCandidates)
       : m_window(window),
         m_host(host),
-        m_outputMode(outputMode),
+        m_outputMode(options.outputMode),
+        m_progressStyle(options.progress),
+        m_totalCandidates(totalCandidates),
+        m_lineEnd(lineEnd),
         m_primes(primes),
         m_err(err),
-        m_earlier(earlier) {}
+        m_earlier(earlier),
+        m_progress(options.progress == PROGRESS_AUTO ? CProgressLine() : CProgressLine(false)),
+        m_started(ReadProcessTimes()) {
+    m_outcome.started = std::time(nullptr);
+  }
 
   bool Interrupted() const { return m_interrupted; }
   bool EngineFailed() const { return m_engineFailed; }
+  // What the end of the search counted; for the --report file.
+  const SearchOutcome& Outcome() const { return m_outcome; }
 
   intptr_t OnJobMessage(uint32_t msg) override {
     switch (msg) {
@@ -55,8 +74,14 @@ class CSearchConsole final : public CConsoleHandler {
   void OnBenchTimer() override { m_host->m_engine.Stop(); }
 
   void OnProgressTick() override {
-    uint32_t handedOut = 0, calculations = 0, primes = 0;
-    m_host->m_engine.GetCounters(&handedOut, &calculations, &primes);
+    uint64_t handedOut = 0, calculations = 0, primes = 0;
+    m_host->m_engine.GetCounters64(&handedOut, &calculations, &primes);
+    if (m_progressStyle == PROGRESS_JSON) {
+      const uint32_t elapsed = ElapsedSince(m_host->m_testStartTime, timeGetTime());
+      WriteAndFlush(m_err, FormatSearchProgressJson(calculations, primes, elapsed,
+                                                    m_totalCandidates));
+      return;
+    }
     // After the counters, so that the job's start time is not newer.
     const uint32_t now = timeGetTime();
     m_progress.Show(FormatSearchProgress(calculations, primes,
@@ -85,16 +110,10 @@ class CSearchConsole final : public CConsoleHandler {
   // that the queue does not grow. Unlike the window's box, the console
   // shows every prime, not only the newest.
   intptr_t OnSearchOutput() {
-    const char* lineEnd = ToFile() ? "\r\n" : "\n";
     std::string text;
-    COutputQueue& queue = m_host->m_outputQueue;
-    queue.Lock();
-    if (m_outputMode == OUTPUT_NONE) {
-      queue.RemoveAll();
-    } else {
-      while (!queue.IsEmpty()) text += queue.RemoveHead() + lineEnd;
-    }
-    queue.Unlock();
+    DrainOutputQueue(&m_host->m_outputQueue,
+                     m_outputMode == OUTPUT_NONE ? DRAIN_NONE : DRAIN_EVERY_LINE, m_lineEnd,
+                     &text);
     if (text.empty() || m_primes->Failed()) return m_primes->Failed() ? 0 : 1;
     if (!ToFile()) m_progress.Clear();
     if (!m_primes->WriteLines(text)) {
@@ -107,31 +126,41 @@ class CSearchConsole final : public CConsoleHandler {
   }
 
   intptr_t OnSearchDone() {
-    uint32_t handedOut = 0, calculations = 0, primes = 0;
-    const int ok = m_host->m_engine.GetCounters(&handedOut, &calculations, &primes);
-    int aborted = 0, error = 0;
-    m_host->m_engine.GetFlags(&aborted, &error);
     const uint32_t elapsed = ElapsedSince(m_host->m_testStartTime, timeGetTime());
     m_progress.Clear();
-    std::string report = FormatSearchReport(std::to_string(calculations), primes, elapsed, m_earlier);
-    if (aborted) {
-      report += ToConsoleLines(FormatAbortLine());
-    } else if (!ok) {
-      report += ToConsoleLines(FormatOverflowLine());
-    }
-    WriteAndFlush(m_err, report);
+    WriteAndFlush(m_err, FormatSearchEnd(m_host->m_engine, elapsed, m_earlier));
+    int aborted = 0, error = 0;
+    m_host->m_engine.GetFlags(&aborted, &error);
     m_engineFailed = error != 0 && !aborted;
+    RecordOutcome(aborted != 0);
     m_window->Quit();
     return 1;
+  }
+
+  void RecordOutcome(bool aborted) {
+    uint64_t handedOut = 0;
+    m_outcome.countsFit = m_host->m_engine.GetCounters64(&handedOut, &m_outcome.calculations,
+                                                         &m_outcome.primes) != 0;
+    const ProcessTimes used = TimesBetween(m_started, ReadProcessTimes());
+    m_outcome.elapsedSeconds = used.wallSeconds;
+    m_outcome.userSeconds = used.userSeconds;
+    m_outcome.systemSeconds = used.systemSeconds;
+    m_outcome.aborted = aborted;
+    m_outcome.overflow = m_host->m_engine.IsOverflow() != 0;
   }
 
   CConsoleWindow* m_window;
   CJobHost* m_host;
   int m_outputMode;
+  int m_progressStyle;
+  double m_totalCandidates;  // of this process's part; 0 when not known
+  const char* m_lineEnd;
   CLineFile* m_primes;
   std::FILE* m_err;
   const EarlierShare m_earlier;
   CProgressLine m_progress;
+  const ProcessTimes m_started;
+  SearchOutcome m_outcome;
   bool m_interrupted = false;
   bool m_engineFailed = false;
 };
@@ -140,93 +169,58 @@ void ReportFailure(std::FILE* err, const std::string& what, const std::string& m
   WriteAndFlush(err, "zentrovar-cli: " + (what.empty() ? "" : what + ": ") + message + "\n");
 }
 
+// Between two blocks of the resume file's line count: a signal taken then
+// ends the command as an abort does.
+bool InterruptTaken() { return TakeInterrupt() != 0; }
+
 // The part to run, moved past the last prime of the file when resuming; a
-// cut last line is removed. False with the message written.
-bool PrepareSearch(const SearchOptions& options, SearchPlan* plan, EarlierShare* earlier,
-                   std::FILE* err) {
+// cut last line is removed. EXIT_STATUS_OK, or the status to end with, its
+// message written (after an interrupt: the abort's report).
+int PrepareSearch(const SearchOptions& options, SearchPlan* plan, EarlierShare* earlier,
+                  const char** lineEnd, std::FILE* err) {
+  const uint32_t started = timeGetTime();
   std::string error;
   if (!PlanSearchPart(options, options.part, options.parts, plan, &error)) {
     ReportFailure(err, "", error);
-    return false;
+    return EXIT_STATUS_BAD_INPUT;
   }
-  if (!options.resume) return true;
+  if (!options.resume) return EXIT_STATUS_OK;
   ResumePoint point;
-  if (!ReadResumePoint(options.file, options, *plan, &point, &error) ||
-      (!point.fromStart && !ResumeSearchPlan(options, point.lastPrime, plan, &error))) {
-    ReportFailure(err, options.file, error);
-    return false;
-  }
-  if (point.cutBytes > 0) {
-    if (!RemoveCutLine(options.file, point, &error)) {
+  std::string notice;
+  switch (ResumeFromFile(options.file, options, plan, &point, earlier, &error, &notice,
+                         InterruptTaken)) {
+    case RESUME_OK:
+      break;
+    case RESUME_UNREADABLE:
       ReportFailure(err, options.file, error);
-      return false;
-    }
-    ReportFailure(err, options.file,
-                  "途中で切れた最後の行 (" + std::to_string(point.cutBytes) +
-                      " バイト) を削除しました");
+      return EXIT_STATUS_FAILED;
+    case RESUME_REFUSED:
+      ReportFailure(err, options.file, error);
+      return EXIT_STATUS_BAD_INPUT;
+    case RESUME_INTERRUPTED:
+      WriteAndFlush(err, FormatSearchReport("0", 0, ElapsedSince(started, timeGetTime()),
+                                            EarlierShare()) +
+                             ToConsoleLines(FormatAbortLine()));
+      return InterruptedExitStatus();
   }
-  earlier->resumedAfter = point.lastPrime;
-  earlier->calculations = plan->skipped;
-  earlier->primes = point.primesKept;
-  return true;
+  if (!notice.empty()) ReportFailure(err, options.file, notice);
+  *lineEnd = point.lineEnd;
+  return EXIT_STATUS_OK;
 }
 
-}  // namespace
-
-int RunSearchCommand(const SearchOptions& options, std::FILE* out, std::FILE* err) {
-  SearchPlan plan;
-  EarlierShare earlier;
-  if (!PrepareSearch(options, &plan, &earlier, err)) return EXIT_STATUS_BAD_INPUT;
-  CConsoleWindow window;
-  if (!window.IsValid()) {
-    ReportFailure(err, "", std::strerror(errno));
-    return EXIT_STATUS_FAILED;
-  }
-  CJobHost host(&window);
-  host.m_testStartTime = timeGetTime();
-  host.m_searchStart = plan.start;
-  host.m_searchEnd = plan.end;
-  host.m_searchCount = plan.count;
-  host.m_searchOddOnly = options.oddOnly;
-  host.m_searchThreads = options.threads;
-  host.m_searchRounds = options.accuracy + SEARCH_ROUNDS_BASE;
-  host.m_outputQueue.RemoveAll();  // no job runs yet
-  host.ClearAbortRequest();
-
-  // The primes go out in whole lines with write(2), past out's buffer.
-  CLineFile primes;
+// The status a finished search ends with, the failure said on err.
+int SearchStatus(const SearchOptions& options, const CJobHost& host,
+                 const CSearchConsole& console, bool ran, bool writeFailed, int writeError,
+                 std::FILE* err) {
   const bool toFile =
       options.outputMode == OUTPUT_FILE_NEW || options.outputMode == OUTPUT_FILE_APPEND;
-  if (toFile) {
-    if (!primes.Open(options.file, options.outputMode == OUTPUT_FILE_APPEND)) {
-      ReportFailure(err, options.file,
-                    std::string(LoadStringResource(IDS_FILE_OPEN_FAILED)) + " (" +
-                        std::strerror(primes.LastError()) + ")");
-      return EXIT_STATUS_FAILED;
-    }
-  } else {
-    std::fflush(out);
-    primes.Attach(fileno(out));
-  }
-
-  CSearchConsole console(&window, &host, options.outputMode, &primes, err, earlier);
-  bool ran = true;
-  if (plan.IsEmpty()) {
-    // Nothing left to test (a part smaller than one candidate, or a resumed
-    // run that had reached its end): only the report.
-    WriteAndFlush(err, FormatSearchReport("0", 0, 0, earlier));
-  } else {
-    window.CatchInterrupt();
-    ran = RunJobOnConsole(&window, &host, SearchJobProc, &console);
-  }
-  const bool writeFailed = primes.Failed() || !primes.Close();
   if (!ran) {
     ReportFailure(err, "", "検索を開始できませんでした");
     return EXIT_STATUS_FAILED;
   }
   if (writeFailed) {
     ReportFailure(err, toFile ? options.file : "標準出力",
-                  std::string("書き込みに失敗しました (") + std::strerror(primes.LastError()) + ")");
+                  std::string("書き込みに失敗しました (") + std::strerror(writeError) + ")");
     return EXIT_STATUS_FAILED;
   }
   if (console.Interrupted()) return InterruptedExitStatus();
@@ -240,4 +234,102 @@ int RunSearchCommand(const SearchOptions& options, std::FILE* out, std::FILE* er
     return EXIT_STATUS_FAILED;
   }
   return EXIT_STATUS_OK;
+}
+
+// Writes the report and closes the file; false with errno set on failure.
+bool WriteReport(std::FILE* report, const std::string& text) {
+  const bool written = std::fwrite(text.data(), 1, text.size(), report) == text.size();
+  const int error = errno;
+  const bool closed = std::fclose(report) == 0;
+  if (!written) errno = error;
+  return written && closed;
+}
+
+// A count as a double for the share done: 0 when it does not fit.
+double DecimalAsDouble(const std::string& digits) {
+  double value = 0;
+  for (const char digit : digits) value = value * 10 + (digit - '0');
+  return std::isfinite(value) ? value : 0;
+}
+
+}  // namespace
+
+int RunSearchCommand(const SearchOptions& options, std::FILE* out, std::FILE* err) {
+  CConsoleWindow window;
+  if (!window.IsValid()) {
+    ReportFailure(err, "", std::strerror(errno));
+    return EXIT_STATUS_FAILED;
+  }
+  // From here on, the resume file's reading included, a signal aborts.
+  window.CatchInterrupt();
+  SearchPlan plan;
+  EarlierShare earlier;
+  const bool toFile =
+      options.outputMode == OUTPUT_FILE_NEW || options.outputMode == OUTPUT_FILE_APPEND;
+  const char* lineEnd = toFile ? "\r\n" : "\n";
+  const int prepared = PrepareSearch(options, &plan, &earlier, &lineEnd, err);
+  if (prepared != EXIT_STATUS_OK) return prepared;
+  CJobHost host(&window);
+  host.m_testStartTime = timeGetTime();
+  host.m_searchStart = plan.start;
+  host.m_searchEnd = plan.end;
+  host.m_searchCount = plan.count;
+  host.m_searchOddOnly = options.oddOnly;
+  host.m_searchThreads = options.threads;
+  host.m_searchRounds = options.accuracy + SEARCH_ROUNDS_BASE;
+  host.m_outputQueue.RemoveAll();  // no job runs yet
+  host.ClearAbortRequest();
+
+  // The report file is made before the search, so that a bad path fails
+  // at once, and written at its end.
+  std::FILE* report = nullptr;
+  if (!options.reportFile.empty()) {
+    report = std::fopen(options.reportFile.c_str(), "wb");
+    if (report == nullptr) {
+      ReportFailure(err, options.reportFile,
+                    std::string(LoadStringResource(IDS_FILE_OPEN_FAILED)) + " (" +
+                        std::strerror(errno) + ")");
+      return EXIT_STATUS_FAILED;
+    }
+  }
+
+  // The primes go out in whole lines with write(2), past out's buffer.
+  CLineFile primes;
+  if (toFile) {
+    if (!primes.Open(options.file, options.outputMode == OUTPUT_FILE_APPEND)) {
+      ReportFailure(err, options.file,
+                    std::string(LoadStringResource(IDS_FILE_OPEN_FAILED)) + " (" +
+                        std::strerror(primes.LastError()) + ")");
+      if (report != nullptr) std::fclose(report);
+      return EXIT_STATUS_FAILED;
+    }
+  } else {
+    std::fflush(out);
+    primes.Attach(fileno(out));
+  }
+
+  CSearchConsole console(&window, &host, options, lineEnd, &primes, err, earlier,
+                         DecimalAsDouble(SubtractDecimal(plan.last, plan.first)));
+  bool ran = true;
+  if (plan.IsEmpty()) {
+    // Nothing left to test (a part smaller than one candidate, or a resumed
+    // run that had reached its end): only the report.
+    WriteAndFlush(err, FormatSearchReport("0", 0, 0, earlier));
+  } else {
+    ran = RunJobOnConsole(&window, &host, SearchJobProc, &console);
+  }
+  const bool writeFailed = primes.Failed() || !primes.Close();
+  const int status = SearchStatus(options, host, console, ran, writeFailed, primes.LastError(), err);
+  if (report == nullptr) return status;
+  SearchOutcome outcome = console.Outcome();
+  outcome.interrupted = console.Interrupted();
+  outcome.writeFailed = writeFailed;
+  outcome.exitStatus = status;
+  if (!WriteReport(report, FormatSearchReportJson(options, earlier, outcome, DescribeMachine(),
+                                                  DescribeBuild()))) {
+    ReportFailure(err, options.reportFile,
+                  std::string("書き込みに失敗しました (") + std::strerror(errno) + ")");
+    return status == EXIT_STATUS_OK ? EXIT_STATUS_FAILED : status;
+  }
+  return status;
 }

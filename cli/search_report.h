@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/prime_engine.h"
+
 // What a resumed run adds to its own counts: the interrupted run's share.
 struct EarlierShare {
   std::string resumedAfter;  // "" when the run did not resume
@@ -17,3 +19,9 @@ struct EarlierShare {
 // run, the interrupted part too. calculations is a decimal text.
 std::string FormatSearchReport(const std::string& calculations, uint64_t primes,
                                uint32_t elapsed, const EarlierShare& earlier);
+
+// The report at a search's end from the engine's counters in full (past
+// 2^32 too): FormatSearchReport, then "中止しました。" after an abort, or
+// "カウント値がオーバーフローしました。" when a counter needed more than 64
+// bits; "\n" line ends.
+std::string FormatSearchEnd(CPrimeEngine& engine, uint32_t elapsed, const EarlierShare& earlier);

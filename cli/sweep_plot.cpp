@@ -10,6 +10,7 @@ namespace {
 constexpr double LEFT = 100, RIGHT = 800, TOP = 90, BOTTOM = 450;
 constexpr const char* RATE_COLOUR = "#1f5fa8";
 constexpr const char* EFFICIENCY_COLOUR = "#d0661c";
+constexpr const char* IDEAL_COLOUR = "#888";
 
 std::string Escaped(const std::string& text) {
   std::string out;
@@ -80,14 +81,20 @@ std::string SweepPlotSvg(const std::vector<SweepPoint>& points, const std::strin
   std::vector<SweepPoint> sorted = points;
   std::sort(sorted.begin(), sorted.end(),
             [](const SweepPoint& a, const SweepPoint& b) { return a.threads < b.threads; });
+  // Linear scaling from the smallest thread count: its rate per thread
+  // times the threads.
+  const double idealPerThread =
+      sorted.empty() || sorted.front().threads == 0
+          ? 0
+          : sorted.front().calculationsPerSecond / sorted.front().threads;
   double maxThreads = 1, maxRate = 0, maxEfficiency = 1;
   for (const SweepPoint& point : sorted) {
     maxThreads = std::max(maxThreads, static_cast<double>(point.threads));
-    maxRate = std::max(maxRate, point.calculationsPerSecond);
+    maxRate = std::max({maxRate, point.calculationsPerSecond, idealPerThread * point.threads});
     maxEfficiency = std::max(maxEfficiency, point.efficiency);
   }
-  const double threadStep = std::max(1.0, TickStep(maxThreads));
-  const double threadTop = std::ceil(maxThreads / threadStep) * threadStep;
+  // Room right of the largest count for its tick label.
+  const double threadTop = maxThreads * 1.04 + 0.5;
   const double rateStep = TickStep(maxRate * 1.05);
   const double rateTop = AxisTop(maxRate, rateStep);
   const double efficiencyStep = TickStep(maxEfficiency * 105);
@@ -107,10 +114,12 @@ std::string SweepPlotSvg(const std::vector<SweepPoint>& points, const std::strin
   canvas.Text(450, 34, title, "middle", 18, " font-weight=\"bold\"");
   canvas.Text(450, 60, subtitle, "middle", 13, " fill=\"#444\"");
 
-  // Grid and ticks: threads below, the rate on the left, efficiency right.
-  for (double t = 0; t <= threadTop + threadStep / 2; t += threadStep) {
-    canvas.Line(x(t), BOTTOM, x(t), BOTTOM + 5, "#333", 1);
-    canvas.Text(x(t), BOTTOM + 20, TickNumber(t, threadStep), "middle", 12);
+  // Grid and ticks: the measured thread counts below, the rate on the
+  // left, efficiency right.
+  for (const SweepPoint& point : sorted) {
+    canvas.Line(x(point.threads), BOTTOM, x(point.threads), BOTTOM + 5, "#333", 1);
+    canvas.Text(x(point.threads), BOTTOM + 20, std::to_string(point.threads), "middle", 12,
+                " class=\"thread-tick\"");
   }
   for (double r = 0; r <= rateTop + rateStep / 2; r += rateStep) {
     canvas.Line(LEFT, yRate(r), RIGHT, yRate(r), "#ddd", 1);
@@ -133,6 +142,13 @@ std::string SweepPlotSvg(const std::vector<SweepPoint>& points, const std::strin
              ") rotate(90)\" text-anchor=\"middle\" font-size=\"14\" fill=\"" +
              EFFICIENCY_COLOUR + "\">効率 (%)</text>\n");
 
+  // Linear scaling, dashed, beneath the measured series.
+  if (!sorted.empty()) {
+    const double first = sorted.front().threads, last = sorted.back().threads;
+    canvas.Line(x(first), yRate(idealPerThread * first), x(last), yRate(idealPerThread * last),
+                IDEAL_COLOUR, 1.5, " class=\"ideal-line\" stroke-dasharray=\"6 4\"");
+  }
+
   // The two series: a line through the points, a marker per thread count.
   std::string ratePath, efficiencyPath;
   for (const SweepPoint& point : sorted) {
@@ -144,7 +160,7 @@ std::string SweepPlotSvg(const std::vector<SweepPoint>& points, const std::strin
   canvas.Raw(std::string("<polyline class=\"rate-line\" fill=\"none\" stroke=\"") + RATE_COLOUR +
              "\" stroke-width=\"2.5\" points=\"" + ratePath + "\"/>\n");
   canvas.Raw(std::string("<polyline class=\"efficiency-line\" fill=\"none\" stroke=\"") +
-             EFFICIENCY_COLOUR + "\" stroke-width=\"2\" stroke-dasharray=\"6 4\" points=\"" +
+             EFFICIENCY_COLOUR + "\" stroke-width=\"2\" points=\"" +
              efficiencyPath + "\"/>\n");
   for (const SweepPoint& point : sorted) {
     const std::string threads = std::to_string(point.threads);
@@ -162,10 +178,12 @@ std::string SweepPlotSvg(const std::vector<SweepPoint>& points, const std::strin
 
   // Legend, in one row below the threads axis.
   const double legendY = BOTTOM + 72;
-  canvas.Line(250, legendY, 280, legendY, RATE_COLOUR, 2.5);
-  canvas.Text(288, legendY + 4, "計算回数/秒 (左の目盛り)", "start", 13);
-  canvas.Line(480, legendY, 510, legendY, EFFICIENCY_COLOUR, 2, " stroke-dasharray=\"6 4\"");
-  canvas.Text(518, legendY + 4, "効率 (右の目盛り、100% で線形)", "start", 13);
+  canvas.Line(110, legendY, 140, legendY, RATE_COLOUR, 2.5);
+  canvas.Text(148, legendY + 4, "計算回数/秒 (左の目盛り)", "start", 13);
+  canvas.Line(340, legendY, 370, legendY, IDEAL_COLOUR, 1.5, " stroke-dasharray=\"6 4\"");
+  canvas.Text(378, legendY + 4, "線形の場合の計算回数/秒", "start", 13);
+  canvas.Line(560, legendY, 590, legendY, EFFICIENCY_COLOUR, 2);
+  canvas.Text(598, legendY + 4, "効率 (右の目盛り、100% で線形)", "start", 13);
   canvas.Raw("</svg>\n");
   return canvas.Svg();
 }

@@ -7,7 +7,7 @@
 std::string HelpText();
 
 // "zentrovar-cli (Zentrovar) " and the product version of the program's
-// version record, e.g. "1.0.0.0".
+// version record, e.g. "1.0.0.0", then the copyright and licence lines.
 std::string VersionText();
 
 // The short usage shown after a bad command line.

@@ -34,7 +34,8 @@ ZV_TEST_PACKAGES=(libgtest-dev libgmock-dev libgmp-dev libbenchmark-dev dbus des
 ZV_BUILD_PACKAGES+=(nlohmann-json3-dev)
 # Building the Debian package (./run.sh package).
 ZV_PACKAGE_PACKAGES=(dpkg-dev file)
-# Checking the package in the tests.
-ZV_TEST_PACKAGES+=("${ZV_PACKAGE_PACKAGES[@]}" lintian fakeroot appstream man-db bash-completion)
+# Checking the package in the tests (devscripts: hardening-check).
+ZV_TEST_PACKAGES+=("${ZV_PACKAGE_PACKAGES[@]}" lintian fakeroot appstream man-db bash-completion
+                   devscripts)
 # Running zentrovar-mpi under mpirun in the tests.
 ZV_TEST_PACKAGES+=(openmpi-bin libopenmpi-dev)

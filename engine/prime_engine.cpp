@@ -5,6 +5,7 @@
 #include <new>
 
 #include "bignum/bignum.h"
+#include "engine/fast/segment_search.h"
 #include "engine/sieve_product.h"
 
 namespace {
@@ -19,9 +20,9 @@ bool IsAtLeastTwo(const BigNum* x) {
 
 bool IsOne(const BigNum* x) { return x->sign == 1 && x->count == 1 && x->limbs[0] == 1; }
 
-uint32_t Low32(const BigNum* x) {
-  uint32_t low = x->limbs[0];
-  if (x->count > 1) low |= static_cast<uint32_t>(x->limbs[1]) << 16;
+uint64_t Low64(const BigNum* x) {
+  uint64_t low = 0;
+  for (int i = x->count < 4 ? x->count : 4; i-- > 0;) low = low << 16 | x->limbs[i];
   return low;
 }
 
@@ -45,7 +46,7 @@ CPrimeEngine::CPrimeEngine()
       m_strategy(TEST_SPECIFIED),
       m_hasEnd(0),
       m_sieveLimit(0),
-      m_fast(nullptr) {
+      m_search(nullptr) {
   m_oldestEnd = m_newestEnd = m_unlinked = WorkerLink{nullptr, nullptr, 0};
   bn_set_u16(&m_next, 0);
   bn_set_u16(&m_handedOut, 0);
@@ -78,8 +79,14 @@ void CPrimeEngine::ReleaseRun() {
   delete[] threads;
   delete[] workers;
   delete[] turnEvents;
-  // Every worker has ended: nothing reads the fast path's state any more.
-  ReleaseFastRun();
+  // Every worker has ended: nothing reads the segment search any more.
+  CSegmentSearch* search;
+  {
+    CriticalSectionLock hold(m_lock);
+    search = m_search;
+    m_search = nullptr;
+  }
+  delete search;
 }
 
 void CPrimeEngine::Reset() {
@@ -203,10 +210,48 @@ void CPrimeEngine::SetFinishCallback(FinishCallback callback, void* data) {
   m_finishCallbackData = data;
 }
 
+// A worker of TEST_FAST: takes segments from the run's segment search under
+// the lock, decides them outside it, and hands them in; whoever hands in the
+// oldest outstanding segment counts the segments then in turn and calls the
+// prime callback for their primes, all under the lock (the callback's
+// contract).
+class CPrimeEngine::SegmentWorker {
+ public:
+  static uint32_t Proc(void* param) {
+    SegmentWorker worker(*static_cast<CPrimeEngine*>(param));
+    worker.Run();
+    return 0;
+  }
+
+ private:
+  explicit SegmentWorker(CPrimeEngine& engine) : m_engine(engine) {
+    m_index = engine.RegisterWorker(&m_rounds, &m_ordered);
+    // Set before the workers start and deleted after they end; the
+    // registration took the lock after it was set.
+    m_search = engine.m_search;
+  }
+
+  void Run();
+  // Hands in the held segment (unless failed is set), counts what is now in
+  // turn, and takes the next segment: 1 when m_segment holds a new one, 0
+  // when the worker is to end.
+  int Exchange(int failed);
+  // With m_lock held: counts and delivers the segments in turn.
+  void CountInTurn();
+
+  CPrimeEngine& m_engine;
+  CSegmentSearch* m_search;
+  int m_index;
+  int m_rounds = 4;
+  int m_ordered = 0;
+  SegmentTask m_segment;
+};
+
 int CPrimeEngine::Start(uint32_t threads, int releaseLock) {
   ReleaseRun();
   BigNum start;
   bool fast = false;
+  SegmentSearchSetup setup{threads, &start, 0, 0, &m_stop, &m_error};
   {
     CriticalSectionLock hold(m_lock);
     m_stop = 0;
@@ -218,15 +263,23 @@ int CPrimeEngine::Start(uint32_t threads, int releaseLock) {
     }
     bn_copy(&start, &m_next);
     fast = m_strategy == TEST_FAST;
+    setup.sieveLimit = m_sieveLimit;
+    setup.countLimit = Low64(&m_countLimit);
   }
   // No worker exists yet; the threads created below see the product or the
-  // fast path's sieve.
+  // segment search.
   if (!fast) {
     MakeSieveProduct(&m_sieveProduct, bn_bit_length(&start) - 1);
-  } else if (!StartFastRun(threads, &start)) {
+  } else {
+    CSegmentSearch* search = new (std::nothrow) CSegmentSearch;
+    if (!search || !search->Prepare(setup)) {
+      delete search;
+      CriticalSectionLock hold(m_lock);
+      m_error = 0;
+      return 0;
+    }
     CriticalSectionLock hold(m_lock);
-    m_error = 0;
-    return 0;
+    m_search = search;
   }
 
   ThreadHandle* handles = new (std::nothrow) ThreadHandle[threads]();
@@ -235,7 +288,7 @@ int CPrimeEngine::Start(uint32_t threads, int releaseLock) {
   if (!turnEvents) {
     delete[] workers;
     delete[] handles;
-    ReleaseFastRun();
+    ReleaseRun();
     CriticalSectionLock hold(m_lock);
     m_error = 0;
     return 0;
@@ -252,7 +305,7 @@ int CPrimeEngine::Start(uint32_t threads, int releaseLock) {
   while (created < threads) {
     WorkerLink* record = &m_workers[created];
     record->next = record->prev = &m_unlinked;
-    m_threads[created] = CreateThread(fast ? &CPrimeEngine::FastWorkerProc : &CPrimeEngine::WorkerProc,
+    m_threads[created] = CreateThread(fast ? &SegmentWorker::Proc : &CPrimeEngine::WorkerProc,
                                       this, &record->threadId);
     m_error = m_threads[created] ? 0 : 1;
     if (!m_threads[created]) break;
@@ -299,12 +352,21 @@ int CPrimeEngine::IsRunning() {
 }
 
 int CPrimeEngine::GetCounters(uint32_t* handedOut, uint32_t* tested, uint32_t* primes) {
+  uint64_t wide[3];
+  const int fits = GetCounters64(&wide[0], &wide[1], &wide[2]);
+  *handedOut = static_cast<uint32_t>(wide[0]);
+  *tested = static_cast<uint32_t>(wide[1]);
+  *primes = static_cast<uint32_t>(wide[2]);
+  return fits && (wide[0] | wide[1] | wide[2]) <= UINT32_MAX ? 1 : 0;
+}
+
+int CPrimeEngine::GetCounters64(uint64_t* handedOut, uint64_t* tested, uint64_t* primes) {
   CriticalSectionLock hold(m_lock);
-  *handedOut = Low32(&m_handedOut);
-  *tested = Low32(&m_tested);
-  *primes = Low32(&m_primes);
-  return bn_bit_length(&m_handedOut) <= 32 && bn_bit_length(&m_tested) <= 32 &&
-                 bn_bit_length(&m_primes) <= 32
+  *handedOut = Low64(&m_handedOut);
+  *tested = Low64(&m_tested);
+  *primes = Low64(&m_primes);
+  return bn_bit_length(&m_handedOut) <= 64 && bn_bit_length(&m_tested) <= 64 &&
+                 bn_bit_length(&m_primes) <= 64
              ? 1
              : 0;
 }
@@ -439,8 +501,7 @@ int CPrimeEngine::Exchange(int index, BigNum* candidate, int isPrime, int allocF
           reached = bn_compare(&m_primes, &m_primeLimit) >= 0;
         }
         if (reached) {
-          m_stop = 1;
-          if (m_finishCallback) m_error = m_finishCallback(m_finishCallbackData) ? 0 : 1;
+          FinishRun();
         } else if (m_hasEnd && bn_compare(&m_next, &m_end) >= 0) {
           // Nothing is left below the end: this worker leaves, and the run
           // ends when the last one has handed in its candidate.
@@ -477,4 +538,102 @@ void CPrimeEngine::WakeOldest() {
   if (at < first) return;
   const std::uintptr_t k = (at - first) / sizeof(WorkerLink);
   if (k < m_threadCount && &m_workers[k] == oldest) m_turnEvents[k].Set();
+}
+
+void CPrimeEngine::FinishRun() {
+  if (m_stop || m_error) return;
+  m_stop = 1;
+  if (m_finishCallback) m_error = m_finishCallback(m_finishCallbackData) ? 0 : 1;
+}
+
+void CPrimeEngine::SegmentWorker::Run() {
+  CSegmentSearch::Scratch scratch(*m_search);
+  m_segment.held = 0;
+  int failed = scratch.IsReady() ? 0 : 1;
+  while (Exchange(failed)) failed = m_search->Decide(m_segment, &scratch, m_rounds, m_ordered) ? 0 : 1;
+}
+
+int CPrimeEngine::SegmentWorker::Exchange(int failed) {
+  CPrimeEngine& e = m_engine;
+  CSegmentSearch* search = m_search;
+  e.m_lock.Enter();
+  if (failed) e.m_error = 1;
+  if (m_segment.held) {
+    m_segment.held = 0;
+    if (!e.m_error && !e.m_stop) {
+      search->HandIn(m_segment);
+      CountInTurn();
+    }
+  }
+  int result = 0;
+  while (!e.m_error && !e.m_stop) {
+    const HandOutPoint from{&e.m_next, e.m_oddOnly, e.m_hasEnd ? &e.m_end : nullptr};
+    const CSegmentSearch::TakeResult taken = search->Take(m_index, from, &m_segment);
+    if (taken == CSegmentSearch::TAKEN) {
+      int wrapped = e.AddCountToCounter(&e.m_handedOut, m_segment.count);
+      // Past 2^1024 - 1 to 0, or to 1.
+      wrapped |= e.AddCountToCounter(&e.m_next, m_segment.count * m_segment.step);
+      if (wrapped) e.m_overflow = 1;
+      result = 1;
+      break;
+    }
+    if (taken == CSegmentSearch::NOTHING_LEFT) {
+      if (search->IsComplete()) e.FinishRun();
+      break;
+    }
+    // Every slot is taken until the oldest segment is counted.
+    e.m_lock.Leave();
+    search->WaitForSlot(m_index);
+    e.m_lock.Enter();
+  }
+  e.m_lock.Leave();
+  return result;
+}
+
+void CPrimeEngine::SegmentWorker::CountInTurn() {
+  CPrimeEngine& e = m_engine;
+  CSegmentSearch* search = m_search;
+  int wrapped = 0;
+  const SegmentResult* result;
+  while (!e.m_error && !e.m_stop && (result = search->InTurn()) != nullptr) {
+    // Primes still to deliver before the prime limit; none with a count
+    // limit, which wins.
+    uint64_t primeRoom = ~uint64_t(0);
+    if (bn_compare(&e.m_primeLimit, &BN_ZERO) != 0 && bn_compare(&e.m_countLimit, &BN_ZERO) == 0) {
+      primeRoom = bn_compare(&e.m_primes, &e.m_primeLimit) >= 0
+                      ? 0
+                      : Low64(&e.m_primeLimit) - Low64(&e.m_primes);
+    }
+    // The counters move once per segment: nobody reads them before the lock
+    // is left, and their 1024-bit additions cost more than a callback.
+    const char* text = result->texts;
+    uint32_t delivered = 0;
+    uint32_t decided = result->candidates;
+    // Already at the limit (a counter set from outside): one result ends it,
+    // as on the specified path.
+    bool limitReached = primeRoom == 0;
+    if (limitReached) decided = decided > 0 ? 1 : 0;
+    for (uint32_t k = 0; k < result->primeCount && !limitReached; ++k) {
+      if (e.m_primeCallback) {
+        e.m_error = e.m_primeCallback(text, e.m_primeCallbackData) ? 0 : 1;
+        text += std::strlen(text) + 1;
+        if (e.m_error) {
+          decided = result->primeIndex[k];  // the refused prime is not counted
+          break;
+        }
+      }
+      ++delivered;
+      if (delivered == primeRoom) {
+        limitReached = true;
+        decided = result->primeIndex[k] + 1;
+      }
+    }
+    wrapped |= e.AddCountToCounter(&e.m_tested, decided);
+    wrapped |= e.AddCountToCounter(&e.m_primes, delivered);
+    if (limitReached) e.FinishRun();
+    if (e.m_error || e.m_stop) break;
+    search->Counted();
+  }
+  if (wrapped) e.m_overflow = 1;
+  if (search->IsComplete()) e.FinishRun();
 }

@@ -42,15 +42,14 @@ struct WorkerLink {
 };
 
 class CPrimeEngineTestAccess;
-struct FastRun;
-struct FastSegment;
+class CSegmentSearch;
 
 // One run: Reset; the setters (SetLimit, SetOddOnly, SetRounds, the two
 // callbacks); SetStartValue or SetStartBits; Start; Unlock if Start kept the
 // lock; Wait; then the queries. Reset, SetLimit, SetStartValue and
 // SetStartBits are called only while no worker thread exists. Stop, Abort,
-// GetCounters, GetFlags and IsOverflow may be called from any thread at any
-// time.
+// GetCounters, GetCounters64, GetFlags and IsOverflow may be called from any
+// thread at any time.
 //
 // Wait and IsRunning read the thread array without the lock (Wait cannot
 // hold it: the workers need it to end), and Reset and Start replace that
@@ -151,6 +150,10 @@ class CPrimeEngine {
   // The low 32 bits of the candidates handed out, the calculations and the
   // primes. Returns 0 when any of the three needs more than 32 bits, else 1.
   int GetCounters(uint32_t* handedOut, uint32_t* tested, uint32_t* primes);
+  // The same counters to 64 bits, for totals past 2^32; returns 0 when any
+  // of the three needs more than 64 bits (the values are then their low 64
+  // bits), else 1.
+  int GetCounters64(uint64_t* handedOut, uint64_t* tested, uint64_t* primes);
 
   void GetFlags(int* aborted, int* error);
 
@@ -180,26 +183,16 @@ class CPrimeEngine {
   // AddToCounter of a 32-bit increment; returns 1 on a wrap.
   int AddCountToCounter(BigNum* counter, uint32_t increment);
 
-  // The fast path (prime_engine_fast.cpp). StartFastRun prepares the run's
-  // sieve and the reorder slots before any worker exists (0: no memory);
-  // ReleaseFastRun frees them once no worker is left.
-  int StartFastRun(uint32_t threads, const BigNum* start);
-  void ReleaseFastRun();
-  static uint32_t FastWorkerProc(void* param);
-  // Hands in the worker's segment (when it holds one and failed is 0),
-  // delivers what is now in turn, and takes the next segment: 1 when
-  // segment holds a new one, 0 when the worker is to end.
-  int ExchangeSegment(int index, FastSegment* segment, int failed);
-  // With m_lock held: 1 a segment taken, 0 nothing left below the end or
-  // the count limit, -1 no free slot until the oldest segment is counted.
-  int TakeSegment(FastSegment* segment);
-  // With m_lock held: counts and delivers the completed segments in turn.
-  void DeliverSegments();
-  // With m_lock held: the run has counted everything it handed out.
-  void FinishFastRun();
+  // The worker of TEST_FAST and its exchanges with the run's CSegmentSearch
+  // (prime_engine.cpp).
+  class SegmentWorker;
+  // With m_lock held, when a limit is reached or every candidate handed out
+  // is counted: stops the run and calls the finish callback, unless the run
+  // is stopped or has failed already.
+  void FinishRun();
 
-  // Releases the thread handles (waiting for threads that still end) and
-  // both per-run arrays.
+  // Releases the thread handles (waiting for threads that still end), the
+  // per-run arrays and the segment search.
   void ReleaseRun();
   // Sets the turn event of the worker whose record is the oldest, if any.
   // With m_lock held.
@@ -244,5 +237,5 @@ class CPrimeEngine {
   int32_t m_hasEnd;
   BigNum m_end;  // with m_hasEnd: candidates are handed out only below it
   uint32_t m_sieveLimit;
-  FastRun* m_fast;  // the per-run state of TEST_FAST, else null
+  CSegmentSearch* m_search;  // the run's hand-out, sieve and reorder slots with TEST_FAST, else null
 };

@@ -15,9 +15,9 @@
 #include "cli/exit_status.h"
 #include "cli/job_thread.h"
 #include "cli/json_writer.h"
-#include "engine/bench_job.h"
-#include "engine/job_host.h"
-#include "engine/report_format.h"
+#include "jobs/bench_job.h"
+#include "jobs/job_host.h"
+#include "jobs/report_format.h"
 #include "mpi/stop_signal.h"
 #include "platform/core/clock.h"
 
@@ -29,7 +29,13 @@ struct TestShare {
   uint32_t primes;
   uint32_t milliseconds;
   int32_t overflow;
+  int32_t failed;  // the test could not start on this rank
 };
+
+// What the ranks decide together after each test, the largest of their
+// answers: go on, stop (an abort or an interrupt), or stop because a rank
+// could not run the test.
+enum TestOutcome : int { TEST_GO_ON = 0, TEST_STOP = 1, TEST_FAILED = 2 };
 
 // One rank's end.
 struct BenchEnd {
@@ -58,7 +64,17 @@ class CClusterBenchConsole final : public CConsoleHandler {
   }
 
   bool Aborted() const { return m_aborted; }
+  // This rank could not run a test (its workers or the job did not start).
   bool Failed() const { return m_failed; }
+  // Some rank could not: every rank ends with the failure's status.
+  bool AnyFailed() const { return m_anyFailed; }
+
+  // For a rank whose job thread could not be created: its failure goes
+  // into the first test's collective, where the other ranks wait.
+  void FailWithoutJob() {
+    m_failed = true;
+    EndTest(Share(1), TEST_FAILED);
+  }
   const std::vector<std::vector<TestShare>>& Tests() const { return m_tests; }
   const char* HostOf(int rank) const { return &m_hostNames[rank * sizeof m_hostName]; }
   const std::vector<BenchEnd>& Ends() const { return m_ends; }
@@ -70,7 +86,10 @@ class CClusterBenchConsole final : public CConsoleHandler {
       int aborted = 0, error = 0;
       m_host->m_engine.GetFlags(&aborted, &error);
       m_aborted = m_aborted || aborted != 0;
-      m_failed = error != 0 && !aborted;
+      m_failed = (error != 0 && !aborted) || m_host->m_startFailed != 0;
+      // A test whose Start failed sent no update: its collective is taken
+      // part in here, where the other ranks wait for it.
+      if (m_host->m_startFailed != 0) EndTest(Share(1), TEST_FAILED);
       m_window->Quit();
     }
     return 0;
@@ -97,29 +116,50 @@ class CClusterBenchConsole final : public CConsoleHandler {
   intptr_t OnBenchUpdate() {
     const uint32_t elapsed = timeGetTime() - m_host->m_testStartTime;
     uint32_t handedOut = 0;
-    TestShare share;
+    TestShare share = Share(0);
     share.overflow =
         m_host->m_engine.GetCounters(&handedOut, &share.calculations, &share.primes) ? 0 : 1;
     share.milliseconds = elapsed;
     int aborted = 0, error = 0;
     m_host->m_engine.GetFlags(&aborted, &error);
     // A rank whose workers failed runs no further test: the others stop too.
-    int stop = aborted != 0 || error != 0 || StopSignal() != 0 ? 1 : 0;
-    int anyStop = 0;
-    MPI_Allreduce(&stop, &anyStop, 1, MPI_INT, MPI_MAX, MPI_COMM_WORLD);
+    int outcome = TEST_GO_ON;
+    if (error != 0 && !aborted) {
+      outcome = TEST_FAILED;
+    } else if (aborted != 0 || StopSignal() != 0) {
+      outcome = TEST_STOP;
+    }
+    EndTest(share, outcome);
+    return 1;
+  }
+
+  static TestShare Share(int32_t failed) {
+    TestShare share;
+    std::memset(&share, 0, sizeof share);
+    share.failed = failed;
+    return share;
+  }
+
+  // The collective of one test, which every rank reaches once per test
+  // with its share or its failure: the outcome for all, the shares to rank
+  // 0, then the barrier before the next test.
+  void EndTest(const TestShare& share, int outcome) {
+    int decided = TEST_GO_ON;
+    MPI_Allreduce(&outcome, &decided, 1, MPI_INT, MPI_MAX, MPI_COMM_WORLD);
     std::vector<TestShare> shares(m_rank == 0 ? static_cast<std::size_t>(m_ranks) : 0);
     MPI_Gather(&share, sizeof share, MPI_BYTE, m_rank == 0 ? shares.data() : nullptr,
                sizeof share, MPI_BYTE, 0, MPI_COMM_WORLD);
     if (m_rank == 0) {
       LogTest(shares);
-      m_tests.push_back(shares);
+      // A test that did not run on every rank has no cluster result.
+      if (decided != TEST_FAILED) m_tests.push_back(shares);
     }
-    if (anyStop) {
-      m_aborted = true;
+    if (decided != TEST_GO_ON) {
+      m_aborted = m_aborted || decided == TEST_STOP;
+      m_anyFailed = m_anyFailed || decided == TEST_FAILED;
       m_host->RequestAbort();
     }
     MPI_Barrier(MPI_COMM_WORLD);
-    return 1;
   }
 
   // One line per host in the log's format, then the sum: the calculations
@@ -127,14 +167,25 @@ class CClusterBenchConsole final : public CConsoleHandler {
   void LogTest(const std::vector<TestShare>& shares) {
     uint64_t calculations = 0, primes = 0;
     uint32_t slowest = 0;
+    bool failed = false;
     std::string text;
     for (int rank = 0; rank < m_ranks; ++rank) {
       const TestShare& share = shares[static_cast<std::size_t>(rank)];
+      if (share.failed) {
+        text += RankPrefix(rank, HostOf(rank)) + "テストを開始できませんでした\r\n";
+        failed = true;
+        continue;
+      }
       text += RankPrefix(rank, HostOf(rank)) +
               FormatTestResult(share.calculations, share.primes, share.milliseconds);
       calculations += share.calculations;
       primes += share.primes;
       slowest = std::max(slowest, share.milliseconds);
+    }
+    // A test missing on a rank has no sum.
+    if (failed) {
+      Log(text);
+      return;
     }
     text += "合計: 計算回数: " + std::to_string(calculations) + " 回 (素数の数: " +
             std::to_string(primes) + " 個) / 経過時間: " + FormatElapsedHundredths(slowest) +
@@ -153,6 +204,7 @@ class CClusterBenchConsole final : public CConsoleHandler {
   std::vector<BenchEnd> m_ends;
   bool m_aborted = false;
   bool m_failed = false;
+  bool m_anyFailed = false;
 };
 
 std::string FormatClusterJson(const BenchOptions& options, const std::string& header,
@@ -235,7 +287,9 @@ int RunClusterBench(const BenchOptions& options) {
   // would wait for it, so the job ends here for all.
   int started = window.IsValid() ? 1 : 0;
   MPI_Allreduce(MPI_IN_PLACE, &started, 1, MPI_INT, MPI_MIN, MPI_COMM_WORLD);
-  if (started) started = RunJobOnConsole(&window, &host, BenchJobProc, &console) ? 1 : 0;
+  if (started && !RunJobOnConsole(&window, &host, BenchJobProc, &console)) {
+    console.FailWithoutJob();
+  }
 
   BenchEnd end;
   std::memset(&end, 0, sizeof end);
@@ -247,7 +301,7 @@ int RunClusterBench(const BenchOptions& options) {
   MPI_Gather(&end, sizeof end, MPI_BYTE, rank == 0 ? ends.data() : nullptr, sizeof end,
              MPI_BYTE, 0, MPI_COMM_WORLD);
   if (rank != 0) {
-    if (end.failed) return EXIT_STATUS_FAILED;
+    if (end.failed || console.AnyFailed()) return EXIT_STATUS_FAILED;
     return end.aborted ? EXIT_STATUS_INTERRUPTED : EXIT_STATUS_OK;
   }
   bool aborted = false, failed = false;
@@ -272,8 +326,19 @@ int RunClusterBench(const BenchOptions& options) {
     text += "クラスター" + FormatScore(static_cast<uint32_t>(clusterScore));
     console.Log(text);
   }
-  if (failed) {
+  if (!started) {
     WriteAndFlush(stderr, "zentrovar-mpi: ベンチマークを開始できませんでした\n");
+    return EXIT_STATUS_FAILED;
+  }
+  if (failed) {
+    std::string text;
+    for (int r = 0; r < ranks; ++r) {
+      const BenchEnd& e = ends[static_cast<std::size_t>(r)];
+      if (e.failed) {
+        text += "zentrovar-mpi: " + RankPrefix(r, e.host) + "ベンチマークを開始できませんでした\n";
+      }
+    }
+    WriteAndFlush(stderr, text);
     return EXIT_STATUS_FAILED;
   }
   return aborted ? EXIT_STATUS_INTERRUPTED : EXIT_STATUS_OK;

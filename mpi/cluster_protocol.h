@@ -25,8 +25,8 @@ constexpr int BATCH_CREDITS = 4;
 
 // A rank's end, as fixed-size bytes.
 struct RankReport {
-  uint32_t calculations;
-  uint32_t primes;
+  uint64_t calculations;  // in full: a part may pass 2^32
+  uint64_t primes;
   uint32_t milliseconds;
   uint32_t threads;
   int32_t aborted;

@@ -1,10 +1,8 @@
 #include "mpi/cluster_search.h"
 
-#include <fcntl.h>
 #include <mpi.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -18,11 +16,12 @@
 #include "cli/resume_file.h"
 #include "cli/search_plan.h"
 #include "cli/search_report.h"
-#include "engine/job_limits.h"
-#include "engine/report_format.h"
+#include "jobs/job_limits.h"
+#include "jobs/report_format.h"
 #include "mpi/cluster_protocol.h"
 #include "mpi/rank_search.h"
 #include "mpi/stop_signal.h"
+#include "output/line_file.h"
 #include "platform/core/clock.h"
 #include "resources/string_table.h"
 
@@ -45,18 +44,6 @@ const char* LineEnd(int outputMode) {
     default:
       return "";
   }
-}
-
-// Writes text, whole lines, all of it; false on a failed write.
-bool WriteAll(int fd, const std::string& text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
 }
 
 RankReport MakeReport(const RankCounts& counts, uint32_t threads) {
@@ -86,59 +73,78 @@ std::string FormatRankLine(int rank, const RankReport& report) {
          FormatSeconds(report.milliseconds) + " 秒\n";
 }
 
+bool StopSignalled() { return StopSignal() != 0; }
+
+// Rank 0's resume: the point read from the file (the cut line removed), the
+// whole range moved past its last prime. EXIT_STATUS_OK or the status every
+// rank ends with, the message written.
+int ResumeOnRankZero(const SearchOptions& options, SearchPlan* whole, ResumePoint* point,
+                     EarlierShare* earlier) {
+  const uint32_t started = timeGetTime();
+  std::string error, notice;
+  switch (ResumeFromFile(options.file, options, whole, point, earlier, &error, &notice,
+                         StopSignalled)) {
+    case RESUME_OK:
+      if (!notice.empty()) Fail(options.file, notice);
+      return EXIT_STATUS_OK;
+    case RESUME_UNREADABLE:
+      Fail(options.file, error);
+      return EXIT_STATUS_FAILED;
+    case RESUME_REFUSED:
+      Fail(options.file, error);
+      return EXIT_STATUS_BAD_INPUT;
+    case RESUME_INTERRUPTED:
+      break;
+  }
+  WriteAndFlush(stderr, FormatSearchReport("0", 0, timeGetTime() - started, EarlierShare()) +
+                            ToConsoleLines(FormatAbortLine()));
+  return EXIT_STATUS_INTERRUPTED;
+}
+
 // The part of the range this rank runs, after the resume point that rank 0
-// read from the file and broadcast. False on every rank when rank 0 refused
-// the file (it has said why).
-bool PlanRank(const SearchOptions& options, int rank, int ranks, SearchPlan* plan,
-              EarlierShare* earlier) {
+// read from the file and broadcast, and the line end of the primes. A status
+// other than EXIT_STATUS_OK, the same on every rank, when rank 0 refused the
+// file or could not read it (it has said why).
+int PlanRank(const SearchOptions& options, int rank, int ranks, SearchPlan* plan,
+             EarlierShare* earlier, std::string* lineEnd) {
   std::string error;
   SearchPlan whole;
   if (!PlanSearchPart(options, 1, 1, &whole, &error)) {
     if (rank == 0) Fail("", error);
-    return false;
+    return EXIT_STATUS_BAD_INPUT;
   }
+  *lineEnd = LineEnd(options.outputMode);
   if (options.resume) {
     // Rank 0 alone reads the file; the others learn the prime to go on after.
-    int ok = 1;
+    int status = EXIT_STATUS_OK;
     ResumePoint point;
-    if (rank == 0) {
-      ok = ReadResumePoint(options.file, options, whole, &point, &error) ? 1 : 0;
-      if (ok && point.cutBytes > 0) {
-        ok = RemoveCutLine(options.file, point, &error) ? 1 : 0;
-        if (ok) {
-          Fail(options.file, "途中で切れた最後の行 (" + std::to_string(point.cutBytes) +
-                                 " バイト) を削除しました");
-        }
-      }
-      if (!ok) Fail(options.file, error);
-    }
-    MPI_Bcast(&ok, 1, MPI_INT, 0, MPI_COMM_WORLD);
-    if (!ok) return false;
-    int length = static_cast<int>(point.lastPrime.size());
-    MPI_Bcast(&length, 1, MPI_INT, 0, MPI_COMM_WORLD);
-    point.lastPrime.resize(static_cast<std::size_t>(length));
-    MPI_Bcast(&point.lastPrime[0], length, MPI_CHAR, 0, MPI_COMM_WORLD);
-    if (!point.lastPrime.empty()) {
-      if (!ResumeSearchPlan(options, point.lastPrime, &whole, &error)) {
-        if (rank == 0) Fail(options.file, error);
-        return false;
-      }
-      earlier->resumedAfter = point.lastPrime;
-      earlier->calculations = whole.skipped;
-      earlier->primes = point.primesKept;
+    if (rank == 0) status = ResumeOnRankZero(options, &whole, &point, earlier);
+    MPI_Bcast(&status, 1, MPI_INT, 0, MPI_COMM_WORLD);
+    if (status != EXIT_STATUS_OK) return status;
+    int lengths[2] = {static_cast<int>(point.lastPrime.size()),
+                      static_cast<int>(std::strlen(point.lineEnd))};
+    MPI_Bcast(lengths, 2, MPI_INT, 0, MPI_COMM_WORLD);
+    point.lastPrime.resize(static_cast<std::size_t>(lengths[0]));
+    MPI_Bcast(&point.lastPrime[0], lengths[0], MPI_CHAR, 0, MPI_COMM_WORLD);
+    // The file's own line end: "\r\n" (2) or "\n" (1).
+    *lineEnd = lengths[1] == 1 ? "\n" : "\r\n";
+    if (rank != 0 && !point.lastPrime.empty() &&
+        !ResumeSearchPlan(options, point.lastPrime, &whole, &error)) {
+      return EXIT_STATUS_BAD_INPUT;  // rank 0 moved the same plan past it
     }
   }
   if (!SplitSearchPlan(options, whole, static_cast<uint32_t>(rank + 1),
                        static_cast<uint32_t>(ranks), plan, &error)) {
     if (rank == 0) Fail("", error);
-    return false;
+    return EXIT_STATUS_BAD_INPUT;
   }
-  return true;
+  return EXIT_STATUS_OK;
 }
 
 // A rank other than 0: its primes to rank 0 under the credits, then DONE.
-int RunWorkerRank(const SearchOptions& options, const SearchPlan& plan) {
-  CRankSearch search(options, plan, LineEnd(options.outputMode));
+int RunWorkerRank(const SearchOptions& options, const SearchPlan& plan,
+                  const std::string& lineEnd) {
+  CRankSearch search(options, plan, lineEnd.c_str());
   search.Start();
   bool ended = false;
   int credits = BATCH_CREDITS;
@@ -211,8 +217,12 @@ struct PartState {
 // Rank 0: its own part, then every other part in order, written as it comes.
 class CClusterMerge {
  public:
-  CClusterMerge(const SearchOptions& options, int ranks, int fd)
-      : m_options(options), m_parts(static_cast<std::size_t>(ranks)), m_fd(fd) {}
+  CClusterMerge(const SearchOptions& options, int ranks, CLineFile* out,
+                const std::string& lineEnd)
+      : m_options(options),
+        m_parts(static_cast<std::size_t>(ranks)),
+        m_out(out),
+        m_lineEnd(lineEnd) {}
 
   int Run(const SearchPlan& plan, const EarlierShare& earlier);
 
@@ -221,7 +231,7 @@ class CClusterMerge {
 
   void Write(const std::string& text) {
     if (m_stopping || text.empty()) return;
-    if (!WriteAll(m_fd, text)) {
+    if (!m_out->WriteLines(text)) {
       m_writeFailed = true;
       Stop();
     }
@@ -258,7 +268,8 @@ class CClusterMerge {
 
   const SearchOptions& m_options;
   std::vector<PartState> m_parts;
-  int m_fd;
+  CLineFile* m_out;
+  const std::string m_lineEnd;
   CRankSearch* m_own = nullptr;
   int m_current = 0;  // the part whose primes are written now
   bool m_stopping = false;
@@ -311,7 +322,7 @@ void CClusterMerge::Advance() {
 
 int CClusterMerge::Run(const SearchPlan& plan, const EarlierShare& earlier) {
   const uint32_t started = timeGetTime();
-  CRankSearch own(m_options, plan, LineEnd(m_options.outputMode));
+  CRankSearch own(m_options, plan, m_lineEnd.c_str());
   m_own = &own;
   own.Start();
   bool ownEnded = false;
@@ -374,15 +385,13 @@ int CClusterMerge::Run(const SearchPlan& plan, const EarlierShare& earlier) {
   return EXIT_STATUS_OK;
 }
 
-int OpenOutput(const SearchOptions& options) {
-  switch (options.outputMode) {
-    case OUTPUT_FILE_NEW:
-      return open(options.file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    case OUTPUT_FILE_APPEND:
-      return open(options.file.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    default:
-      return STDOUT_FILENO;
+// The primes' file, or standard output; false when the file cannot be opened.
+bool OpenOutput(const SearchOptions& options, CLineFile* out) {
+  if (options.outputMode == OUTPUT_FILE_NEW || options.outputMode == OUTPUT_FILE_APPEND) {
+    return out->Open(options.file, options.outputMode == OUTPUT_FILE_APPEND);
   }
+  out->Attach(STDOUT_FILENO);
+  return true;
 }
 
 }  // namespace
@@ -393,24 +402,24 @@ int RunClusterSearch(const SearchOptions& options) {
   MPI_Comm_size(MPI_COMM_WORLD, &ranks);
   SearchPlan plan;
   EarlierShare earlier;
-  if (!PlanRank(options, rank, ranks, &plan, &earlier)) return EXIT_STATUS_BAD_INPUT;
+  std::string lineEnd;
+  const int planned = PlanRank(options, rank, ranks, &plan, &earlier, &lineEnd);
+  if (planned != EXIT_STATUS_OK) return planned;
   // Rank 0 opens the output before any rank starts; a failure stops them all.
-  int fd = -1;
+  // Its writes leave whole lines only, also when one fails.
+  CLineFile out;
   int opened = 1;
   if (rank == 0) {
-    fd = OpenOutput(options);
-    opened = fd >= 0 ? 1 : 0;
+    opened = OpenOutput(options, &out) ? 1 : 0;
     if (!opened) {
       Fail(options.file, std::string(LoadStringResource(IDS_FILE_OPEN_FAILED)) + " (" +
-                             std::strerror(errno) + ")");
+                             std::strerror(out.LastError()) + ")");
     }
   }
   MPI_Bcast(&opened, 1, MPI_INT, 0, MPI_COMM_WORLD);
   if (!opened) return EXIT_STATUS_FAILED;
-  if (rank != 0) return RunWorkerRank(options, plan);
+  if (rank != 0) return RunWorkerRank(options, plan, lineEnd);
 
-  CClusterMerge merge(options, ranks, fd);
-  const int status = merge.Run(plan, earlier);
-  if (fd > STDOUT_FILENO) close(fd);
-  return status;
+  CClusterMerge merge(options, ranks, &out, lineEnd);
+  return merge.Run(plan, earlier);
 }

@@ -24,6 +24,26 @@ int Dispatch(const std::vector<std::string>& args, int rank) {
     error = "zentrovar-mpi ではランクごとに範囲を分けるため指定できません";
     about = "--part";
   }
+  // What the command line has and the cluster does not (yet) do: the
+  // queries, the search's report and progress forms, and the benchmark's
+  // CSV, baseline and sweep (--plot goes only with --sweep-threads).
+  const bool query =
+      line.command == CLI_ISPRIME || line.command == CLI_NEXT || line.command == CLI_PREV;
+  if (error.empty() && query) {
+    error = "zentrovar-mpi では使えないコマンドです (zentrovar-cli を使ってください)";
+    about = args[0];
+  } else if (error.empty() && line.command == CLI_SEARCH &&
+             (!line.search.reportFile.empty() || line.search.progress != PROGRESS_AUTO)) {
+    error = "zentrovar-mpi では指定できません";
+    about = line.search.reportFile.empty() ? "--progress" : "--report";
+  } else if (error.empty() && line.command == CLI_BENCH && line.bench.csv) {
+    error = "zentrovar-mpi では指定できません";
+    about = "--csv";
+  } else if (error.empty() && line.command == CLI_BENCH &&
+             (!line.bench.compareFile.empty() || !line.bench.sweepThreads.empty())) {
+    error = "zentrovar-mpi のベンチマークでは指定できません";
+    about = line.bench.compareFile.empty() ? "--sweep-threads" : "--compare";
+  }
   if (!error.empty()) {
     if (rank == 0) {
       WriteAndFlush(stderr, "zentrovar-mpi: " + (about.empty() ? "" : about + ": ") + error +
@@ -42,6 +62,10 @@ int Dispatch(const std::vector<std::string>& args, int rank) {
     case CLI_VERSION:
       if (rank == 0) WriteAndFlush(stdout, ClusterVersionText());
       return EXIT_STATUS_OK;
+    case CLI_ISPRIME:
+    case CLI_NEXT:
+    case CLI_PREV:
+      break;  // refused above
   }
   return EXIT_STATUS_FAILED;
 }

@@ -3,8 +3,9 @@
 #include <chrono>
 
 #include "cli/interrupt_signal.h"
-#include "engine/job_limits.h"
-#include "engine/search_job.h"
+#include "jobs/job_limits.h"
+#include "jobs/search_job.h"
+#include "output/queue_drain.h"
 #include "platform/core/clock.h"
 
 CRankSearch::CRankSearch(const SearchOptions& options, const SearchPlan& plan,
@@ -63,14 +64,8 @@ bool CRankSearch::Take(std::string* lines, int ms) {
   }
   // The end message comes after every prime's, so a queue emptied after it
   // was seen holds nothing more.
-  COutputQueue& queue = m_host.m_outputQueue;
-  queue.Lock();
-  if (m_lineEnd.empty()) {
-    queue.RemoveAll();
-  } else {
-    while (!queue.IsEmpty()) *lines += queue.RemoveHead() + m_lineEnd;
-  }
-  queue.Unlock();
+  DrainOutputQueue(&m_host.m_outputQueue, m_lineEnd.empty() ? DRAIN_NONE : DRAIN_EVERY_LINE,
+                   m_lineEnd.c_str(), lines);
   return done;
 }
 
@@ -78,8 +73,8 @@ RankCounts CRankSearch::Counts() {
   RankCounts counts;
   counts.milliseconds = timeGetTime() - m_host.m_testStartTime;
   if (m_empty) return counts;
-  uint32_t handedOut = 0;
-  const int fits = m_host.m_engine.GetCounters(&handedOut, &counts.calculations, &counts.primes);
+  uint64_t handedOut = 0;
+  const int fits = m_host.m_engine.GetCounters64(&handedOut, &counts.calculations, &counts.primes);
   int aborted = 0, error = 0;
   m_host.m_engine.GetFlags(&aborted, &error);
   counts.aborted = aborted != 0 || m_host.IsAbortRequested() != 0;

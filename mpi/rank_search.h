@@ -10,17 +10,17 @@
 
 #include "cli/options.h"
 #include "cli/search_plan.h"
-#include "engine/job_host.h"
+#include "jobs/job_host.h"
 #include "platform/core/thread.h"
 
 // What a rank reports at its end.
 struct RankCounts {
-  uint32_t calculations = 0;
-  uint32_t primes = 0;
+  uint64_t calculations = 0;
+  uint64_t primes = 0;
   uint32_t milliseconds = 0;
   bool aborted = false;
   bool failed = false;    // a worker or the job could not start
-  bool overflow = false;  // a counter needed more than 32 bits
+  bool overflow = false;  // a counter needed more than 64 bits
 };
 
 class CRankSearch final : public CJobWindow {

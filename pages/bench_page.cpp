@@ -4,7 +4,7 @@
 #include <QScrollBar>
 #include <QTextCursor>
 
-#include "engine/report_format.h"
+#include "jobs/report_format.h"
 #include "pages/box_text.h"
 #include "pages/display_lines.h"
 #include "pages/log_window.h"

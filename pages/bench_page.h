@@ -9,8 +9,8 @@
 #include <QString>
 #include <cstdint>
 
-#include "engine/job_host.h"
-#include "engine/job_limits.h"
+#include "jobs/job_host.h"
+#include "jobs/job_limits.h"
 #include "platform/qt/dialog.h"
 
 class CEdit;

@@ -2,7 +2,7 @@
 
 #include <QComboBox>
 
-#include "engine/report_format.h"
+#include "jobs/report_format.h"
 #include "pages/box_text.h"
 #include "pages/page_control_ids.h"
 #include "pages/page_settings.h"

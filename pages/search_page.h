@@ -9,7 +9,7 @@
 #include <QString>
 #include <cstdint>
 
-#include "engine/job_limits.h"
+#include "jobs/job_limits.h"
 #include "platform/qt/dialog.h"
 
 class CEdit;

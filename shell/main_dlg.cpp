@@ -10,9 +10,9 @@
 #include <QShortcut>
 #include <QShowEvent>
 
-#include "engine/bench_job.h"
-#include "engine/report_format.h"
-#include "engine/search_job.h"
+#include "jobs/bench_job.h"
+#include "jobs/report_format.h"
+#include "jobs/search_job.h"
 #include "platform/core/clock.h"
 #include "platform/qt/byte_text.h"
 #include "platform/qt/data_exchange.h"

@@ -19,10 +19,10 @@
 #include <mutex>
 #include <string>
 
-#include "engine/job_host.h"
+#include "jobs/job_host.h"
+#include "output/line_file.h"
 #include "pages/bench_page.h"
 #include "pages/search_page.h"
-#include "platform/core/line_file.h"
 #include "platform/core/thread.h"
 #include "platform/qt/dialog.h"
 #include "shell/screen_saver_switch.h"

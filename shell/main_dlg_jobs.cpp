@@ -5,7 +5,8 @@
 #include <algorithm>
 #include <climits>
 
-#include "engine/job_limits.h"
+#include "jobs/job_limits.h"
+#include "output/queue_drain.h"
 #include "platform/core/clock.h"
 #include "platform/qt/message_box.h"
 #include "resources/string_table.h"
@@ -149,9 +150,7 @@ bool CMainDlg::IsFileOutput() const {
 
 std::string CMainDlg::TakeQueuedLines() {
   std::string text;
-  m_outputQueue.Lock();
-  while (!m_outputQueue.IsEmpty()) text += m_outputQueue.RemoveHead() + "\r\n";
-  m_outputQueue.Unlock();
+  DrainOutputQueue(&m_outputQueue, DRAIN_EVERY_LINE, "\r\n", &text);
   return text;
 }
 
@@ -177,16 +176,11 @@ intptr_t CMainDlg::OnSearchOutput() {
   // Every waiting prime, oldest first, one per line, in one write: the
   // file only ever holds whole lines.
   if (IsFileOutput()) return WriteOutputLines(TakeQueuedLines()) ? 1 : 0;
-  QByteArray text;
-  m_outputQueue.Lock();
-  if (!m_outputQueue.IsEmpty()) {
-    // The newest alone; the older ones are dropped.
-    text = QByteArray::fromStdString(m_outputQueue.RemoveTail());
-    m_outputQueue.RemoveAll();
-  }
-  m_outputQueue.Unlock();
-  if (m_outputMode == OUTPUT_DISPLAY && !text.isEmpty()) {
-    m_searchPage.SetResultText(QString::fromLatin1(text));
+  // The display shows the newest alone; the older ones are dropped.
+  std::string text;
+  const QueueDrain drain = m_outputMode == OUTPUT_DISPLAY ? DRAIN_NEWEST : DRAIN_NONE;
+  if (DrainOutputQueue(&m_outputQueue, drain, "", &text) > 0) {
+    m_searchPage.SetResultText(QString::fromLatin1(QByteArray::fromStdString(text)));
   }
   return 1;
 }

@@ -1,7 +1,10 @@
 // The benchmark command inside the test process: the log in the window's
 // line formats, and --json read back, in each mode.
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 #include <regex>
@@ -12,7 +15,8 @@
 #include "cli/bench_command.h"
 #include "cli/exit_status.h"
 #include "cli/options.h"
-#include "engine/job_host.h"
+#include "cli/run_environment.h"
+#include "jobs/job_host.h"
 #include "tests/cli/command_streams.h"
 #include "tests/cli/json_reader.h"
 
@@ -60,7 +64,7 @@ TEST_F(BenchCommandTest, LogHasTheWindowsLines) {
   const std::string log = out.Text();
   EXPECT_EQ(log.find('\r'), std::string::npos);
   const std::vector<std::string> lines = Lines(log);
-  ASSERT_EQ(lines.size(), 5u) << log;
+  ASSERT_EQ(lines.size(), 6u) << log;
   EXPECT_EQ(lines[0], "テスト: CT300-B256-T2");
   for (int i = 1; i <= 3; ++i) {
     std::smatch match;
@@ -68,7 +72,18 @@ TEST_F(BenchCommandTest, LogHasTheWindowsLines) {
     EXPECT_EQ(match[1], "300");
   }
   EXPECT_TRUE(std::regex_match(lines[4], std::regex("スコア: \\d+"))) << lines[4];
-  EXPECT_EQ(err.Text(), "");  // no progress line off a terminal
+  // Ours after the window's lines: the spread of the test times.
+  const std::string number = "\\d+\\.\\d{4} 秒";
+  EXPECT_TRUE(std::regex_match(
+      lines[5], std::regex("統計 \\(3 回\\): 時間 平均 " + number + "、標準偏差 " + number +
+                           "、中央値 " + number + "、最小 " + number + "、最大 " + number +
+                           " / CPU 時間 ユーザー \\d+\\.\\d\\d 秒、システム \\d+\\.\\d\\d 秒")))
+      << lines[5];
+  // No progress line off a terminal; tests this short are warned about.
+  EXPECT_EQ(err.Text().rfind("zentrovar-cli: 警告: 0.5 秒未満のテストが 3 回あります (最短 0.", 0),
+            0u)
+      << err.Text();
+  EXPECT_EQ(Lines(err.Text()).size(), 1u) << err.Text();
 }
 
 TEST_F(BenchCommandTest, CalculationsModeJson) {
@@ -123,6 +138,13 @@ TEST_F(BenchCommandTest, FixedTimeModeJsonScoresTheMeanCalculations) {
   EXPECT_GT(calculations, 0);
   // One test: the mean of its calculations is its own count.
   EXPECT_EQ(run["score"].number, calculations);
+  const JsonValue& basis = run["score_basis"];
+  EXPECT_EQ(basis["unit"].text, "calculations");
+  EXPECT_EQ(basis["better"].text, "larger");
+  // A test of a second is long enough to time.
+  EXPECT_EQ(run["warnings"].kind, JsonValue::ARRAY);
+  EXPECT_TRUE(run["warnings"].items.empty());
+  EXPECT_EQ(err.Text(), "");
 }
 
 TEST_F(BenchCommandTest, LargestStartBitsRun) {
@@ -172,6 +194,35 @@ TEST_F(BenchCommandTest, JsonSaysWhereTheResultCameFrom) {
   for (const JsonValue& feature : machine["isa_features"].items) {
     EXPECT_EQ(feature.kind, JsonValue::STRING);
   }
+  char host[256] = {};
+  ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
+  EXPECT_EQ(machine["host_name"].text, host);
+  EXPECT_EQ(machine["operating_system"].kind, JsonValue::STRING);
+  EXPECT_FALSE(machine["operating_system"].text.empty());
+  const double logical = machine["logical_processors"].number;
+  ASSERT_EQ(machine["allowed_processors"].kind, JsonValue::NUMBER);
+  EXPECT_GE(machine["allowed_processors"].number, 1);
+  EXPECT_LE(machine["allowed_processors"].number, logical);
+  // Known on Linux, and never more cores than logical processors.
+  ASSERT_EQ(machine["physical_cores"].kind, JsonValue::NUMBER);
+  EXPECT_GE(machine["physical_cores"].number, 1);
+  EXPECT_LE(machine["physical_cores"].number, logical);
+  for (const char* frequency : {"base_frequency_mhz", "current_frequency_mhz"}) {
+    const JsonValue& value = machine[frequency];
+    EXPECT_TRUE(value.kind == JsonValue::NUL || (value.kind == JsonValue::NUMBER && value.number > 0))
+        << frequency;
+  }
+  ASSERT_EQ(machine["caches"].kind, JsonValue::ARRAY);
+  for (const JsonValue& cache : machine["caches"].items) {
+    EXPECT_GE(cache["level"].number, 1);
+    EXPECT_EQ(cache["type"].kind, JsonValue::STRING);
+    EXPECT_GT(cache["size_bytes"].number, 0);
+    EXPECT_EQ(cache["shared_by"].kind, JsonValue::NUMBER);
+  }
+  EXPECT_TRUE(machine["search_kernels"].text == "portable" ||
+              machine["search_kernels"].text == "x86-64" ||
+              machine["search_kernels"].text == "x86-64-adx")
+      << machine["search_kernels"].text;
   const JsonValue& build = run["build"];
   ASSERT_EQ(build.kind, JsonValue::OBJECT);
   for (const char* member : {"compiler", "flags", "build_type"}) {
@@ -191,6 +242,87 @@ TEST_F(BenchCommandTest, JsonSaysWhereTheResultCameFrom) {
       EXPECT_NEAR(rate.number, 400 * 1000 / ms, 0.051);
     }
   }
+}
+
+// The run's statistics, read back, agree with its own per-test figures,
+// and the score follows from its stated basis.
+TEST_F(BenchCommandTest, StatisticsAndScoreFollowFromThePerTestFigures) {
+  for (const int mode : {BENCH_CT, BENCH_PT}) {
+    SCOPED_TRACE(mode);
+    options.mode = mode;
+    options.target = mode == BENCH_CT ? 500 : 20;
+    options.tests = 4;
+    CapturedStream runOut, runErr;
+    options.json = true;
+    ASSERT_EQ(RunBenchCommand(options, runOut.File(), runErr.File()), EXIT_STATUS_OK);
+    JsonValue run;
+    ASSERT_TRUE(ReadJson(runOut.Text(), &run)) << runOut.Text();
+    const std::vector<JsonValue>& results = run["results"].items;
+    ASSERT_EQ(results.size(), 4u);
+    std::vector<double> seconds, rates;
+    double scoredSum = 0;
+    for (const JsonValue& test : results) {
+      ASSERT_EQ(test["seconds"].kind, JsonValue::NUMBER);
+      ASSERT_EQ(test["score_milliseconds"].kind, JsonValue::NUMBER);
+      seconds.push_back(test["seconds"].number);
+      if (test["calculations_per_second"].kind == JsonValue::NUMBER) {
+        rates.push_back(test["calculations_per_second"].number);
+      }
+      // The microsecond figure and the millisecond one time the same span.
+      EXPECT_NEAR(test["seconds"].number * 1000, test["score_milliseconds"].number, 1.5);
+      scoredSum += test["score_milliseconds"].number;
+    }
+    std::vector<double> sorted = seconds;
+    std::sort(sorted.begin(), sorted.end());
+    double mean = 0;
+    for (const double value : seconds) mean += value / seconds.size();
+    double squares = 0;
+    for (const double value : seconds) squares += (value - mean) * (value - mean);
+    const JsonValue& spread = run["statistics"]["seconds"];
+    EXPECT_EQ(run["statistics"]["tests"].number, 4);
+    EXPECT_NEAR(spread["mean"].number, mean, 2e-6);
+    EXPECT_NEAR(spread["median"].number, (sorted[1] + sorted[2]) / 2, 2e-6);
+    EXPECT_NEAR(spread["min"].number, sorted.front(), 1e-6);
+    EXPECT_NEAR(spread["max"].number, sorted.back(), 1e-6);
+    EXPECT_NEAR(spread["stddev"].number, std::sqrt(squares / 3), 2e-6);
+    const JsonValue& rateSpread = run["statistics"]["calculations_per_second"];
+    if (!rates.empty()) {
+      EXPECT_NEAR(rateSpread["min"].number, *std::min_element(rates.begin(), rates.end()), 0.051);
+      EXPECT_NEAR(rateSpread["max"].number, *std::max_element(rates.begin(), rates.end()), 0.051);
+    }
+    // ct and pt: the floor of the mean scored time, to the last prime in pt.
+    const JsonValue& basis = run["score_basis"];
+    EXPECT_EQ(basis["unit"].text, "milliseconds");
+    EXPECT_EQ(basis["better"].text, "smaller");
+    EXPECT_EQ(basis["divisor"].number, 4);
+    ASSERT_EQ(basis["figures"].items.size(), 4u);
+    for (std::size_t i = 0; i < 4; ++i) {
+      EXPECT_EQ(basis["figures"].items[i].number, results[i]["score_milliseconds"].number);
+    }
+    EXPECT_EQ(run["score"].number, std::floor(scoredSum / 4));
+    for (const char* time : {"cpu_user_seconds", "cpu_system_seconds", "elapsed_seconds"}) {
+      EXPECT_EQ(run[time].kind, JsonValue::NUMBER) << time;
+      EXPECT_GE(run[time].number, 0) << time;
+    }
+    EXPECT_GT(run["cpu_user_seconds"].number, 0);
+  }
+}
+
+// The processors this process may run on are those of its affinity mask,
+// not the machine's.
+TEST(MachineDescriptionTest, AllowedProcessorsFollowTheAffinity) {
+  cpu_set_t before;
+  ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
+  int first = 0;
+  while (first < CPU_SETSIZE && !CPU_ISSET(first, &before)) ++first;
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(first, &one);
+  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+  const MachineDescription pinned = DescribeMachine();
+  ASSERT_EQ(sched_setaffinity(0, sizeof before, &before), 0);
+  EXPECT_EQ(pinned.allowedProcessors, 1u);
+  EXPECT_EQ(DescribeMachine().allowedProcessors, static_cast<uint32_t>(CPU_COUNT(&before)));
 }
 
 }  // namespace

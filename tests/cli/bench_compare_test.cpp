@@ -16,10 +16,11 @@
 #include "cli/exit_status.h"
 #include "cli/options.h"
 #include "cli/run_environment.h"
-#include "engine/job_host.h"
+#include "jobs/job_host.h"
 #include "tests/cli/child_process.h"
 #include "tests/cli/command_streams.h"
 #include "tests/cli/json_reader.h"
+#include "tests/cli/special_files.h"
 
 namespace {
 
@@ -264,15 +265,20 @@ TEST(CompareCommandTest, RunsTheBaselinesBenchmarkAndPrintsTheRatios) {
   CapturedStream out, err;
   ASSERT_EQ(RunBenchCommand(line.bench, out.File(), err.File()), EXIT_STATUS_OK) << err.Text();
   const std::vector<std::string> lines = Lines(out.Text());
-  // Header, two tests, score; then the baseline, two ratios, the score's.
-  ASSERT_EQ(lines.size(), 8u) << out.Text();
+  // Header, two tests, score, summary; then the baseline, two ratios, the
+  // score's.
+  ASSERT_EQ(lines.size(), 9u) << out.Text();
   EXPECT_EQ(lines[0], "テスト: CT300-B256-T2");
-  EXPECT_EQ(lines[4].rfind("基準: テスト: CT300-B256-T2 (", 0), 0u) << lines[4];
+  EXPECT_EQ(lines[4].rfind("統計 (2 回): ", 0), 0u) << lines[4];
+  EXPECT_EQ(lines[5].rfind("基準: テスト: CT300-B256-T2 (", 0), 0u) << lines[5];
   const std::regex ratio("テスト [12] 前回比: (\\d+\\.\\d{3} 倍 \\(計算回数/秒 .*\\)|計測時間が短すぎて比べられません)");
-  EXPECT_TRUE(std::regex_match(lines[5], ratio)) << lines[5];
   EXPECT_TRUE(std::regex_match(lines[6], ratio)) << lines[6];
-  EXPECT_TRUE(std::regex_match(lines[7], std::regex("スコア 前回比: .*")) ) << lines[7];
-  EXPECT_EQ(err.Text(), "");
+  EXPECT_TRUE(std::regex_match(lines[7], ratio)) << lines[7];
+  EXPECT_TRUE(std::regex_match(lines[8], std::regex("スコア 前回比: .*")) ) << lines[8];
+  // Tests this short get the warning, and nothing else goes to stderr.
+  for (const std::string& warning : Lines(err.Text())) {
+    EXPECT_EQ(warning.rfind("zentrovar-cli: 警告: ", 0), 0u) << warning;
+  }
 }
 
 TEST(CompareCommandTest, JsonGetsTheComparison) {
@@ -327,6 +333,47 @@ TEST(CompareCommandTest, TheProgramEndsWithTwoOnABadBaselineAndOneOnAMissingFile
   EXPECT_EQ(target.status, EXIT_STATUS_BAD_INPUT);
   EXPECT_EQ(target.err,
             "zentrovar-cli: --target: 1 から 134217727 までの整数を入力してください。\n");
+}
+
+// Files that would crash the reader, flood the terminal or never end: each
+// ends with a short message and its status (2 for what is in the file, 1
+// for a file that is none), the terminal given no control character.
+TEST(CompareCommandTest, AHostileBaselineEndsWithAShortMessage) {
+  const std::string schema = R"({"program":"zentrovar-cli","schema_version":)";
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  const std::string escapes = R"("\u001b]0;title\u0007\u009b31m")";
+  struct Case {
+    std::string text;
+    std::string reason;
+  } const cases[] = {
+      {schema + deep + "}", "壊れています (配列やオブジェクトの入れ子が 64 段を超えます)"},
+      {schema + "\"" + std::string(50 << 20, 'x') + "\"}", "大きすぎます (4194304 バイトを超えます)"},
+      {schema + "\"" + std::string(1 << 20, 'x') + "\"}",
+       "スキーマのバージョン \"" + std::string(39, 'x') + "…"},
+      {schema + escapes + "}",
+       R"(スキーマのバージョン "\u001b]0;title\u0007\xC2\x9B31m" には対応していません)"},
+  };
+  for (const Case& c : cases) {
+    const TempFile file(c.text);
+    const RunResult run = RunCli({"bench", "--compare", file.Path(), "--tests", "1"});
+    EXPECT_EQ(run.status, EXIT_STATUS_BAD_INPUT) << c.reason;
+    EXPECT_EQ(run.err.rfind("zentrovar-cli: --compare: " + file.Path() + ": " + c.reason, 0), 0u)
+        << run.err.substr(0, 300);
+    EXPECT_LT(run.err.size(), 300u);
+  }
+  const SpecialFiles special;
+  for (const SpecialFiles::Entry& entry : special.Entries()) {
+    const RunResult run = RunCli({"bench", "--compare", entry.path, "--tests", "1"});
+    EXPECT_EQ(run.status, EXIT_STATUS_FAILED) << entry.path;
+    EXPECT_EQ(run.err, "zentrovar-cli: " + entry.path + ": " + entry.message + "\n");
+  }
+  // A baseline's texts go to the terminal escaped.
+  const TempFile file(Edited(R"("header":"テスト: PT7-B512-T3-S")",
+                             R"("header":"\u001b]0;title\u0007テスト")"));
+  const RunResult run = RunCli({"bench", "--compare", file.Path(), "--tests", "1", "--target", "1"});
+  EXPECT_EQ(run.status, EXIT_STATUS_OK) << run.err;
+  EXPECT_NE(run.out.find(R"(基準: \x1B]0;title\x07テスト ()"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find_first_of("\x1b\x07"), std::string::npos);
 }
 
 TEST(CompareCommandTest, CtrlCStillComparesTheFinishedTests) {

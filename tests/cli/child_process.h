@@ -27,6 +27,9 @@ class ChildProcess {
   // Reads stdout until it holds a full line that begins with prefix;
   // false when stdout ended first.
   bool WaitForStdoutLine(const std::string& prefix);
+  // The same on stderr; stdout is not read meanwhile, so the program must
+  // not fill it.
+  bool WaitForStderrLine(const std::string& prefix);
 
   void Signal(int signal);
 
@@ -42,6 +45,7 @@ class ChildProcess {
 
  private:
   bool ReadSome(int* fd, std::string* into);
+  bool WaitForLine(int* fd, std::string* text, const std::string& prefix);
 
   pid_t m_pid = -1;
   int m_outFd = -1;

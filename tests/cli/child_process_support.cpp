@@ -79,15 +79,23 @@ bool ChildProcess::ReadSome(int* fd, std::string* into) {
   return false;
 }
 
-bool ChildProcess::WaitForStdoutLine(const std::string& prefix) {
+bool ChildProcess::WaitForLine(int* fd, std::string* text, const std::string& prefix) {
   for (;;) {
     std::string::size_type start = 0;
-    for (std::string::size_type end; (end = m_out.find('\n', start)) != std::string::npos;
+    for (std::string::size_type end; (end = text->find('\n', start)) != std::string::npos;
          start = end + 1) {
-      if (m_out.compare(start, prefix.size(), prefix) == 0) return true;
+      if (text->compare(start, prefix.size(), prefix) == 0) return true;
     }
-    if (m_outFd < 0 || !ReadSome(&m_outFd, &m_out)) return false;
+    if (*fd < 0 || !ReadSome(fd, text)) return false;
   }
+}
+
+bool ChildProcess::WaitForStdoutLine(const std::string& prefix) {
+  return WaitForLine(&m_outFd, &m_out, prefix);
+}
+
+bool ChildProcess::WaitForStderrLine(const std::string& prefix) {
+  return WaitForLine(&m_errFd, &m_err, prefix);
 }
 
 void ChildProcess::Signal(int signal) {

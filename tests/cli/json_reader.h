@@ -10,7 +10,7 @@ struct JsonValue {
   enum Kind { NUL, BOOLEAN, NUMBER, STRING, ARRAY, OBJECT } kind = NUL;
   bool boolean = false;
   double number = 0;
-  std::string text;
+  std::string text;  // a string's text, or a number's as written (exact)
   std::vector<JsonValue> items;
   std::map<std::string, JsonValue> members;
 

@@ -68,6 +68,7 @@ class Reader {
     const std::string digits = m_text.substr(start, m_pos - start);
     char* end = nullptr;
     value->kind = JsonValue::NUMBER;
+    value->text = digits;
     value->number = std::strtod(digits.c_str(), &end);
     return end == digits.c_str() + digits.size();
   }

@@ -1,13 +1,15 @@
 // The option table: every bound of every number, the bad values and their
 // messages, the defaults, and the forms of the command line.
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <string>
 #include <vector>
 
 #include "cli/options.h"
-#include "engine/job_host.h"
-#include "engine/job_limits.h"
+#include "cli/usage_text.h"
+#include "jobs/job_host.h"
+#include "jobs/job_limits.h"
 
 namespace {
 
@@ -93,6 +95,16 @@ const std::vector<OptionCase>& OptionCases() {
       {{"--frobnicate"}, "", "オプション '--frobnicate' を認識できません"},
       {{"search", "--frobnicate"}, "", "オプション '--frobnicate' を認識できません"},
       {{"search", "extra"}, "", "余分な引数 'extra' があります"},
+      // "--" ends the options: what follows is an operand, even "--help".
+      {{"search", "--", "--count", "5"}, "", "余分な引数 '--count' があります"},
+      {{"search", "--count", "5", "--"}, "", ""},
+      {{"bench", "--", "--help"}, "", "余分な引数 '--help' があります"},
+      // A long argument is quoted in part.
+      {{"search", std::string(60, 'x')}, "", "余分な引数 'xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...' があります"},
+      // search --report and --progress.
+      {{"search", "--report", "r.json"}, "", ""},
+      {{"search", "--progress=json"}, "", ""},
+      {{"search", "--progress", "often"}, "--progress", "auto, none, json のいずれかを指定してください。"},
       {{"search", "--count"}, "", "オプション '--count' には引数が必要です"},
       {{"search", "--odd-only=1"}, "", "オプション '--odd-only' は引数を取りません"},
       // A bench option is no search option, and the other way round.
@@ -175,6 +187,41 @@ TEST(ParseCommandLineTest, DefaultThreadsAreTheProcessorsWithinTheRange) {
   EXPECT_EQ(DefaultThreadCount(), std::min<uint32_t>(ProcessorCount(), 100));
 }
 
+// Puts the calling thread's CPU affinity back at the end of a test.
+class AffinityRestore {
+ public:
+  AffinityRestore() { m_saved = sched_getaffinity(0, sizeof m_original, &m_original) == 0; }
+  ~AffinityRestore() {
+    if (m_saved) sched_setaffinity(0, sizeof m_original, &m_original);
+  }
+  const cpu_set_t& Original() const { return m_original; }
+
+ private:
+  cpu_set_t m_original;
+  bool m_saved = false;
+};
+
+// Under taskset, a batch system's CPU set or an MPI launcher's binding, the
+// defaults are the CPUs the program may run on, not the processors online.
+TEST(ParseCommandLineTest, DefaultThreadsFollowTheCpuAffinity) {
+  const AffinityRestore restore;
+  std::vector<int> allowed;
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+    if (CPU_ISSET(cpu, &restore.Original())) allowed.push_back(cpu);
+  }
+  for (std::size_t cpus : {std::size_t(1), std::size_t(2)}) {
+    if (allowed.size() < cpus) continue;
+    cpu_set_t narrow;
+    CPU_ZERO(&narrow);
+    for (std::size_t i = 0; i < cpus; ++i) CPU_SET(allowed[i], &narrow);
+    ASSERT_EQ(sched_setaffinity(0, sizeof narrow, &narrow), 0);
+    EXPECT_EQ(ParseCommandLine({"search"}).search.threads, cpus);
+    EXPECT_EQ(ParseCommandLine({"bench"}).bench.threads, cpus);
+    EXPECT_NE(HelpText().find("スレッド数 (1-100) [" + std::to_string(cpus) + "]"),
+              std::string::npos);
+  }
+}
+
 TEST(ParseCommandLineTest, ValuesInBothFormsAndTheLastOneWins) {
   const CommandLine search = ParseCommandLine(
       {"search", "--start=1000", "--count", "7", "--count=10", "--no-odd-only", "--threads=3",
@@ -204,6 +251,25 @@ TEST(ParseCommandLineTest, ValuesInBothFormsAndTheLastOneWins) {
   EXPECT_EQ(bench.bench.sync, 1);
   EXPECT_TRUE(bench.bench.json);
   EXPECT_EQ(ParseCommandLine({"bench", "--sync", "--no-sync"}).bench.sync, 0);
+
+  const CommandLine report =
+      ParseCommandLine({"search", "--report=r.json", "--progress", "JSON", "--report", "s.json"});
+  ASSERT_EQ(report.error, "");
+  EXPECT_EQ(report.search.reportFile, "s.json");
+  EXPECT_EQ(report.search.progress, PROGRESS_JSON);
+  // Operands and options in any order; leading zeros go.
+  const CommandLine next = ParseCommandLine(
+      {"next", "--count=3", "0042", "--threads", "2", "--accuracy=high", "--count", "4"});
+  ASSERT_EQ(next.error, "");
+  EXPECT_EQ(next.command, CLI_NEXT);
+  EXPECT_EQ(next.query.numbers, (std::vector<std::string>{"42"}));
+  EXPECT_EQ(next.query.count, 4u);
+  EXPECT_EQ(next.query.threads, 2u);
+  EXPECT_EQ(next.query.accuracy, 2);
+  const CommandLine isprime = ParseCommandLine({"isprime", "000", "5", "--", "7"});
+  ASSERT_EQ(isprime.error, "");
+  EXPECT_EQ(isprime.query.numbers, (std::vector<std::string>{"0", "5", "7"}));
+  EXPECT_EQ(isprime.query.count, 1u);
 }
 
 TEST(ParseCommandLineTest, HelpAndVersion) {

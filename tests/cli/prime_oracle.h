@@ -13,3 +13,11 @@ std::string OraclePrimes(const std::string& start, const std::string& end, uint3
 
 // The decimal text of 2^exponent + delta (delta may be negative).
 std::string PowerOfTwoPlus(unsigned exponent, long delta);
+
+// The smallest prime above n and the largest below it ("" when there is
+// none), by GMP.
+std::string OracleNextPrime(const std::string& n);
+std::string OraclePreviousPrime(const std::string& n);
+
+// n + delta in decimal, by GMP (delta may be negative; the result MUST NOT be).
+std::string DecimalPlus(const std::string& n, long delta);

@@ -30,16 +30,54 @@ std::string OraclePrimes(const std::string& start, const std::string& end, uint3
   return primes;
 }
 
-std::string PowerOfTwoPlus(unsigned exponent, long delta) {
-  mpz_t v;
-  mpz_init(v);
-  mpz_ui_pow_ui(v, 2, exponent);
+static void AddSigned(mpz_t v, long delta) {
   if (delta >= 0) {
     mpz_add_ui(v, v, static_cast<unsigned long>(delta));
   } else {
     mpz_sub_ui(v, v, static_cast<unsigned long>(-delta));
   }
+}
+
+std::string PowerOfTwoPlus(unsigned exponent, long delta) {
+  mpz_t v;
+  mpz_init(v);
+  mpz_ui_pow_ui(v, 2, exponent);
+  AddSigned(v, delta);
   const std::string text = Text(v);
+  mpz_clear(v);
+  return text;
+}
+
+// op applied to the value of the decimal text n, as decimal text.
+template <typename Operation>
+std::string Transformed(const std::string& n, Operation op) {
+  mpz_t v;
+  mpz_init_set_str(v, n.c_str(), 10);
+  op(v);
+  const std::string text = Text(v);
+  mpz_clear(v);
+  return text;
+}
+
+std::string DecimalPlus(const std::string& n, long delta) {
+  return Transformed(n, [delta](mpz_ptr v) { AddSigned(v, delta); });
+}
+
+std::string OracleNextPrime(const std::string& n) {
+  return Transformed(n, [](mpz_ptr v) { mpz_nextprime(v, v); });
+}
+
+std::string OraclePreviousPrime(const std::string& n) {
+  mpz_t v;
+  mpz_init_set_str(v, n.c_str(), 10);
+  std::string text;
+  while (mpz_cmp_ui(v, 2) > 0) {
+    mpz_sub_ui(v, v, 1);
+    if (mpz_probab_prime_p(v, 30) != 0) {
+      text = Text(v);
+      break;
+    }
+  }
   mpz_clear(v);
   return text;
 }

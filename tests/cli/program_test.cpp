@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <random>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -62,19 +63,64 @@ TEST(ProgramTest, BadValuesExitWithTwoAndThePagesMessage) {
   }
 }
 
+// The columns a terminal gives text: two for the wide characters of the
+// help (kana, kanji and the full-width punctuation), one for the rest.
+std::size_t DisplayColumns(const std::string& line) {
+  std::size_t columns = 0;
+  for (std::size_t i = 0; i < line.size();) {
+    const unsigned char lead = static_cast<unsigned char>(line[i]);
+    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    uint32_t code = length == 1 ? lead : lead & (0xFF >> (length + 1));
+    for (std::size_t k = 1; k < length && i + k < line.size(); ++k) {
+      code = (code << 6) | (static_cast<unsigned char>(line[i + k]) & 0x3F);
+    }
+    const bool wide = (code >= 0x1100 && code <= 0x115F) || (code >= 0x2E80 && code <= 0xA4CF) ||
+                      (code >= 0xAC00 && code <= 0xD7A3) || (code >= 0xF900 && code <= 0xFAFF) ||
+                      (code >= 0xFE30 && code <= 0xFE4F) || (code >= 0xFF00 && code <= 0xFF60) ||
+                      (code >= 0xFFE0 && code <= 0xFFE6) || code >= 0x20000;
+    columns += wide ? 2 : 1;
+    i += length;
+  }
+  return columns;
+}
+
 TEST(ProgramTest, HelpAndVersion) {
   const RunResult help = RunCli({"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.err, "");
   for (const char* option : {"--start", "--count", "--odd-only", "--no-odd-only", "--threads",
                              "--accuracy", "--display", "--none", "--output", "--append",
-                             "--mode", "--target", "--tests", "--bits", "--sync", "--json",
-                             "--help", "--version"}) {
+                             "--report", "--progress", "--mode", "--target", "--tests", "--bits",
+                             "--sync", "--json", "--csv", "isprime", "next, prev", "--help",
+                             "--version"}) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   }
+  // Every line fits a terminal of 80 columns.
+  std::istringstream lines(help.out);
+  for (std::string line; std::getline(lines, line);) {
+    EXPECT_LE(DisplayColumns(line), 80u) << line;
+  }
+  EXPECT_EQ(DisplayColumns("スレッド数 (1-100)"), 18u);  // the measure itself
+  // As the GNU tools have it: the program and version, then copyright and
+  // licence.
   const RunResult version = RunCli({"--version"});
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, std::string("zentrovar-cli (Zentrovar) ") + ZENTROVAR_TEST_VERSION + "\n");
+  EXPECT_EQ(version.out, std::string("zentrovar-cli (Zentrovar) ") + ZENTROVAR_TEST_VERSION +
+                             "\nCopyright (C) 2026 Quillmar\n"
+                             "License: proprietary. All rights reserved.\n");
+}
+
+// A failed write of --help or --version is said on stderr, with exit 1.
+TEST(ProgramTest, HelpToAFullDeviceFails) {
+  for (const char* option : {"--help", "--version"}) {
+    ChildProcess child("/bin/sh", {"-c", "exec \"$0\" \"$1\" >/dev/full", ZENTROVAR_CLI_PATH,
+                                   option});
+    ASSERT_TRUE(child.Started());
+    EXPECT_EQ(child.Finish(), 1) << option;
+    EXPECT_EQ(child.Stderr(), "zentrovar-cli: 標準出力: 書き込みに失敗しました (" +
+                                  std::string(std::strerror(ENOSPC)) + ")\n")
+        << option;
+  }
 }
 
 TEST(ProgramTest, SearchToStandardOutputHoldsNothingButPrimes) {

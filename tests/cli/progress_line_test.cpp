@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/progress_line.h"
-#include "engine/job_host.h"
+#include "jobs/job_host.h"
 
 namespace {
 

@@ -3,22 +3,27 @@
 // file; the files it must not touch are refused with their message.
 #include <gtest/gtest.h>
 
+#include <sched.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "cli/exit_status.h"
 #include "cli/options.h"
 #include "cli/search_command.h"
-#include "engine/job_limits.h"
+#include "jobs/job_limits.h"
 #include "tests/cli/child_process.h"
 #include "tests/cli/command_streams.h"
 #include "tests/cli/file_watch.h"
 #include "tests/cli/prime_oracle.h"
+#include "tests/cli/special_files.h"
 
 namespace {
 
@@ -232,6 +237,23 @@ TEST_F(ResumeTest, AFileThatIsNoPrefixOfTheRunIsRefusedAndLeftAlone) {
       {"199\r\n211\r\n", "最後の行 211 はこの検索の範囲の数ではありません"},
       {"139\r\n137\r\n", "最後の 2 行が小さい順ではありません"},
       {"137\r\n137\r\n12", "最後の 2 行が小さい順ではありません"},
+      {"101\r\n103\n", "最後の 2 行の行末 (CR LF と LF) が異なります"},
+      // After the last line end only a prime's digits, perhaps with its "\r",
+      // can be a cut line: anything else is the user's text.
+      {"my important notes, no newline at end",
+       "行末のない最後の行 'my important notes, no newline at end' は途中で切れた素数の行ではありません"},
+      {"101\r\n103\r\n10x", "行末のない最後の行 '10x' は"},
+      {"101\r\n103\r\n1\r0", "行末のない最後の行 '1\\x0D0' は"},
+      {"101\r\n103\r\n\r", "行末のない最後の行 '\\x0D' は"},
+      // Longer than a line of 309 digits cut before its "\n".
+      {"101\r\n103\r\n" + std::string(310, '1'), "行末のない最後の行 '1111"},
+      {"101\r\n" + std::string(5000, '7'),
+       "行末のない最後の行 '" + std::string(40, '7') +
+           "…' (4096 バイトを超えます) は途中で切れた素数の行ではありません"},
+      // Only a short excerpt of a line is quoted, its control characters escaped.
+      {"101\r\n" + std::string(10000000, '9') + "\r\n",
+       "最後の行 '…9999999999999999999999999999999999999999…' は長すぎて (309 文字を超えます)"},
+      {"101\r\n\x1b]0;title\x07\r\n", "最後の行が 10 進数の数ではありません: '\\x1B]0;title\\x07'"},
   };
   for (const Refusal& refusal : refusals) {
     WriteFile(refusal.file);
@@ -240,13 +262,154 @@ TEST_F(ResumeTest, AFileThatIsNoPrefixOfTheRunIsRefusedAndLeftAlone) {
               EXIT_STATUS_BAD_INPUT)
         << refusal.message;
     EXPECT_NE(runErr.Text().find(path + ": " + refusal.message), std::string::npos)
-        << runErr.Text();
-    EXPECT_EQ(ReadWholeFile(path), refusal.file);
+        << runErr.Text().substr(0, 400);
+    EXPECT_LT(runErr.Text().size(), 400u);
+    EXPECT_EQ(runErr.Text().find('\x1b'), std::string::npos);
+    EXPECT_TRUE(ReadWholeFile(path) == refusal.file) << refusal.message;
   }
   // A count range: 10 candidates from 100 end below 121.
   WriteFile("113\r\n127\r\n");
   EXPECT_EQ(Run(Options("100", "", 10, 1, 2)), EXIT_STATUS_BAD_INPUT);
   EXPECT_EQ(ReadWholeFile(path), "113\r\n127\r\n");
+}
+
+// The longest cut line a search can leave, 309 digits and the "\r", goes;
+// the file's own line end is kept by the lines appended.
+TEST_F(ResumeTest, ACutLineGoesAndTheFilesLineEndStays) {
+  struct Case {
+    std::string file;
+    std::string lineEnd;
+    uint64_t cutBytes;
+  } const cases[] = {
+      {"101\r\n103\r\n" + std::string(309, '9') + "\r", "\r\n", 310},
+      {"101\r\n103\r\n1", "\r\n", 1},
+      {"101\n103\n10", "\n", 2},
+      {"101\n103\n", "\n", 0},
+      {"10", "\r\n", 2},  // no whole line: the run's own line end
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file.substr(0, 20));
+    WriteFile(c.file);
+    CapturedStream runErr;
+    ASSERT_EQ(RunSearchCommand(Options("100", "200", 0, 1, 2), out.File(), runErr.File()),
+              EXIT_STATUS_OK)
+        << runErr.Text();
+    const std::string whole = c.file.find('\n') == std::string::npos ? "" : "101" + c.lineEnd + "103" + c.lineEnd;
+    const std::string expected = OraclePrimes("100", "200", 0, 1, c.lineEnd);
+    EXPECT_EQ(ReadWholeFile(path), expected);
+    EXPECT_EQ(expected.compare(0, whole.size(), whole), 0);
+    EXPECT_EQ(runErr.Text().find("(" + std::to_string(c.cutBytes) + " バイト) を削除しました") !=
+                  std::string::npos,
+              c.cutBytes != 0)
+        << runErr.Text();
+  }
+}
+
+// What is no regular file is not read: a FIFO would block, /dev/zero never
+// end. The file could not be opened as one: exit status 1.
+TEST_F(ResumeTest, AFileThatIsNoRegularFileIsRefused) {
+  const SpecialFiles special;
+  for (const SpecialFiles::Entry& entry : special.Entries()) {
+    SearchOptions options = Options("100", "200", 0, 1, 2);
+    options.file = entry.path;
+    CapturedStream runErr;
+    EXPECT_EQ(RunSearchCommand(options, out.File(), runErr.File()), EXIT_STATUS_FAILED);
+    EXPECT_EQ(runErr.Text(), "zentrovar-cli: " + entry.path + ": " + entry.message + "\n");
+  }
+}
+
+// The program under a ceiling of address space, where the sanitizers'
+// shadow memory leaves room for one.
+ChildProcess* StartWithMemoryCeiling(const std::vector<std::string>& args) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  return new ChildProcess(args);
+#else
+  std::vector<std::string> line = {"-c", "ulimit -v 1048576 && exec \"$0\" \"$@\"",
+                                   ZENTROVAR_CLI_PATH};
+  line.insert(line.end(), args.begin(), args.end());
+  return new ChildProcess("/bin/sh", line);
+#endif
+}
+
+// A file of 4 GiB, a hole but for its last bytes, is resumed from its end
+// within 1 GiB (no line of it is held whole) and at once (the line count
+// skips the hole); without a line end it is refused as it stands.
+TEST_F(ResumeTest, AHugeFileIsReadFromItsEndInBoundedMemory) {
+  struct Case {
+    std::string tail;  // after the hole
+    int status;
+    std::string report;
+  } const cases[] = {
+      {"\r\n101\r\n103\r\n", EXIT_STATUS_OK, "素数の数 : 22\n"},
+      {"101", EXIT_STATUS_BAD_INPUT, "(4096 バイトを超えます) は途中で切れた素数の行ではありません"},
+  };
+  const uint64_t hole = uint64_t(4) << 30;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tail);
+    ASSERT_EQ(truncate(path.c_str(), 0), 0);
+    ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(hole)), 0);
+    {
+      std::FILE* file = std::fopen(path.c_str(), "ab");
+      ASSERT_NE(file, nullptr);
+      std::fwrite(c.tail.data(), 1, c.tail.size(), file);
+      std::fclose(file);
+    }
+    std::unique_ptr<ChildProcess> child(StartWithMemoryCeiling(
+        {"search", "--start", "100", "--end", "200", "--threads", "2", "--resume", "--append", path}));
+    EXPECT_EQ(child->Finish(), c.status) << child->Stderr();
+    EXPECT_NE(child->Stderr().find(c.report), std::string::npos) << child->Stderr();
+    struct stat status;
+    ASSERT_EQ(stat(path.c_str(), &status), 0);
+    const std::string appended = c.status == EXIT_STATUS_OK ? OraclePrimes("104", "200", 0, 1, "\r\n") : "";
+    EXPECT_EQ(static_cast<uint64_t>(status.st_size), hole + c.tail.size() + appended.size());
+  }
+}
+
+// True once pid has a handler for signal, which the program installs before
+// it reads its resume file; false when the process ended first.
+bool WaitForSignalHandler(pid_t pid, int signal) {
+  const std::string statusPath = "/proc/" + std::to_string(pid) + "/status";
+  for (;;) {
+    std::FILE* file = std::fopen(statusPath.c_str(), "r");
+    if (file == nullptr) return false;
+    char line[256];
+    unsigned long long caught = 0;
+    bool zombie = false;
+    while (std::fgets(line, sizeof line, file) != nullptr) {
+      std::sscanf(line, "SigCgt: %llx", &caught);
+      if (std::strncmp(line, "State:", 6) == 0 && std::strchr(line, 'Z') != nullptr) zombie = true;
+    }
+    std::fclose(file);
+    if (zombie) return false;
+    if (caught & (1ull << (signal - 1))) return true;
+    sched_yield();
+  }
+}
+
+// A signal while a large file's lines are counted ends the run as an abort
+// does, with its report and status, and the file as it was.
+TEST_F(ResumeTest, ASignalDuringTheLineCountAbortsWithTheReport) {
+  {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    const std::string block(1 << 20, '\n');
+    for (int i = 0; i < 256; ++i) ASSERT_EQ(std::fwrite(block.data(), 1, block.size(), file), block.size());
+    std::fputs("101\r\n103\r\n", file);
+    std::fclose(file);
+  }
+  struct stat before;
+  ASSERT_EQ(stat(path.c_str(), &before), 0);
+  ChildProcess child({"search", "--start", "100", "--end", "200", "--threads", "2", "--resume",
+                      "--append", path});
+  ASSERT_TRUE(WaitForSignalHandler(child.Pid(), SIGTERM)) << child.Stderr();
+  child.Signal(SIGTERM);
+  EXPECT_EQ(child.Finish(), 128 + SIGTERM);
+  EXPECT_NE(child.Stderr().find("計算回数 : 0\n素数の数 : 0\n"), std::string::npos) << child.Stderr();
+  EXPECT_NE(child.Stderr().find("中止しました。\n"), std::string::npos) << child.Stderr();
+  EXPECT_EQ(child.Stderr().find("再開位置"), std::string::npos) << child.Stderr();
+  struct stat after;
+  ASSERT_EQ(stat(path.c_str(), &after), 0);
+  EXPECT_EQ(after.st_size, before.st_size);
 }
 
 TEST_F(ResumeTest, AMissingFileStartsFromTheBeginning) {

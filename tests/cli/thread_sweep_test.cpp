@@ -14,10 +14,13 @@
 #include "cli/bench_command.h"
 #include "cli/exit_status.h"
 #include "cli/options.h"
+#include "cli/bench_warnings.h"
+#include "cli/sweep_output.h"
 #include "cli/thread_sweep.h"
-#include "engine/job_host.h"
-#include "engine/report_format.h"
+#include "jobs/job_host.h"
+#include "jobs/report_format.h"
 #include "tests/cli/command_streams.h"
+#include "tests/cli/json_reader.h"
 #include "tests/cli/sweep_points.h"
 
 namespace {
@@ -50,6 +53,35 @@ TEST(ThreadSweepTest, TableHasOneLinePerPointInTheirOrder) {
             "         2       2000.0      1.62  81.0%\n");
 }
 
+TEST(ThreadSweepTest, CsvHasOneRowPerPointInTheirOrder) {
+  EXPECT_EQ(FormatSweepCsv(SweepPoints({{2, 1800}, {1, 1000}})),
+            "threads,calculations_per_second,speedup,efficiency\n"
+            "2,1800.0,1.8000,0.9000\n"
+            "1,1000.0,1.0000,1.0000\n");
+}
+
+// Above 105 % the sweep says more about its reference run than about
+// scaling: each such point is named.
+TEST(ThreadSweepTest, EfficiencyAboveTheLimitIsWarned) {
+  struct Case {
+    std::vector<std::pair<uint32_t, double>> rates;
+    std::vector<std::string> warned;  // a part of each warning, in order
+  } const cases[] = {
+      {{{1, 100}, {2, 210}}, {}},  // 105 % exactly
+      {{{1, 100}, {2, 211}}, {"2 スレッドの効率が 105.5% で 105% を超えています"}},
+      {{{1, 100}, {2, 297}, {4, 400}}, {"2 スレッドの効率が 148.5% "}},
+      // Against the smallest count, wherever it stands.
+      {{{4, 100}, {1, 40}, {2, 90}}, {"2 スレッドの効率が 112.5% "}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<std::string> warnings = EfficiencyWarnings(SweepPoints(c.rates));
+    ASSERT_EQ(warnings.size(), c.warned.size()) << c.rates.size();
+    for (std::size_t i = 0; i < warnings.size(); ++i) {
+      EXPECT_NE(warnings[i].find(c.warned[i]), std::string::npos) << warnings[i];
+    }
+  }
+}
+
 TEST(ThreadSweepTest, ThreadListOption) {
   struct Case {
     const char* list;
@@ -64,6 +96,9 @@ TEST(ThreadSweepTest, ThreadListOption) {
       {"1,,2", {}, "スレッド数をコンマで区切って指定してください (例: 1,2,4,8)。"},
       {"1,2,", {}, "スレッド数をコンマで区切って指定してください (例: 1,2,4,8)。"},
       {"1;2", {}, "スレッド数をコンマで区切って指定してください (例: 1,2,4,8)。"},
+      // A count twice would be two rows of one figure.
+      {"2,1,1", {}, "スレッド数 1 が重複しています。"},
+      {"4,2,4", {}, "スレッド数 4 が重複しています。"},
   };
   for (const Case& c : cases) {
     const CommandLine line = ParseCommandLine({"bench", std::string("--sweep-threads=") + c.list});
@@ -81,7 +116,8 @@ TEST(ThreadSweepTest, ThreadListOption) {
   } const conflicts[] = {
       {{"bench", "--sweep-threads=1,2", "--compare", "a.json"}, "",
        "--sweep-threads と --compare は同時に指定できません"},
-      {{"bench", "--sweep-threads=1,2", "--json"}, "", "--sweep-threads と --json は同時に指定できません"},
+      {{"bench", "--sweep-threads=1,2", "--json", "--csv"}, "", "--csv と --json は同時に指定できません"},
+      {{"bench", "--csv"}, "--csv", "--sweep-threads とともに指定してください"},
       {{"bench", "--plot", "a.svg"}, "--plot", "--sweep-threads とともに指定してください"},
       {{"bench", "--sweep-threads=1,2", "--tests=0"}, "--tests",
        "--sweep-threads には 1 回以上のテストを指定してください"},
@@ -114,24 +150,24 @@ TEST(SweepCommandTest, OneRunPerThreadCountThenTheTable) {
   std::vector<std::string> lines;
   std::istringstream stream(out.Text());
   for (std::string text; std::getline(stream, text);) lines.push_back(text);
-  // Three logs of header, test and score, a blank line, the table.
-  ASSERT_EQ(lines.size(), 3 * 3 + 1 + 1 + 3) << out.Text();
+  // Three logs of header, test, score and summary, a blank line, the table.
+  ASSERT_EQ(lines.size(), 3 * 4 + 1 + 1 + 3) << out.Text();
   const uint32_t threads[] = {1, 3, 2};
   double oneThreadRate = 0;
   for (int run = 0; run < 3; ++run) {
     // The header a separate run with that thread count has.
     std::string header = FormatTestHeader(BENCH_CT, 1000, 256, threads[run], 0);
     header.erase(header.size() - 2);  // "\r\n"
-    EXPECT_EQ(lines[3 * run], header);
-    const std::string& row = lines[11 + run];
+    EXPECT_EQ(lines[4 * run], header);
+    const std::string& row = lines[14 + run];
     unsigned rowThreads = 0;
     double rate = 0, speedup = 0, efficiency = 0;
     ASSERT_EQ(std::sscanf(row.c_str(), "%u %lf %lf %lf%%", &rowThreads, &rate, &speedup,
                           &efficiency), 4) << row;
     EXPECT_EQ(rowThreads, threads[run]);
     // The rate is the run's 1000 calculations over its time.
-    const int hundredths = Hundredths(lines[3 * run + 1]);
-    ASSERT_GE(hundredths, 0) << lines[3 * run + 1];
+    const int hundredths = Hundredths(lines[4 * run + 1]);
+    ASSERT_GE(hundredths, 0) << lines[4 * run + 1];
     if (rate > 0) {
       EXPECT_EQ(static_cast<int>(std::lround(1e6 / rate)) / 10, hundredths) << row;
     }
@@ -142,17 +178,88 @@ TEST(SweepCommandTest, OneRunPerThreadCountThenTheTable) {
       EXPECT_NEAR(efficiency, 100 * rate / oneThreadRate / threads[run], 0.06) << row;
     }
   }
-  EXPECT_EQ(lines[11].substr(lines[11].size() - 17), "      1.00 100.0%");
+  EXPECT_EQ(lines[14].substr(lines[14].size() - 17), "      1.00 100.0%");
 
 }
 
-TEST(SweepCommandTest, APlotThatCannotBeWrittenFails) {
+// --csv and --json: standard output holds the sweep and nothing else, one
+// point per thread count in the sweep's order, its figures consistent.
+TEST(SweepCommandTest, CsvAndJsonForScripts) {
+  const std::vector<std::string> sweep = {"bench", "--mode=ct", "--target=1000", "--tests=2",
+                                          "--sweep-threads=1,3,2"};
+  std::vector<std::string> args = sweep;
+  args.push_back("--csv");
+  CommandLine line = ParseCommandLine(args);
+  ASSERT_EQ(line.error, "");
+  CapturedStream out, err;
+  ASSERT_EQ(RunBenchCommand(line.bench, out.File(), err.File()), EXIT_STATUS_OK) << err.Text();
+  std::istringstream csv(out.Text());
+  std::string row;
+  ASSERT_TRUE(std::getline(csv, row));
+  EXPECT_EQ(row, "threads,calculations_per_second,speedup,efficiency");
+  std::vector<uint32_t> csvThreads;
+  for (double referenceRate = 0; std::getline(csv, row);) {
+    unsigned threads = 0;
+    double rate = 0, speedup = 0, efficiency = 0;
+    ASSERT_EQ(std::sscanf(row.c_str(), "%u,%lf,%lf,%lf", &threads, &rate, &speedup, &efficiency),
+              4) << row;
+    csvThreads.push_back(threads);
+    if (threads == 1) referenceRate = rate;
+    if (referenceRate > 0) {
+      EXPECT_NEAR(speedup, rate / referenceRate, 1e-3) << row;
+    }
+    EXPECT_NEAR(efficiency, speedup / threads, 1e-3) << row;
+  }
+  EXPECT_EQ(csvThreads, (std::vector<uint32_t>{1, 3, 2}));
+
+  args = sweep;
+  args.push_back("--json");
+  line = ParseCommandLine(args);
+  ASSERT_EQ(line.error, "");
+  CapturedStream jsonOut, jsonErr;
+  ASSERT_EQ(RunBenchCommand(line.bench, jsonOut.File(), jsonErr.File()), EXIT_STATUS_OK);
+  JsonValue result;
+  ASSERT_TRUE(ReadJson(jsonOut.Text(), &result)) << jsonOut.Text();
+  EXPECT_EQ(result["program"].text, "zentrovar-cli");
+  EXPECT_EQ(result["machine"].kind, JsonValue::OBJECT);
+  EXPECT_FALSE(result.Has("threads"));
+  ASSERT_EQ(result["sweep_threads"].items.size(), 3u);
+  const JsonValue& points = result["points"];
+  ASSERT_EQ(points.items.size(), 3u);
+  const uint32_t threads[] = {1, 3, 2};
+  const double referenceRate = points.items[0]["calculations_per_second"].number;
+  for (std::size_t i = 0; i < 3; ++i) {
+    const JsonValue& point = points.items[i];
+    EXPECT_EQ(point["threads"].number, threads[i]);
+    EXPECT_EQ(result["sweep_threads"].items[i].number, threads[i]);
+    ASSERT_EQ(point["results"].items.size(), 2u);
+    EXPECT_EQ(point["results"].items[0]["calculations"].number, 1000);
+    EXPECT_EQ(point["score"].kind, JsonValue::NUMBER);
+    // The point's rate is its run's calculations over its time.
+    const double ms = point["results"].items[0]["milliseconds"].number +
+                      point["results"].items[1]["milliseconds"].number;
+    if (ms > 0) {
+      EXPECT_NEAR(point["calculations_per_second"].number, 2000 * 1000 / ms, 0.06);
+    }
+    if (referenceRate > 0) {
+      EXPECT_NEAR(point["speedup"].number,
+                  point["calculations_per_second"].number / referenceRate, 1e-3);
+    }
+    EXPECT_NEAR(point["efficiency"].number, point["speedup"].number / threads[i], 1e-3);
+  }
+  EXPECT_EQ(result["warnings"].kind, JsonValue::ARRAY);
+}
+
+// As --output: the file is made before the first test, so the sweep does
+// not run for nothing.
+TEST(SweepCommandTest, APlotThatCannotBeWrittenFailsBeforeTheFirstTest) {
   const CommandLine line = ParseCommandLine({"bench", "--target=50", "--tests=1",
                                              "--sweep-threads=1", "--plot=/nonexistent/x.svg"});
   ASSERT_EQ(line.error, "");
   CapturedStream out, err;
   EXPECT_EQ(RunBenchCommand(line.bench, out.File(), err.File()), EXIT_STATUS_FAILED);
   EXPECT_EQ(err.Text(), "zentrovar-cli: /nonexistent/x.svg: No such file or directory\n");
+  EXPECT_EQ(out.Text(), "");
 }
 
 }  // namespace

@@ -190,15 +190,22 @@ BigNum FromDecimal(const std::string& text) {
   return value;
 }
 
-TEST(EngineCountersTest, ReportWhenACounterNeedsMoreThan32Bits) {
+// GetCounters gives the low 32 bits, GetCounters64 the low 64; each says
+// whether every counter fits.
+TEST(EngineCountersTest, ReportWhenACounterNeedsMoreThan32Or64Bits) {
   struct Case {
     std::string value;
     int fit;
     uint32_t low;
+    int fit64;
+    uint64_t low64;
   } cases[] = {
-      {"4294967295", 1, 0xFFFFFFFFu},  // 2^32 - 1
-      {"4294967296", 0, 0},            // 2^32
-      {"4294967301", 0, 5},            // 2^32 + 5
+      {"4294967295", 1, 0xFFFFFFFFu, 1, 0xFFFFFFFFu},                   // 2^32 - 1
+      {"4294967296", 0, 0, 1, 0x100000000u},                            // 2^32
+      {"4294967301", 0, 5, 1, 0x100000005u},                            // 2^32 + 5
+      {"18446744073709551615", 0, 0xFFFFFFFFu, 1, UINT64_MAX},          // 2^64 - 1
+      {"18446744073709551616", 0, 0, 0, 0},                             // 2^64
+      {"18446744073709551623", 0, 7, 0, 7},                             // 2^64 + 7
   };
   for (Access::Counter counter : {Access::HANDED_OUT, Access::TESTED, Access::PRIMES}) {
     for (const Case& c : cases) {
@@ -212,6 +219,10 @@ TEST(EngineCountersTest, ReportWhenACounterNeedsMoreThan32Bits) {
                                                    : read.primes;
       EXPECT_EQ(read.fit, c.fit);
       EXPECT_EQ(low, c.low);
+      uint64_t wide[3] = {};
+      EXPECT_EQ(engine.GetCounters64(&wide[0], &wide[1], &wide[2]), c.fit64);
+      EXPECT_EQ(wide[counter], c.low64);
+      EXPECT_EQ(wide[(counter + 1) % 3], 0u);
     }
   }
 }

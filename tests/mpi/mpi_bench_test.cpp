@@ -40,4 +40,32 @@ TEST(ClusterBenchTest, EachTestPerHostAndTheSumThenTheScores) {
   EXPECT_EQ(std::stoull(match[1]), scores);
 }
 
+// Rank 1 under a ceiling of address space too low for 100 threads' stacks:
+// its Start fails, it takes part in the test's collective with its failure,
+// and every rank ends (no rank left waiting) with the failure's status.
+TEST(ClusterBenchTest, ARankWhoseStartFailsEndsEveryRank) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's shadow memory does not fit under the ceiling";
+#endif
+  const std::vector<std::string> bench = {"bench", "--mode", "ct", "--target", "2000",
+                                          "--tests", "3", "--threads", "100"};
+  // mpirun's options, then rank 0 as usual and rank 1 under the ceiling.
+  std::vector<std::string> line = MpirunLine(1, bench);
+  line.push_back(":");
+  line.insert(line.end(), {"-n", "1", "/bin/sh", "-c", "ulimit -v 600000 && exec \"$0\" \"$@\"",
+                           ZENTROVAR_MPI_PATH});
+  line.insert(line.end(), bench.begin(), bench.end());
+  ChildProcess mpirun(ZENTROVAR_MPIEXEC, line);
+  EXPECT_EQ(mpirun.Finish(), 1) << mpirun.Stderr();
+  EXPECT_NE(mpirun.Stdout().find("ランク 1 ("), std::string::npos) << mpirun.Stdout();
+  EXPECT_NE(mpirun.Stdout().find("): テストを開始できませんでした\n"), std::string::npos)
+      << mpirun.Stdout();
+  EXPECT_NE(mpirun.Stderr().find("zentrovar-mpi: ランク 1 ("), std::string::npos)
+      << mpirun.Stderr();
+  EXPECT_NE(mpirun.Stderr().find("): ベンチマークを開始できませんでした\n"), std::string::npos)
+      << mpirun.Stderr();
+  EXPECT_EQ(mpirun.Stderr().find("zentrovar-mpi: ランク 0 ("), std::string::npos)
+      << mpirun.Stderr();
+}
+
 }  // namespace

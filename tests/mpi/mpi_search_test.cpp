@@ -69,10 +69,13 @@ TEST(ClusterSearchTest, ABadCommandLineIsReportedOnceByRankZero) {
       {"search", "--part", "1/2"},
       {"search", "--end", "10", "--count", "5"},
       {"search", "--resume", "--append", "/nonexistent-dir/primes.log", "--start", "x"},
+      // The cluster's benchmark has no baseline and no sweep.
+      {"bench", "--compare", "/nonexistent-dir/base.json"},
+      {"bench", "--tests", "1", "--sweep-threads", "1,2", "--plot", "/nonexistent-dir/x.svg"},
   };
   for (const std::vector<std::string>& line : lines) {
     const RunResult run = RunMpi(3, line);
-    EXPECT_EQ(run.status, 2) << line[1];
+    EXPECT_EQ(run.status, 2) << line[1] << run.err;
     const std::string::size_type first = run.err.find("zentrovar-mpi: ");
     ASSERT_NE(first, std::string::npos) << run.err;
     EXPECT_EQ(run.err.find("zentrovar-mpi: ", first + 1), std::string::npos) << run.err;
@@ -154,6 +157,37 @@ TEST(ClusterSearchTest, AResumedFileIsTheWholeRangesFile) {
   EXPECT_NE(run.err.find("再開位置 : "), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("素数の数 : 3245\n"), std::string::npos) << run.err;
   unlink(name);
+}
+
+// The command line's reading of the file: what is no cut prime's line, and
+// what is no regular file, is refused with the same status on every rank.
+TEST(ClusterSearchTest, AResumeFileThatIsNotTheRunsIsRefusedAndLeftAlone) {
+  char name[] = "/tmp/zentrovar-mpi-notes-XXXXXX";
+  const int fd = mkstemp(name);
+  ASSERT_GE(fd, 0);
+  const std::string notes = "my important notes, no newline at end";
+  ASSERT_EQ(write(fd, notes.data(), notes.size()), static_cast<ssize_t>(notes.size()));
+  close(fd);
+  char directory[] = "/tmp/zentrovar-mpi-dir-XXXXXX";
+  ASSERT_NE(mkdtemp(directory), nullptr);
+  struct Case {
+    std::string path;
+    int status;
+    std::string message;
+  } const cases[] = {
+      {name, 2, "は途中で切れた素数の行ではありません\n"},
+      {directory, 1, ": ディレクトリです\n"},
+  };
+  for (const Case& c : cases) {
+    const RunResult run =
+        RunMpi(2, {"search", "--start", "2", "--end", "3000", "--resume", "--append", c.path});
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_NE(run.err.find("zentrovar-mpi: " + c.path), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+  }
+  EXPECT_EQ(ReadWholeFile(name), notes);
+  unlink(name);
+  rmdir(directory);
 }
 
 TEST(ClusterSearchTest, AnInterruptLeavesAPrefixWithNoGap) {

@@ -16,8 +16,8 @@
 #include <QTextBlock>
 #include <gtest/gtest.h>
 
-#include "engine/job_host.h"
-#include "engine/job_limits.h"
+#include "jobs/job_host.h"
+#include "jobs/job_limits.h"
 #include "pages/bench_page.h"
 #include "pages/display_lines.h"
 #include "pages/page_control_ids.h"

@@ -10,7 +10,7 @@
 #include <QTextBlock>
 #include <gtest/gtest.h>
 
-#include "engine/job_limits.h"
+#include "jobs/job_limits.h"
 #include "pages/page_control_ids.h"
 #include "pages/save_file_dialog.h"
 #include "pages/search_page.h"

@@ -6,8 +6,8 @@
 #include <QRegularExpression>
 #include <QTest>
 
-#include "engine/job_host.h"
-#include "engine/job_limits.h"
+#include "jobs/job_host.h"
+#include "jobs/job_limits.h"
 #include "platform/core/clock.h"
 #include "platform/core/thread.h"
 #include "platform/qt/tab_control.h"

@@ -8,8 +8,8 @@
 #include <QTemporaryDir>
 #include <cstdio>
 
-#include "engine/job_limits.h"
-#include "platform/core/line_file.h"
+#include "jobs/job_limits.h"
+#include "output/line_file.h"
 #include "platform/core/thread.h"
 #include "platform/qt/byte_text.h"
 #include "platform/qt/profile.h"

@@ -10,8 +10,8 @@
 #include <QTimer>
 #include <memory>
 
-#include "engine/job_host.h"
-#include "engine/job_limits.h"
+#include "jobs/job_host.h"
+#include "jobs/job_limits.h"
 #include "platform/qt/profile.h"
 #include "platform/qt/tab_control.h"
 #include "shell/main_dlg.h"
@@ -50,7 +50,7 @@ void WindowFixture::RunWindow(const std::function<void(CMainDlg&)>& steps) {
   m_windowDestroyed = false;
   {
     CMainDlg window(nullptr, std::make_unique<RecordingScreenSaver>(&m_screenSaverCalls));
-    QTimer::singleShot(0, &window, [this, &window, &steps] {
+    QTimer::singleShot(0, &window, [&window, &steps] {
       EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
       steps(window);
       if (window.isVisible()) ClickClose(window);

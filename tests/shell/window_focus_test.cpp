@@ -6,8 +6,8 @@
 #include <QTabBar>
 #include <QTest>
 
-#include "engine/job_host.h"
-#include "engine/job_limits.h"
+#include "jobs/job_host.h"
+#include "jobs/job_limits.h"
 #include "platform/qt/tab_control.h"
 #include "shell/main_dlg.h"
 #include "window_fixture.h"

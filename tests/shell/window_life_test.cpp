@@ -9,8 +9,8 @@
 #include <QTest>
 #include <climits>
 
-#include "engine/job_host.h"
-#include "engine/job_limits.h"
+#include "jobs/job_host.h"
+#include "jobs/job_limits.h"
 #include "platform/qt/profile.h"
 #include "platform/qt/tab_control.h"
 #include "shell/main_dlg.h"

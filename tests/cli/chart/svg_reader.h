@@ -11,6 +11,12 @@ struct SvgContent {
   // "efficiency", in document order.
   std::vector<std::string> rateThreads;
   std::vector<std::string> efficiencyThreads;
+  // "cx,cy" of each rate marker, in document order.
+  std::vector<std::string> rateCentres;
+  // The texts of the elements of class "thread-tick", in document order.
+  std::vector<std::string> threadTicks;
+  // "x1,y1" of each line of class "ideal-line".
+  std::vector<std::string> idealStarts;
   std::string text;  // every text node, concatenated
 };
 

@@ -1,5 +1,6 @@
 // The benchmark's thread-sweep chart read back by an XML parser: well-formed,
-// one marker per thread count in each series, the titles escaped.
+// one marker and one tick per thread count, the line of linear scaling, the
+// titles escaped.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -28,6 +29,11 @@ TEST(SweepPlotTest, WellFormedWithOneMarkerPerThreadCountAndEscapedTitles) {
   // In ascending threads, whatever the order of the sweep.
   EXPECT_EQ(content.rateThreads, (std::vector<std::string>{"1", "4", "8"}));
   EXPECT_EQ(content.efficiencyThreads, (std::vector<std::string>{"1", "4", "8"}));
+  // The threads axis is marked at the measured counts only.
+  EXPECT_EQ(content.threadTicks, (std::vector<std::string>{"1", "4", "8"}));
+  // One dashed line of linear scaling, from the smallest count's point.
+  ASSERT_EQ(content.idealStarts.size(), 1u);
+  EXPECT_EQ(content.idealStarts[0], content.rateCentres[0]);
   EXPECT_NE(content.text.find("CPU <model> & \"cache\""), std::string::npos);
   EXPECT_NE(content.text.find("CT100-B256"), std::string::npos);
   for (const char* axis : {"スレッド数 (本)", "計算回数/秒 (回/s)", "効率 (%)"}) {

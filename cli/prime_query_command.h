@@ -1,0 +1,22 @@
+// The commands that answer prime questions directly: isprime N... (one line
+// per number), next N and prev N (the primes nearest to N, one per line).
+#pragma once
+
+#include <cstdio>
+
+#include "cli/options.h"
+
+// "N: 素数", "N: 合成数" or, for 0 and 1, "N: 素数でも合成数でもない", per
+// number in order; a prime at or above the exact bound gets the note that
+// the answer is probabilistic, at the accuracy given. EXIT_STATUS_OK when
+// every number is prime, EXIT_STATUS_FAILED when one is not (or out could
+// not be written).
+int RunIsPrimeCommand(const PrimeQueryOptions& options, std::FILE* out, std::FILE* err);
+
+// The options.count primes after (next) or before (prev) the number, nearest
+// first, one per line on out; a note on err when one of them is only
+// probably prime. EXIT_STATUS_FAILED, with a message, when there are fewer
+// (past 2^1024 - 1, or below 2), when the engine could not run, or when out
+// could not be written.
+int RunNeighbourCommand(const PrimeQueryOptions& options, bool after, std::FILE* out,
+                        std::FILE* err);

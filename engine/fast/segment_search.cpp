@@ -1,0 +1,260 @@
+// Hand-out: a segment is a run of candidates under the run's stepping (the
+// start itself, then every number or the odd ones), numbered in hand-out
+// order. It never crosses 0 (negative candidates are handed out in segments
+// of their own, decided by nobody), the wrap past 2^1024 - 1, the end value
+// or the count limit, so a run hands out exactly the candidates it counts.
+//
+// Delivery: a worker that finishes a segment leaves its result in the
+// segment's slot and takes new work at once. Whoever hands in the oldest
+// outstanding segment has its owner count it and every consecutive finished
+// one after it. The ring has a few slots per worker; a worker waits only
+// when every slot is taken, that is when the oldest segment has been
+// outstanding for several segments' time.
+#include "engine/fast/segment_search.h"
+
+#include <new>
+
+#include "bignum/bignum.h"
+#include "platform/core/auto_reset_event.h"
+#include "words/mw_from_bignum.h"
+#include "words/mw_prime.h"
+
+namespace {
+
+// Reorder slots per worker: a worker waits for a free slot only when the
+// oldest segment is this many segments behind.
+constexpr uint32_t SLOTS_PER_WORKER = 4;
+
+// Candidates per segment, by the start's bit length: large enough that the
+// sieve's cost per segment (a residue per sieving prime) and the hand-out
+// stay small beside the segment's tests (measured with
+// zentrovar-engine-rate --fast: at 512 bits 16384 candidates gave a third
+// more than 4096; from 2 on 15 threads 65536 took the lock half as often as
+// 32768, and it was the lock's waits that held the rate), small enough that
+// the first primes come soon; bounded runs shrink their last segments anyway.
+uint32_t SegmentLengthFor(int bits) {
+  if (bits <= 64) return 65536;
+  if (bits <= 128) return 32768;
+  if (bits <= 512) return 16384;
+  return 8192;
+}
+
+// The odd sieving primes lie below this bound, by the start's bit length
+// (measured: from 2^21 up the rates at 128 to 1024 bits differ by less than
+// the noise, except 2^24 at 1024 bits). Below 2^48 the sieve proves
+// primality with the primes up to the square root of a segment's largest
+// candidate, whatever the bound.
+uint32_t SieveLimitFor(int bits) {
+  if (bits <= 48) return SMALL_PRIME_BOUND;
+  if (bits <= 512) return 1u << 22;
+  return SMALL_PRIME_BOUND;
+}
+
+constexpr uint32_t NO_BOUND = 0xFFFFFFFFu;
+
+// The low 32 bits of x when x fits in them, else NO_BOUND.
+uint32_t SmallOrNoBound(const BigNum* x) {
+  if (bn_bit_length(x) > 32) return NO_BOUND;
+  uint32_t v = x->limbs[0];
+  if (x->count > 1) v |= uint32_t(x->limbs[1]) << 16;
+  return v;
+}
+
+// How many candidates from a distance d (d > 0) lie ahead with the step:
+// d, or ceil(d / 2). NO_BOUND when it does not fit in 32 bits.
+uint32_t CandidatesWithin(uint32_t d, uint32_t step) {
+  if (d == NO_BOUND) return NO_BOUND;
+  return step == 1 ? d : static_cast<uint32_t>((uint64_t(d) + 1) / 2);
+}
+
+uint32_t Smaller(uint32_t a, uint32_t b) { return a < b ? a : b; }
+
+// value = first + offset (MW_MAX_WORDS words); returns its significant words
+// (at least 1).
+int CandidateAt(uint64_t* value, const uint64_t* first, uint64_t offset) {
+  uint64_t carry = offset;
+  for (int i = 0; i < MW_MAX_WORDS; ++i) {
+    value[i] = first[i] + carry;
+    carry = value[i] < carry ? 1 : 0;
+  }
+  int words = MW_MAX_WORDS;
+  while (words > 1 && value[words - 1] == 0) --words;
+  return words;
+}
+
+}  // namespace
+
+CSegmentSearch::Scratch::Scratch(const CSegmentSearch& search)
+    : m_composite(new (std::nothrow) uint8_t[search.m_segmentLength]) {}
+
+CSegmentSearch::Scratch::~Scratch() { delete[] m_composite; }
+
+CSegmentSearch::~CSegmentSearch() {
+  if (m_slots) {
+    for (uint32_t k = 0; k < m_slotCount; ++k) SegmentResultRelease(&m_slots[k]);
+  }
+  delete[] m_slots;
+  delete[] m_slotDone;
+  delete[] m_waitingForSlot;
+  delete[] m_slotFreed;
+}
+
+int CSegmentSearch::Prepare(const SegmentSearchSetup& setup) {
+  const BigNum* start = setup.start;
+  const int bits = start->sign == 1 ? bn_bit_length(start) : 1;
+  m_stop = setup.stop;
+  m_error = setup.error;
+  m_workers = setup.workers;
+  m_segmentLength = SegmentLengthFor(bits);
+  m_shortestTail = m_segmentLength / 8;
+  m_countLimit = setup.countLimit;
+  m_slotCount = SLOTS_PER_WORKER * setup.workers + SLOTS_PER_WORKER;
+  m_slots = new (std::nothrow) SegmentResult[m_slotCount]();
+  m_slotDone = new (std::nothrow) uint8_t[m_slotCount]();
+  m_waitingForSlot = new (std::nothrow) uint8_t[setup.workers]();
+  m_slotFreed = new (std::nothrow) AutoResetEvent[setup.workers];
+  // The residues are taken from the start, or from 0 below a negative one
+  // (the candidates from 0 on are then small words).
+  uint64_t base[MW_MAX_WORDS] = {};
+  if (start->sign == 1) mw_from_bignum(base, start);
+  const uint32_t limit = setup.sieveLimit != 0 ? setup.sieveLimit : SieveLimitFor(bits);
+  return m_slots && m_slotDone && m_waitingForSlot && m_slotFreed && m_sieve.Prepare(limit, base)
+             ? 1
+             : 0;
+}
+
+CSegmentSearch::TakeResult CSegmentSearch::Take(uint32_t worker, const HandOutPoint& from,
+                                                SegmentTask* segment) {
+  if (m_waitingForSlot[worker]) {
+    m_waitingForSlot[worker] = 0;
+    --m_waitingCount;
+  }
+  if (m_exhausted) return NOTHING_LEFT;
+  if (m_nextSequence - m_deliverSequence >= m_slotCount) {
+    m_waitingForSlot[worker] = 1;
+    ++m_waitingCount;
+    return NO_FREE_SLOT;
+  }
+
+  const BigNum* next = from.next;
+  const bool negative = next->sign == 0;
+  const bool odd = (next->limbs[0] & 1) != 0;
+  // Odd-only stepping tests an even value once, alone; then the odd ones.
+  uint32_t step = from.oddOnly && odd ? 2 : 1;
+  uint32_t count = from.oddOnly && !odd ? 1 : m_segmentLength;
+  BigNum distance;
+  if (negative) {
+    // Up to -1: |next| candidates, or half of |next| + 1 odd ones.
+    BigNum magnitude;
+    bn_copy(&magnitude, next);
+    magnitude.sign = 1;
+    count = Smaller(count, CandidatesWithin(SmallOrNoBound(&magnitude), step));
+  } else {
+    // Up to 2^1024 - 1, which is odd: 2^1024 - 1 - next after this one.
+    BigNum largest;
+    largest.sign = 1;
+    largest.count = 64;
+    for (int i = 0; i < largest.count; ++i) largest.limbs[i] = 0xFFFF;
+    bn_sub(&distance, &largest, next);
+    const uint32_t ahead = SmallOrNoBound(&distance);
+    if (ahead != NO_BOUND) count = Smaller(count, ahead / step + 1);
+  }
+  uint64_t remaining = ~uint64_t(0);  // of a bounded run
+  if (m_countLimit != 0 && !negative) {
+    remaining = m_countLimit > m_decidedHandedOut ? m_countLimit - m_decidedHandedOut : 0;
+  }
+  if (from.end) {
+    bn_sub(&distance, from.end, next);
+    const bool ahead = distance.sign == 1 && bn_compare(&distance, &BN_ZERO) != 0;
+    const uint32_t within = ahead ? CandidatesWithin(SmallOrNoBound(&distance), step) : 0;
+    if (within < remaining) remaining = within;
+  }
+  if (remaining < count) count = static_cast<uint32_t>(remaining);
+  if (count == 0) {
+    m_exhausted = 1;
+    return NOTHING_LEFT;
+  }
+  // Near the end of a bounded run the segments shrink, so the threads run
+  // out of work together rather than waiting for one long last segment.
+  if (remaining != ~uint64_t(0) && !negative) {
+    const uint64_t share = (remaining + 2 * m_workers - 1) / (2 * m_workers);
+    const uint64_t least = share > m_shortestTail ? share : m_shortestTail;
+    if (least < count) count = static_cast<uint32_t>(least);
+  }
+
+  segment->sequence = m_nextSequence++;
+  mw_from_bignum(segment->first, next);
+  segment->count = count;
+  segment->step = step;
+  segment->negative = negative ? 1 : 0;
+  segment->held = 1;
+  if (!negative) m_decidedHandedOut += count;
+  return TAKEN;
+}
+
+void CSegmentSearch::WaitForSlot(uint32_t worker) {
+  // Counted sets this worker's event once a slot is free; the time-out only
+  // lets the worker notice a stop or an error.
+  while (m_slotFreed[worker].Wait(1) == WAIT_TIMEOUT && !IsEnding()) {
+  }
+}
+
+int CSegmentSearch::Decide(const SegmentTask& segment, Scratch* scratch, int rounds,
+                           int withTexts) {
+  // Filled in a copy of its own: neighbouring slots share cache lines with
+  // other workers' slots.
+  SegmentResult* slot = &m_slots[segment.sequence % m_slotCount];
+  SegmentResult local = *slot;
+  SegmentResultClear(&local);
+  int complete = 1;
+  if (!segment.negative) {
+    local.candidates = segment.count;
+    uint8_t* composite = scratch->m_composite;
+    const int proved = m_sieve.Sieve(segment.first, segment.count, segment.step, composite);
+    uint64_t value[MW_MAX_WORDS];
+    for (uint32_t i = 0; i < segment.count; ++i) {
+      if (composite[i]) continue;
+      const int words = CandidateAt(value, segment.first, uint64_t(i) * segment.step);
+      if (!proved) {
+        // A test takes long beside the sieve: a stop or an error ends the
+        // segment here; its hand-in then counts nothing, as the flags stay
+        // set until the run's end.
+        if (IsEnding()) break;
+        if (!mw_is_prime(value, words, rounds, MwRandomSource{bn_rand16, nullptr})) continue;
+      }
+      if (!SegmentResultAddPrime(&local, i, withTexts ? value : nullptr, words)) {
+        complete = 0;
+        break;
+      }
+    }
+  }
+  *slot = local;
+  return complete;
+}
+
+void CSegmentSearch::HandIn(const SegmentTask& segment) {
+  m_slotDone[segment.sequence % m_slotCount] = 1;
+}
+
+const SegmentResult* CSegmentSearch::InTurn() const {
+  if (m_deliverSequence == m_nextSequence) return nullptr;
+  return m_slotDone[m_deliverSlot] ? &m_slots[m_deliverSlot] : nullptr;
+}
+
+void CSegmentSearch::Counted() {
+  m_slotDone[m_deliverSlot] = 0;
+  ++m_deliverSequence;
+  if (++m_deliverSlot == m_slotCount) m_deliverSlot = 0;
+  // Only the waiting workers, each once: a worker woken again before it
+  // has taken the lock would pass its next wait for nothing.
+  for (uint32_t k = 0; m_waitingCount > 0 && k < m_workers; ++k) {
+    if (!m_waitingForSlot[k]) continue;
+    m_waitingForSlot[k] = 0;
+    --m_waitingCount;
+    m_slotFreed[k].Set();
+  }
+}
+
+int CSegmentSearch::IsComplete() const {
+  return m_exhausted && m_deliverSequence == m_nextSequence ? 1 : 0;
+}

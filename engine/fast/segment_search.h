@@ -1,0 +1,151 @@
+// The search's fast path, TEST_FAST of CPrimeEngine: segments of consecutive
+// candidates handed out in order, sieved and decided by the workers outside
+// the owner's lock, and given back in hand-out order through a ring of
+// reorder slots.
+//
+// The owner keeps the lock, the candidate to hand out next, the counters,
+// the limits and the callbacks; this class keeps the run's sieve, the slots
+// and the sequence numbers, and knows nothing of its owner beyond the two
+// flags of SegmentSearchSetup. A worker's round:
+//
+//   lock:   HandIn(the segment decided last); while InTurn(): count it and
+//           Counted(); then Take():
+//             TAKEN        -> move the next candidate by count * step and
+//                             the handed-out counter by count;
+//             NO_FREE_SLOT -> unlock, WaitForSlot(), lock, Take() again;
+//             NOTHING_LEFT -> leave;
+//           once IsComplete() the run has ended (the finish callback);
+//   unlock: Decide(the segment taken).
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "bignum/bn_record.h"
+#include "words/mw_words.h"
+#include "engine/fast/segment_result.h"
+#include "engine/fast/segment_sieve.h"
+
+class AutoResetEvent;
+
+// A segment as the worker that took it holds it.
+struct SegmentTask {
+  uint64_t sequence;             // hand-out order, from 0
+  uint64_t first[MW_MAX_WORDS];  // magnitude of the first candidate
+  uint32_t count;                // candidates handed out (at least 1)
+  uint32_t step;                 // 1 or 2
+  int negative;                  // candidates below 0: handed out, decided by nobody
+  int held;                      // set by Take; the owner clears it when it hands the segment in
+};
+
+// Where the owner's hand-out stands; Take reads it and writes nothing.
+struct HandOutPoint {
+  const BigNum* next;  // the next candidate
+  int oddOnly;         // after an even candidate only odd ones
+  const BigNum* end;   // candidates only below it; null for none
+};
+
+struct SegmentSearchSetup {
+  uint32_t workers;      // the worker indices of Take and WaitForSlot are below it
+  const BigNum* start;   // the sieve's residues are taken from it (from 0 below 0)
+  uint32_t sieveLimit;   // 0: chosen by the start's bit length
+  uint64_t countLimit;   // candidates of at least 0 to hand out in all; 0: no limit
+  // The owner's stop and error flags, written under its lock and read here
+  // without it: either one ends the run. Both outlive the object.
+  const std::atomic<int32_t>* stop;
+  const std::atomic<int32_t>* error;
+};
+
+// Prepare runs before any worker exists and the object is destroyed after
+// the last one has ended. Take, HandIn, InTurn, Counted and IsComplete are
+// called with the owner's lock held, which orders every hand-out and every
+// slot's passing from its worker to the thread that counts it; Decide and
+// WaitForSlot without it. The class has no lock of its own.
+class CSegmentSearch {
+ public:
+  enum TakeResult { NOTHING_LEFT = 0, TAKEN = 1, NO_FREE_SLOT = -1 };
+
+  // A worker's own scratch for Decide, made and freed on that worker's
+  // thread after Prepare.
+  class Scratch {
+   public:
+    explicit Scratch(const CSegmentSearch& search);
+    ~Scratch();
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+    // 0 when memory is short: the worker is then to fail the run.
+    int IsReady() const { return m_composite ? 1 : 0; }
+
+   private:
+    friend class CSegmentSearch;
+    uint8_t* m_composite;  // a mark per candidate of the longest segment
+  };
+
+  CSegmentSearch() = default;
+  ~CSegmentSearch();
+  CSegmentSearch(const CSegmentSearch&) = delete;
+  CSegmentSearch& operator=(const CSegmentSearch&) = delete;
+
+  // Once per object: the run's sieve, segment length and slots (a few per
+  // worker). Returns 0 when memory is short.
+  int Prepare(const SegmentSearchSetup& setup);
+
+  // The next segment from `from` on: TAKEN with segment filled and held,
+  // after which the owner moves its next candidate by count * step and its
+  // handed-out counter by count. A segment never crosses 0, the wrap past
+  // 2^1024 - 1, the end or the count limit, and shrinks near a bounded
+  // run's end. NOTHING_LEFT once nothing is left below the end or the
+  // count limit (for good). NO_FREE_SLOT while every slot is taken: the
+  // worker is then marked as waiting (until a slot is freed or its next
+  // Take), and is to leave the lock and call WaitForSlot.
+  TakeResult Take(uint32_t worker, const HandOutPoint& from, SegmentTask* segment);
+
+  // After NO_FREE_SLOT, without the lock: returns once Counted has freed a
+  // slot since that Take, or within about a millisecond of a stop or an
+  // error.
+  void WaitForSlot(uint32_t worker);
+
+  // By the worker holding segment, without the lock: sieves it and decides
+  // the candidates the sieve does not settle (Miller-Rabin with rounds),
+  // leaving in its slot the positions of its primes and, with withTexts,
+  // their decimal texts. A stop or an error ends it early; the owner then
+  // counts nothing more. Returns 0 when memory is short (the slot is then
+  // incomplete: the run must fail).
+  int Decide(const SegmentTask& segment, Scratch* scratch, int rounds, int withTexts);
+
+  // The worker's decided segment is finished.
+  void HandIn(const SegmentTask& segment);
+
+  // The result of the oldest segment not yet counted, when it has been
+  // handed in; null otherwise. Valid until Counted.
+  const SegmentResult* InTurn() const;
+
+  // The owner has counted InTurn's segment: its slot is freed and every
+  // worker waiting for a slot is woken.
+  void Counted();
+
+  // Nothing is left to hand out and every segment handed out is counted.
+  int IsComplete() const;
+
+ private:
+  int IsEnding() const { return m_stop->load() || m_error->load(); }
+
+  SegmentSieve m_sieve;
+  const std::atomic<int32_t>* m_stop = nullptr;
+  const std::atomic<int32_t>* m_error = nullptr;
+  uint32_t m_workers = 0;
+  uint32_t m_segmentLength = 0;
+  uint32_t m_shortestTail = 0;  // segments near a bounded run's end shrink to this
+  uint64_t m_countLimit = 0;    // 0: none
+  uint32_t m_slotCount = 0;
+  SegmentResult* m_slots = nullptr;  // a slot belongs to its segment's worker until HandIn
+  uint8_t* m_slotDone = nullptr;
+  uint8_t* m_waitingForSlot = nullptr;   // per worker
+  AutoResetEvent* m_slotFreed = nullptr;  // per worker: set by Counted while it waits
+  uint32_t m_waitingCount = 0;
+  uint64_t m_nextSequence = 0;       // of the next segment handed out
+  uint64_t m_deliverSequence = 0;    // of the oldest segment not yet counted
+  uint32_t m_deliverSlot = 0;        // its slot
+  uint64_t m_decidedHandedOut = 0;   // candidates of at least 0 handed out
+  int m_exhausted = 0;               // nothing left below the end or the count limit
+};

@@ -1,0 +1,48 @@
+#include "jobs/search_job.h"
+
+#include "jobs/job_host.h"
+#include "platform/core/clock.h"
+
+uint32_t SearchJobProc(void* param) {
+  CJobHost* host = static_cast<CJobHost*>(param);
+  CPrimeEngine& engine = host->m_engine;
+
+  host->m_testStartTime = timeGetTime();
+  engine.Reset();
+  engine.SetLimit(LIMIT_COUNT, host->m_searchCount);
+  engine.SetOddOnly(host->m_searchOddOnly);
+  engine.SetRounds(host->m_searchRounds);
+  // The search runs on the sieve and word arithmetic; the benchmark keeps
+  // the specified test.
+  engine.SetTestStrategy(TEST_FAST);
+  if (engine.SetStartValue(host->m_searchStart.c_str()) &&
+      engine.SetEndValue(host->m_searchEnd.c_str())) {
+    // Set for every output choice, so the primes always arrive in order.
+    engine.SetPrimeCallback(OnSearchPrime, host);
+    host->m_testStartTime = timeGetTime();
+    // Start keeps the engine lock until Unlock, so that no worker takes a
+    // candidate before an abort requested earlier is applied.
+    if (engine.Start(host->m_searchThreads, 0)) {
+      // Start has cleared the engine's abort flag: an abort requested
+      // before it is applied now, and the workers end without testing.
+      if (host->IsAbortRequested()) engine.Abort();
+      engine.Unlock();
+      engine.Wait();
+    } else {
+      host->m_startFailed = 1;
+    }
+  }
+  // Only after Wait has seen every worker end, so every WM_SEARCH_OUTPUT of
+  // this search is already posted.
+  host->m_window->PostJobMessage(WM_SEARCH_DONE);
+  return 0;
+}
+
+int OnSearchPrime(const char* text, void* param) {
+  CJobHost* host = static_cast<CJobHost*>(param);
+  host->m_outputQueue.Lock();
+  host->m_outputQueue.AddTail(text);  // the engine frees its text on return
+  host->m_outputQueue.Unlock();
+  host->m_window->PostJobMessage(WM_SEARCH_OUTPUT);
+  return 1;
+}

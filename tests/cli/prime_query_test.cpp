@@ -1,0 +1,111 @@
+// isprime, next and prev as a script runs them: the answers around the
+// exact bound, at both ends of the range and for bad input, against GMP.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/cli/child_process.h"
+#include "tests/cli/prime_oracle.h"
+
+namespace {
+
+const std::string BOUND = "3317044064679887385961981";
+const std::string PROBABLE = " (確率的な判定: 精度 low、Miller-Rabin 4 回)";
+
+struct QueryCase {
+  std::vector<std::string> args;
+  std::string out;  // exactly
+  int status;
+  std::string errPart;  // "" when nothing is written to stderr
+};
+
+void ExpectCase(const QueryCase& c) {
+  std::string line;
+  for (const std::string& arg : c.args) line += arg.substr(0, 40) + " ";
+  SCOPED_TRACE(line);
+  const RunResult run = RunCli(c.args);
+  EXPECT_EQ(run.status, c.status);
+  EXPECT_EQ(run.out, c.out);
+  if (c.errPart.empty()) {
+    EXPECT_EQ(run.err, "");
+  } else {
+    EXPECT_NE(run.err.find(c.errPart), std::string::npos) << run.err;
+  }
+}
+
+TEST(PrimeQueryTest, IsPrimeAroundTheExactBoundAndAtTheEnds) {
+  const std::string below = OraclePreviousPrime(BOUND);
+  const std::string above = OracleNextPrime(BOUND);
+  const std::string top = PowerOfTwoPlus(1024, -1);
+  const std::string topPrime = OraclePreviousPrime(top);
+  const QueryCase cases[] = {
+      {{"isprime", "0"}, "0: 素数でも合成数でもない\n", 1, ""},
+      {{"isprime", "1"}, "1: 素数でも合成数でもない\n", 1, ""},
+      {{"isprime", "2"}, "2: 素数\n", 0, ""},
+      {{"isprime", "0007"}, "7: 素数\n", 0, ""},
+      // The bound is the strong pseudoprime to every base up to 41: the
+      // random bases above the bound find it out; the primes next to it are
+      // certain below it and probabilistic from it on.
+      {{"isprime", DecimalPlus(BOUND, -1), BOUND, DecimalPlus(BOUND, 1)},
+       DecimalPlus(BOUND, -1) + ": 合成数\n" + BOUND + ": 合成数\n" + DecimalPlus(BOUND, 1) + ": 合成数\n", 1,
+       ""},
+      {{"isprime", below, above}, below + ": 素数\n" + above + ": 素数" + PROBABLE + "\n", 0, ""},
+      {{"isprime", "--accuracy=high", above},
+       above + ": 素数 (確率的な判定: 精度 high、Miller-Rabin 6 回)\n", 0, ""},
+      // Carmichael numbers; the second passes the strong tests to 2, 3, 5, 7.
+      {{"isprime", "561", "3215031751"}, "561: 合成数\n3215031751: 合成数\n", 1, ""},
+      {{"isprime", top, topPrime}, top + ": 合成数\n" + topPrime + ": 素数" + PROBABLE + "\n", 1,
+       ""},
+      {{"isprime", "7", "9", "11"}, "7: 素数\n9: 合成数\n11: 素数\n", 1, ""},
+      // Bad input: nothing is answered, exit 2.
+      {{"isprime", "7", "12a"}, "", 2, "zentrovar-cli: '12a': 0 から 2^1024 - 1 までの"},
+      {{"isprime", PowerOfTwoPlus(1024, 0)}, "", 2, "までの 10 進数の数字で指定してください。"},
+      {{"isprime", "--", "-5"}, "", 2, "zentrovar-cli: '-5': "},
+      {{"isprime", "--", "--help"}, "", 2, "zentrovar-cli: '--help': "},
+      {{"isprime", "-5"}, "", 2, "オプション '-5' を認識できません"},
+      {{"isprime", ""}, "", 2, "zentrovar-cli: '': "},
+      {{"isprime"}, "", 2, "数を指定してください"},
+      {{"isprime", "7", "--count=2"}, "", 2, "オプション '--count' を認識できません"},
+  };
+  for (const QueryCase& c : cases) ExpectCase(c);
+}
+
+TEST(PrimeQueryTest, NextAndPreviousAgainstTheOracle) {
+  const std::string top = PowerOfTwoPlus(1024, -1);
+  const std::string topPrime = OraclePreviousPrime(top);
+  const std::string above = OracleNextPrime(BOUND);
+  const std::string below = OraclePreviousPrime(BOUND);
+  const std::string note = "注: " + BOUND + " 以上の素数は確率的な判定です";
+  // Five primes from 10^20, one after the other.
+  std::string fromE20;
+  std::string n = "100000000000000000000";
+  for (int i = 0; i < 5; ++i) {
+    n = OracleNextPrime(n);
+    fromE20 += n + "\n";
+  }
+  const QueryCase cases[] = {
+      {{"next", "0"}, "2\n", 0, ""},
+      {{"next", "1"}, "2\n", 0, ""},
+      {{"next", "2", "--count", "4"}, "3\n5\n7\n11\n", 0, ""},
+      {{"next", "100000000000000000000", "--count=5", "--threads=3"}, fromE20, 0, ""},
+      {{"next", DecimalPlus(BOUND, -1)}, above + "\n", 0, note},
+      {{"prev", DecimalPlus(BOUND, 1)}, below + "\n", 0, ""},
+      {{"prev", "100", "--count", "3"}, "97\n89\n83\n", 0, ""},
+      {{"prev", "3"}, "2\n", 0, ""},
+      // Fewer primes than asked: those there are, then the message.
+      {{"prev", "12", "--count", "9"}, "11\n7\n5\n3\n2\n", 1, "より小さい素数は 5 個しかありません"},
+      {{"prev", "2"}, "", 1, "より小さい素数はありません"},
+      {{"prev", "0"}, "", 1, "より小さい素数はありません"},
+      {{"prev", top}, topPrime + "\n", 0, note},
+      {{"next", DecimalPlus(topPrime, -1), "--count", "2"}, topPrime + "\n", 1,
+       "2^1024 - 1 以下に、より大きい素数は 1 個しかありません"},
+      {{"next", top}, "", 1, "2^1024 - 1 以下に、より大きい素数はありません"},
+      {{"next", "5", "7"}, "", 2, "余分な引数 '7' があります"},
+      {{"next", "5", "--count=0"}, "", 2, "--count: 1 から 100000 までの整数を入力してください。"},
+      {{"prev", "x"}, "", 2, "zentrovar-cli: 'x': "},
+  };
+  for (const QueryCase& c : cases) ExpectCase(c);
+}
+
+}  // namespace

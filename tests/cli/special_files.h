@@ -1,0 +1,25 @@
+// Paths that are no regular file, for the refusals of files the program
+// reads back: a FIFO with no writer, a device that never ends, a directory.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// A temporary directory with a FIFO in it, both removed at the end (a test
+// holds one, never a copy).
+class SpecialFiles {
+ public:
+  SpecialFiles();
+  ~SpecialFiles();
+
+  struct Entry {
+    std::string path;
+    std::string message;  // what the program says of it
+  };
+  // The FIFO, /dev/zero and the directory.
+  std::vector<Entry> Entries() const;
+
+ private:
+  std::string m_directory;
+  std::string m_fifo;
+};
