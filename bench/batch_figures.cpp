@@ -62,7 +62,6 @@ struct BatchTimes {
 };
 
 BatchTimes MeasureBatch(WbBackEnd backEnd, Lanes& lanes, int bits, int reps) {
-  const WbBackEnd before = wb_set_backend(backEnd);
   WbContext* ctx = new WbContext;
   WbWorkspace* work = new WbWorkspace;
   WbNumbers x;
@@ -71,22 +70,21 @@ BatchTimes MeasureBatch(WbBackEnd backEnd, Lanes& lanes, int bits, int reps) {
   };
   BatchTimes t;
   t.pow = perLane([&] {
-    wb_init(ctx, lanes.m.data(), WB_LANES, lanes.words);
+    wb_init(ctx, lanes.m.data(), WB_LANES, lanes.words, backEnd);
     wb_to_mont(ctx, &x, lanes.a.data());
     wb_pow(ctx, &x, &x, lanes.e.data(), bits - 1, work);
     wb_from_mont(ctx, lanes.out.data(), &x);
   });
   t.base2 = perLane([&] {
-    wb_init(ctx, lanes.m.data(), WB_LANES, lanes.words);
+    wb_init(ctx, lanes.m.data(), WB_LANES, lanes.words, backEnd);
     wb_strong_test_base2(ctx);
   });
   t.random = perLane([&] {
-    wb_init(ctx, lanes.m.data(), WB_LANES, lanes.words);
+    wb_init(ctx, lanes.m.data(), WB_LANES, lanes.words, backEnd);
     wb_strong_test(ctx, lanes.a.data(), work);
   });
   delete work;
   delete ctx;
-  wb_set_backend(before);
   return t;
 }
 

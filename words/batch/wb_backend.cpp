@@ -1,11 +1,7 @@
 // The one place that asks the processor and the system whether the IFMA
-// kernels run here, and the choice of the back end in force.
+// kernels run here.
 #include "words/batch/wb_backend.h"
 
-#include <atomic>
-#include <cstdlib>
-#include <cstring>
-#include <initializer_list>
 
 #if defined(__x86_64__)
 #include <cpuid.h>
@@ -37,22 +33,6 @@ bool ProcessorRunsIfma() {
 #endif
 }
 
-WbBackEnd DefaultBackEnd() {
-  if (const char* name = std::getenv("ZENTROVAR_KERNEL")) {
-    for (WbBackEnd backEnd : {WB_BACKEND_IFMA, WB_BACKEND_EMULATED}) {
-      if (std::strcmp(name, wb_backend_name(backEnd)) == 0 && wb_backend_available(backEnd)) {
-        return backEnd;
-      }
-    }
-  }
-  return wb_backend_available(WB_BACKEND_IFMA) ? WB_BACKEND_IFMA : WB_BACKEND_EMULATED;
-}
-
-std::atomic<int>& BackEndInForce() {
-  static std::atomic<int> backEnd{DefaultBackEnd()};
-  return backEnd;
-}
-
 }  // namespace
 
 int wb_backend_available(WbBackEnd backEnd) {
@@ -76,16 +56,6 @@ const char* wb_backend_name(WbBackEnd backEnd) {
   return "?";
 }
 
-WbBackEnd wb_backend() { return WbBackEnd(BackEndInForce().load(std::memory_order_relaxed)); }
-
-WbBackEnd wb_set_backend(WbBackEnd backEnd) {
-  const WbBackEnd before = wb_backend();
-  if (wb_backend_available(backEnd)) BackEndInForce().store(backEnd, std::memory_order_relaxed);
-  return before;
-}
-
 const WbKernels* wb_kernels(WbBackEnd backEnd, int digits) {
   return backEnd == WB_BACKEND_IFMA ? wb_kernels_ifma(digits) : wb_kernels_emulated(digits);
 }
-
-const char* wb_backend_in_use() { return wb_backend_name(wb_backend()); }

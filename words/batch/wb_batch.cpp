@@ -3,7 +3,6 @@
 // rest.
 #include "words/batch/wb_batch.h"
 
-#include "words/batch/wb_backend.h"
 #include "words/batch/wb_kernels.h"
 
 namespace {
@@ -158,12 +157,13 @@ int wb_digits_for_words(int words) {
   return 5 * quarters;
 }
 
-void wb_init(WbContext* ctx, const uint64_t* const* moduli, int count, int words) {
+void wb_init(WbContext* ctx, const uint64_t* const* moduli, int count, int words,
+             WbBackEnd backEnd) {
   ctx->digits = wb_digits_for_words(words);
   ctx->words = words;
   ctx->count = count;
   ctx->dBits = 0;
-  ctx->kernels = wb_kernels(wb_backend(), ctx->digits);
+  ctx->kernels = wb_kernels(backEnd, ctx->digits);
   for (int lane = 0; lane < WB_LANES; ++lane) {
     InitLane(ctx, lane, LaneInput(moduli, count, lane), words);
   }

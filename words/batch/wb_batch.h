@@ -24,10 +24,12 @@
 //
 // The functions take no lock and allocate nothing; a context is read-only
 // once made and MAY be shared by threads. The arithmetic runs on the back
-// end in force when the context was made (see wb_backend.h).
+// end the context was made for (wb_backend.h).
 #pragma once
 
 #include <cstdint>
+
+#include "words/batch/wb_backend.h"
 
 constexpr int WB_LANES = 8;
 constexpr int WB_DIGIT_BITS = 52;
@@ -79,8 +81,10 @@ int wb_digits_for_words(int words);
 
 // Makes ctx for moduli[0 .. count - 1] (1 <= count <= WB_LANES), each of
 // `words` words (1 <= words <= WB_MAX_WORDS; the top words MAY be zero; see
-// the head of this file for what a modulus MUST be).
-void wb_init(WbContext* ctx, const uint64_t* const* moduli, int count, int words);
+// the head of this file for what a modulus MUST be), on an available back
+// end.
+void wb_init(WbContext* ctx, const uint64_t* const* moduli, int count, int words,
+             WbBackEnd backEnd);
 
 // In the functions below an operand or result is a WbNumbers of ctx's digit
 // count; "values" are ctx->count arrays of ctx->words words, one a lane.

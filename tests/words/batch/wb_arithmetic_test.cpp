@@ -35,9 +35,10 @@ class BatchArithmetic : public zv_test::BackEndTest {
   std::vector<Batch> Batches(int words, int randomBatches) {
     std::vector<Batch> batches;
     const std::vector<std::vector<Mpz>> lists = ModulusBatches(words, randomBatches + 1, random_);
-    for (const std::vector<Mpz>& moduli : lists) batches.emplace_back(moduli, words);
+    for (const std::vector<Mpz>& moduli : lists) batches.emplace_back(moduli, words, GetParam());
     for (size_t count : {1, 3, 7}) {
-      batches.emplace_back(std::vector<Mpz>(lists[0].begin(), lists[0].begin() + count), words);
+      batches.emplace_back(std::vector<Mpz>(lists[0].begin(), lists[0].begin() + count), words,
+                           GetParam());
     }
     return batches;
   }
@@ -352,7 +353,7 @@ TEST_P(BatchArithmetic, PowersWithAnExponentPerLane) {
 TEST_P(BatchArithmetic, KernelsTakeRowsAtAnyAlignment) {
   WbWorkspace* work = new WbWorkspace;
   for (int words : {4, 16}) {
-    const Batch batch(ModulusBatches(words, 1, random_)[0], words);
+    const Batch batch(ModulusBatches(words, 1, random_)[0], words, GetParam());
     const int rows = WB_LANES * batch.digits();
     const WbNumbers x = NumbersOf(Operands(batch, 4, 4), batch.digits());
     const WbNumbers y = NumbersOf(Operands(batch, 5, 4), batch.digits());

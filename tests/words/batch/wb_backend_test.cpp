@@ -1,10 +1,9 @@
 // The back ends: the IFMA kernels and the emulation agree bit for bit on
 // every primitive, unreduced values included (where the processor runs
-// IFMA); and the choice of the back end in force.
+// IFMA); their names.
 #include <gmp.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -17,24 +16,11 @@
 
 namespace {
 
-using zv_test::Batch;
 using zv_test::ModulusBatches;
 using zv_test::Mpz;
 using zv_test::NumbersOf;
 using zv_test::OracleRandom;
 using zv_test::WordLanes;
-
-// Sets the back end for the lifetime of the object.
-class BackEndScope {
- public:
-  explicit BackEndScope(WbBackEnd backEnd) : before_(wb_set_backend(backEnd)) {}
-  ~BackEndScope() { wb_set_backend(before_); }
-  BackEndScope(const BackEndScope&) = delete;
-  BackEndScope& operator=(const BackEndScope&) = delete;
-
- private:
-  WbBackEnd before_;
-};
 
 bool SameRows(const WbNumbers& a, const WbNumbers& b, int digits) {
   return std::memcmp(a.digit, b.digit, sizeof a.digit[0] * size_t(digits)) == 0;
@@ -70,11 +56,10 @@ struct Inputs {
 };
 
 Results RunAll(WbBackEnd backEnd, const Inputs& in) {
-  const BackEndScope scope(backEnd);
   Results r;
   const WordLanes moduli(in.moduli, in.words), values(in.values, in.words),
       bases(in.bases, in.words), exponents(in.exponents, WB_MAX_WORDS);
-  wb_init(r.ctx.get(), moduli.in(), int(in.moduli.size()), in.words);
+  wb_init(r.ctx.get(), moduli.in(), int(in.moduli.size()), in.words, backEnd);
   const WbContext* ctx = r.ctx.get();
   const WbKernels* k = ctx->kernels;
   wb_to_mont(ctx, &r.to, values.in());
@@ -162,38 +147,12 @@ TEST(BatchBackEnds, AgreeBitForBitOnEveryPrimitive) {
   }
 }
 
-// Without ZENTROVAR_KERNEL the fastest back end runs; with it, the one it
-// names where that runs here. ctest runs this test once more with
-// ZENTROVAR_KERNEL=ifma-emulated.
-TEST(BatchBackEnds, InForceByDefaultOrAsTheEnvironmentNames) {
-  const char* name = std::getenv("ZENTROVAR_KERNEL");
-  WbBackEnd expected = wb_backend_available(WB_BACKEND_IFMA) ? WB_BACKEND_IFMA : WB_BACKEND_EMULATED;
-  if (name != nullptr && std::strcmp(name, "ifma-emulated") == 0) expected = WB_BACKEND_EMULATED;
-  EXPECT_EQ(wb_backend(), expected) << (name ? name : "(ZENTROVAR_KERNEL not set)");
-  EXPECT_STREQ(wb_backend_in_use(), wb_backend_name(expected));
-
-  Batch batch({Mpz("1000000007")}, 1);
-  EXPECT_EQ(batch.ctx()->kernels, wb_kernels(expected, 5));
-}
-
-TEST(BatchBackEnds, NamesAndForcing) {
+TEST(BatchBackEnds, Names) {
   EXPECT_STREQ(wb_backend_name(WB_BACKEND_IFMA), "ifma");
   EXPECT_STREQ(wb_backend_name(WB_BACKEND_EMULATED), "ifma-emulated");
   EXPECT_STREQ(wb_backend_name(WbBackEnd(7)), "?");
   EXPECT_TRUE(wb_backend_available(WB_BACKEND_EMULATED));
   EXPECT_FALSE(wb_backend_available(WbBackEnd(7)));
-
-  const WbBackEnd before = wb_backend();
-  {
-    const BackEndScope scope(WB_BACKEND_EMULATED);
-    EXPECT_EQ(wb_backend(), WB_BACKEND_EMULATED);
-    Batch batch({Mpz("1000000007")}, 1);
-    EXPECT_EQ(batch.ctx()->kernels, wb_kernels_emulated(5));
-    // An unavailable back end leaves the one in force.
-    EXPECT_EQ(wb_set_backend(WbBackEnd(7)), WB_BACKEND_EMULATED);
-    EXPECT_EQ(wb_backend(), WB_BACKEND_EMULATED);
-  }
-  EXPECT_EQ(wb_backend(), before);
 }
 
 }  // namespace

@@ -45,11 +45,11 @@ class WordLanes {
   std::vector<uint64_t*> out_;
 };
 
-// A context for a list of 1 to 8 moduli of `words` words, beside their
-// values.
+// A context for a list of 1 to 8 moduli of `words` words on a back end,
+// beside their values.
 class Batch {
  public:
-  Batch(std::vector<Mpz> moduli, int words);
+  Batch(std::vector<Mpz> moduli, int words, WbBackEnd backEnd);
   const WbContext* ctx() const { return ctx_.get(); }
   int count() const { return int(moduli_.size()); }
   int digits() const { return ctx_->digits; }
@@ -69,6 +69,7 @@ class Batch {
  private:
   std::vector<Mpz> moduli_;
   int words_;
+  WbBackEnd backEnd_;
   std::unique_ptr<WbContext> ctx_;
   Mpz r_;
 };
@@ -86,16 +87,11 @@ std::vector<int> WordCounts();
 // The strong test of odd n > 2 to base a, written with GMP.
 bool StrongProbablePrime(const Mpz& n, const Mpz& a);
 
-// Runs a test on one back end, skipped with a notice where it does not run,
-// and keeps it in force for the test.
+// Runs a test on one back end (its parameter), skipped with a notice where
+// it does not run.
 class BackEndTest : public ::testing::TestWithParam<WbBackEnd> {
  protected:
   void SetUp() override;
-  void TearDown() override;
-
- private:
-  WbBackEnd before_ = WB_BACKEND_EMULATED;
-  bool set_ = false;
 };
 
 // The back ends, as parameters of BackEndTest, and their names in the tests'.

@@ -78,10 +78,10 @@ Mpz WordLanes::value(int lane) const {
   return v;
 }
 
-Batch::Batch(std::vector<Mpz> moduli, int words)
-    : moduli_(std::move(moduli)), words_(words), ctx_(new WbContext) {
+Batch::Batch(std::vector<Mpz> moduli, int words, WbBackEnd backEnd)
+    : moduli_(std::move(moduli)), words_(words), backEnd_(backEnd), ctx_(new WbContext) {
   const WordLanes lanes(moduli_, words);
-  wb_init(ctx_.get(), lanes.in(), count(), words);
+  wb_init(ctx_.get(), lanes.in(), count(), words, backEnd);
   r_ = PowerOfTwo(unsigned(WB_DIGIT_BITS * ctx_->digits));
 }
 
@@ -125,7 +125,7 @@ Mpz Batch::FromMont(const Mpz& v, int lane) const {
 
 std::string Batch::Describe(int lane) const {
   std::ostringstream text;
-  text << "back end " << wb_backend_in_use() << ", " << count() << " lanes of " << words_
+  text << "back end " << wb_backend_name(backEnd_) << ", " << count() << " lanes of " << words_
        << " words (" << digits() << " digits); m = " << mpz_text(modulus(lane));
   return text.str();
 }
@@ -187,12 +187,6 @@ void BackEndTest::SetUp() {
     GTEST_SKIP() << "the " << wb_backend_name(GetParam())
                  << " back end does not run on this processor: not tested here";
   }
-  before_ = wb_set_backend(GetParam());
-  set_ = true;
-}
-
-void BackEndTest::TearDown() {
-  if (set_) wb_set_backend(before_);
 }
 
 std::vector<WbBackEnd> AllBackEnds() { return {WB_BACKEND_EMULATED, WB_BACKEND_IFMA}; }

@@ -112,7 +112,7 @@ class BatchStrongTest : public zv_test::BackEndTest {
     for (size_t first = 0; first < numbers.size(); first += WB_LANES) {
       const size_t end = std::min(numbers.size(), first + WB_LANES);
       const std::vector<Mpz> lanes(numbers.begin() + long(first), numbers.begin() + long(end));
-      const Batch batch(lanes, words);
+      const Batch batch(lanes, words, GetParam());
       std::vector<Mpz> bases;
       for (size_t lane = 0; lane < lanes.size(); ++lane) {
         bases.push_back(Base(lanes[lane], int(first + lane)));
@@ -249,7 +249,7 @@ TEST_P(BatchStrongTest, ChecksAcceptEveryFormOfOneAndMinusOne) {
     for (int round = 0; round < (words == 4 ? 80 : 6); ++round) {
       std::vector<Mpz> primes;
       for (int lane = 0; lane < WB_LANES; ++lane) primes.push_back(Prime(bits, unsigned(lane % 2)));
-      const Batch batch(primes, words);
+      const Batch batch(primes, words, GetParam());
       std::vector<Mpz> bases;
       for (const Mpz& p : primes) bases.push_back(Base(p, 1));
       const WordLanes in(bases, words);
