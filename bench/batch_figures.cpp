@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "bench/bench_timing.h"
-#include "words/mw_kernels.h"
-#include "words/mw_mont.h"
 #include "words/batch/wb_backend.h"
 #include "words/batch/wb_batch.h"
+#include "words/mw_kernels.h"
+#include "words/mw_mont.h"
 
 namespace {
 
@@ -142,16 +142,18 @@ double Ratio(double a, double b) { return b > 0 ? a / b : 0; }
 
 void PrintBatchFigures(const std::vector<int>& bitsList, int reps) {
   const bool ifma = wb_backend_available(WB_BACKEND_IFMA);
-  std::printf("\n## Eight candidates at once: the batch Montgomery family (median us per lane or "
-              "per number, %d repetitions)\n\n",
-              reps);
-  std::printf("Per lane: eight random odd moduli of the size, the context's set-up (-m^-1, R mod m,\n"
-              "R^2 mod m, n - 1 = d 2^s) included in every figure; the power with window %d and an\n"
-              "exponent of bits - 1 bits, with the conversions in and out; the strong tests with\n"
-              "their squarings. Beside it, one number at a time: mw_mont (kernels %s; the\n"
-              "base-2 test's power by mw_mont_pow2) and GMP (mpz_powm). The IFMA back end %s.\n\n",
-              WB_WINDOW_BITS, mw_kernel_family_name(mw_mont_kernel_family()),
-              ifma ? "runs here" : "does not run here: only the emulation is shown");
+  std::printf(
+      "\n## Eight candidates at once: the batch Montgomery family (median us per lane or "
+      "per number, %d repetitions)\n\n",
+      reps);
+  std::printf(
+      "Per lane: eight random odd moduli of the size, the context's set-up (-m^-1, R mod m,\n"
+      "R^2 mod m, n - 1 = d 2^s) included in every figure; the power with window %d and an\n"
+      "exponent of bits - 1 bits, with the conversions in and out; the strong tests with\n"
+      "their squarings. Beside it, one number at a time: mw_mont (kernels %s; the\n"
+      "base-2 test's power by mw_mont_pow2) and GMP (mpz_powm). The IFMA back end %s.\n\n",
+      WB_WINDOW_BITS, mw_kernel_family_name(mw_mont_kernel_family()),
+      ifma ? "runs here" : "does not run here: only the emulation is shown");
   std::printf("| bits | what | ifma | ifma-emulated | mw_mont | GMP | mw/ifma | GMP/ifma |\n");
   std::printf("|------|------|------|---------------|---------|-----|---------|----------|\n");
   for (int bits : bitsList) {
@@ -170,6 +172,7 @@ void PrintBatchFigures(const std::vector<int>& bitsList, int reps) {
     row("strong test, random base", fast.random, emulated.random, scalar.mwPow, scalar.gmpPow);
     std::fflush(stdout);
   }
-  std::printf("\n(The scalar strong tests: mw_mont's base-2 column is the context and the power 2^d;\n"
-              "its random-base column, and GMP's, one whole exponentiation.)\n");
+  std::printf(
+      "\n(The scalar strong tests: mw_mont's base-2 column is the context and the power 2^d;\n"
+      "its random-base column, and GMP's, one whole exponentiation.)\n");
 }

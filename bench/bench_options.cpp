@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "words/mw_kernels.h"
+
 namespace {
 
 bool ParseBitsList(const char* text, std::vector<int>* out) {
@@ -53,6 +55,8 @@ const char* BenchUsage() {
          "  --no-search        skip the search pipeline\n"
          "  --sieve-limit=N    the GMP sieve pipeline sieves by the odd primes below N\n"
          "                     (default 16777216 = 2^24)\n"
+         "  --kernel=NAME      the search's kernel family: portable, x86, adx, ifma or\n"
+         "                     ifma-emulated (default: the fastest that runs here)\n"
          "  --engine-only      only the engine on one thread, Sync off, for --seconds\n"
          "                     per size (to run under a profiler)\n";
 }
@@ -79,6 +83,17 @@ bool ParseBenchOptions(int argc, char** argv, BenchOptions* options, std::string
         return false;
       }
       options->sieveLimit = unsigned(number);
+    } else if ((value = ValueOf(arg, "--kernel"))) {
+      MwKernelFamily family;
+      if (!mw_kernel_family_from_name(value, &family)) {
+        *error = "--kernel wants portable, x86, adx, ifma or ifma-emulated";
+        return false;
+      }
+      if (!mw_kernel_family_available(family)) {
+        *error = std::string("the kernel family ") + value + " does not run on this processor";
+        return false;
+      }
+      options->kernel = family;
     } else if (std::strcmp(arg, "--engine-only") == 0) {
       options->engineOnly = true;
     } else if ((value = ValueOf(arg, "--bits"))) {

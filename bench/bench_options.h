@@ -18,6 +18,7 @@ struct BenchOptions {
   bool search = true;                // the search pipeline (4 rounds, four ways)
   unsigned sieveLimit = 1u << 24;    // the GMP sieve's primes are below it
   bool engineOnly = false;  // one-thread engine rates only (for profiling)
+  int kernel = -1;          // --kernel: the search's kernel family; -1 the default
 };
 
 // Fills options from argv. Returns false, with a message in error (empty for

@@ -1,7 +1,7 @@
 // The search's fast path (TEST_FAST) against GMP: the primes of count-limited
-// and closed runs at several thread counts, from 2, at 1024 bits, across the
-// wrap past 2^1024 - 1 and from negative starts; the counters; the prime
-// limit; abort.
+// and closed runs at several thread counts and on every kernel family, from
+// 2, at 1024 bits, across the wrap past 2^1024 - 1, across the exact bound
+// and from negative starts; the counters; the prime limit; abort.
 #include <gmp.h>
 #include <gtest/gtest.h>
 
@@ -12,6 +12,8 @@
 
 #include "engine/prime_engine.h"
 #include "tests/engine/engine_gmp_text.h"
+#include "words/mw_kernels.h"
+#include "words/mw_mont.h"
 
 namespace {
 
@@ -122,15 +124,45 @@ const RangeCase kRanges[] = {
     {"closed and a count: the count ends it", "2", 0, 100, "1000"},
     {"closed to 2^1024 - 1, which is not handed out", PowerOfTwoText(1024, -400), 1, 0,
      PowerOfTwoText(1024, -1)},
+    // Segments below the exact bound are decided exactly, those that start at
+    // or above it by random bases (eight at a time on a batch family).
+    {"closed across the exact bound, odd only", "3317044064679887385957981", 1, 0,
+     "3317044064679887385965981"},
 };
 
-class FastRangeTest : public ::testing::TestWithParam<std::tuple<RangeCase, uint32_t>> {};
+// Every kernel family this machine runs: each range runs on each.
+std::vector<MwKernelFamily> Families() {
+  std::vector<MwKernelFamily> families;
+  for (int f = 0; f < MW_KERNEL_FAMILY_COUNT; ++f) {
+    if (mw_kernel_family_available(MwKernelFamily(f))) families.push_back(MwKernelFamily(f));
+  }
+  return families;
+}
+
+// Puts a kernel family in force for the lifetime of the object: the runs
+// started meanwhile take it.
+class FamilyScope {
+ public:
+  explicit FamilyScope(MwKernelFamily family) : m_before(mw_mont_set_kernel_family(family)) {}
+  ~FamilyScope() { mw_mont_set_kernel_family(m_before); }
+  FamilyScope(const FamilyScope&) = delete;
+  FamilyScope& operator=(const FamilyScope&) = delete;
+
+ private:
+  MwKernelFamily m_before;
+};
+
+class FastRangeTest
+    : public ::testing::TestWithParam<std::tuple<RangeCase, uint32_t, MwKernelFamily>> {};
 
 // Every prime among the range's candidates, in order, exactly GMP's list,
-// and every candidate counted, whatever the thread count.
+// and every candidate counted, whatever the thread count and the kernel
+// family.
 TEST_P(FastRangeTest, DeliversExactlyThePrimesOfTheRange) {
   const RangeCase& range = std::get<0>(GetParam());
-  SCOPED_TRACE(range.name);
+  const FamilyScope family(std::get<2>(GetParam()));
+  SCOPED_TRACE(std::string(range.name) + ", kernels " +
+               mw_kernel_family_name(std::get<2>(GetParam())));
   FastSetup setup;
   setup.start = range.start;
   setup.oddOnly = range.oddOnly;
@@ -153,7 +185,8 @@ TEST_P(FastRangeTest, DeliversExactlyThePrimesOfTheRange) {
 
 INSTANTIATE_TEST_SUITE_P(Ranges, FastRangeTest,
                          ::testing::Combine(::testing::ValuesIn(kRanges),
-                                            ::testing::Values(1u, 8u, 100u)));
+                                            ::testing::Values(1u, 8u, 100u),
+                                            ::testing::ValuesIn(Families())));
 
 // The sieve limit decides only how much is sieved and what is left to the
 // test: a tiny one leaves small sieving primes among the candidates of

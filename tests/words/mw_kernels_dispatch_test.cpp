@@ -19,9 +19,12 @@ TEST(KernelFamilies, NamesAndShortNames) {
     MwKernelFamily family;
     bool canonical;
   } cases[] = {
-      {"portable", MW_KERNELS_PORTABLE, true},      {"x86-64", MW_KERNELS_X86_64, true},
-      {"x86", MW_KERNELS_X86_64, false},            {"x86-64-adx", MW_KERNELS_X86_64_ADX, true},
-      {"adx", MW_KERNELS_X86_64_ADX, false},        {"ifma", MW_KERNELS_IFMA, true},
+      {"portable", MW_KERNELS_PORTABLE, true},
+      {"x86-64", MW_KERNELS_X86_64, true},
+      {"x86", MW_KERNELS_X86_64, false},
+      {"x86-64-adx", MW_KERNELS_X86_64_ADX, true},
+      {"adx", MW_KERNELS_X86_64_ADX, false},
+      {"ifma", MW_KERNELS_IFMA, true},
       {"ifma-emulated", MW_KERNELS_IFMA_EMULATED, true},
   };
   for (const auto& c : cases) {

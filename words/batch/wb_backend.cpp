@@ -2,7 +2,6 @@
 // kernels run here.
 #include "words/batch/wb_backend.h"
 
-
 #if defined(__x86_64__)
 #include <cpuid.h>
 #endif

@@ -6,7 +6,6 @@
 // on every x86-64 processor.
 #pragma once
 
-
 // The values are stable: tests derive seeds from them.
 enum WbBackEnd {
   WB_BACKEND_EMULATED = 0,

@@ -34,7 +34,7 @@
 constexpr int WB_LANES = 8;
 constexpr int WB_DIGIT_BITS = 52;
 constexpr int WB_MAX_DIGITS = 20;
-constexpr int WB_MAX_WORDS = 16;  // words of a modulus, an operand or an exponent
+constexpr int WB_MAX_WORDS = 16;   // words of a modulus, an operand or an exponent
 constexpr int WB_WINDOW_BITS = 5;  // the power's fixed window
 
 // Eight numbers of up to WB_MAX_DIGITS digits: digit j of lane l is
@@ -58,9 +58,9 @@ struct WbKernels;
 
 // The eight moduli and what the arithmetic and the strong tests need of them.
 struct alignas(64) WbContext {
-  WbNumbers m;     // the moduli
-  WbNumbers one;   // R mod m: 1 in Montgomery form, below m
-  WbNumbers r2;    // R^2 mod m, below 2m: converts into Montgomery form
+  WbNumbers m;    // the moduli
+  WbNumbers one;  // R mod m: 1 in Montgomery form, below m
+  WbNumbers r2;   // R^2 mod m, below 2m: converts into Montgomery form
   // The values below 4m that are 1 and -1 mod m in Montgomery form:
   // one + k m and m - one + k m for k = 0 .. 3.
   WbNumbers oneForms[4];

@@ -26,8 +26,8 @@ struct WbKernels {
   void (*add)(uint64_t* r, const uint64_t* a, const uint64_t* b);
   // r = base^e and r = 2^e (see wb_pow and wb_pow2): e holds the exponents'
   // words, masked above ebits; table is a WbWorkspace's. r MAY be base.
-  void (*pow)(uint64_t* r, const uint64_t* base, const uint64_t* e, int ebits,
-              const WbContext* ctx, uint64_t* table);
+  void (*pow)(uint64_t* r, const uint64_t* base, const uint64_t* e, int ebits, const WbContext* ctx,
+              uint64_t* table);
   void (*pow2)(uint64_t* r, const uint64_t* e, int ebits, const WbContext* ctx);
   // The end of the strong tests from x = a^d in Montgomery form (below 4m,
   // d and s of ctx): the mask of the lanes where x is 1 or -1 mod m, or

@@ -50,9 +50,15 @@ struct EmulatedVector {
     for (int l = 0; l < WB_LANES; ++l) a.lane[l] = op(a.lane[l], b.lane[l]);
     return a;
   }
-  static V Add(V a, V b) { return Each(a, b, [](uint64_t x, uint64_t y) { return x + y; }); }
-  static V And(V a, V b) { return Each(a, b, [](uint64_t x, uint64_t y) { return x & y; }); }
-  static V Or(V a, V b) { return Each(a, b, [](uint64_t x, uint64_t y) { return x | y; }); }
+  static V Add(V a, V b) {
+    return Each(a, b, [](uint64_t x, uint64_t y) { return x + y; });
+  }
+  static V And(V a, V b) {
+    return Each(a, b, [](uint64_t x, uint64_t y) { return x & y; });
+  }
+  static V Or(V a, V b) {
+    return Each(a, b, [](uint64_t x, uint64_t y) { return x | y; });
+  }
   template <int c>
   static V ShiftLeft(V a) {
     return ShiftLeftBy(a, c);

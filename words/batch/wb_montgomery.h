@@ -48,8 +48,8 @@ struct WbMontgomery {
   using V = typename B::V;
   using K = typename B::K;
   static constexpr uint64_t kDigitMask = (uint64_t(1) << WB_DIGIT_BITS) - 1;
-  static constexpr int kRowWords = WB_LANES;        // words of one digit row
-  static constexpr int kWords = N * WB_LANES;       // words of N rows
+  static constexpr int kRowWords = WB_LANES;   // words of one digit row
+  static constexpr int kWords = N * WB_LANES;  // words of N rows
   static constexpr int kEntries = 1 << WB_WINDOW_BITS;
 
   static WB_INLINE V Row(const uint64_t* x, int j) { return B::Load(x + kRowWords * j); }
@@ -255,7 +255,9 @@ struct WbMontgomery {
     // Row j of the entry lane l names: word (entry kWords + l) from row j.
     const auto fetch = [&](uint64_t* out, V entry) {
       const V index = B::Lo(lane, entry, entryWords);
-      WB_UNROLLED for (int j = 0; j < N; ++j) SetRow(out, j, B::Gather(index, table + kRowWords * j));
+      WB_UNROLLED for (int j = 0; j < N; ++j) {
+        SetRow(out, j, B::Gather(index, table + kRowWords * j));
+      }
     };
     alignas(64) uint64_t multiplier[kWords];
     int p = (ebits - 1) / WB_WINDOW_BITS * WB_WINDOW_BITS;
@@ -300,8 +302,8 @@ struct WbMontgomery {
     return pass;
   }
 
-  static constexpr WbKernels kKernels = {N,    &Mul, &Sqr, &NormalizeRows, &AddRows,
-                                         &Pow, &Pow2, &StrongFinish};
+  static constexpr WbKernels kKernels = {N,        &Mul, &Sqr,  &NormalizeRows,
+                                         &AddRows, &Pow, &Pow2, &StrongFinish};
 };
 
 // The kernels of back end B at `digits` digits (5, 10, 15, 20), or null.

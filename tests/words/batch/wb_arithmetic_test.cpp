@@ -151,8 +151,8 @@ TEST_P(BatchArithmetic, ConversionsInAndOut) {
           wb_from_mont(batch.ctx(), out.out(), &y);
           for (int lane = 0; lane < batch.count(); ++lane) {
             ASSERT_EQ(mpz_cmp(out.value(lane), values[size_t(lane)]), 0)
-                << "wb_from_mont of " << mpz_text(almost[size_t(lane)]) << ", lane " << lane
-                << "\n" << batch.Describe(lane);
+                << "wb_from_mont of " << mpz_text(almost[size_t(lane)]) << ", lane " << lane << "\n"
+                << batch.Describe(lane);
           }
         }
       }
@@ -238,7 +238,8 @@ TEST_P(BatchArithmetic, NormalisationCarriesThroughEveryDigit) {
           uint64_t v = 0;
           if (pattern == 0 || pattern == 2) {  // one chain from digit `start`
             v = j == start ? full + 1 + (uint64_t(random_.below(1000)) << WB_DIGIT_BITS)
-                           : j > start && j < digits - 1 ? full : 0;
+                : j > start && j < digits - 1 ? full
+                                              : 0;
           } else if (pattern == 1) {  // large accumulators everywhere
             v = (uint64_t(random_.below(1u << 30)) << 32) | random_.below(1u << 31);
           } else if (pattern == 3) {  // digits of 2^52 - 1 and a carry out of each

@@ -1,6 +1,8 @@
 // The back ends: the IFMA kernels and the emulation agree bit for bit on
 // every primitive, unreduced values included (where the processor runs
 // IFMA); their names.
+#include "words/batch/wb_backend.h"
+
 #include <gmp.h>
 #include <gtest/gtest.h>
 
@@ -10,7 +12,6 @@
 #include <vector>
 
 #include "tests/words/batch/wb_oracle.h"
-#include "words/batch/wb_backend.h"
 #include "words/batch/wb_batch.h"
 #include "words/batch/wb_kernels.h"
 
@@ -94,7 +95,8 @@ TEST(BatchBackEnds, AgreeBitForBitOnEveryPrimitive) {
         in.words = words;
         in.moduli.assign(list.begin(), list.begin() + count);
         // Primes in some lanes, so that the strong tests pass somewhere.
-        for (int lane = 1; lane < count; lane += 3) mpz_nextprime(in.moduli[size_t(lane)], in.moduli[size_t(lane)]);
+        for (int lane = 1; lane < count; lane += 3)
+          mpz_nextprime(in.moduli[size_t(lane)], in.moduli[size_t(lane)]);
         for (int lane = 0; lane < count; ++lane) {
           const Mpz& m = in.moduli[size_t(lane)];
           if (mpz_sizeinbase(m, 2) > size_t(64 * words)) mpz_sub_ui(in.moduli[size_t(lane)], m, 2);
@@ -121,9 +123,9 @@ TEST(BatchBackEnds, AgreeBitForBitOnEveryPrimitive) {
         in.ebits = 64 * words - 3;
         for (int j = 0; j < WB_MAX_DIGITS; ++j) {
           for (int l = 0; l < WB_LANES; ++l) {
-            in.accumulators.digit[j][l] = j < digits - 1
-                ? (uint64_t(random.below(1ul << 31)) << 31) | random.below(1ul << 31)
-                : random.below(1ul << 30);
+            in.accumulators.digit[j][l] =
+                j < digits - 1 ? (uint64_t(random.below(1ul << 31)) << 31) | random.below(1ul << 31)
+                               : random.below(1ul << 30);
           }
         }
 

@@ -62,8 +62,8 @@ class Batch {
   Mpz FromMont(const Mpz& v, int lane) const;
   // Every lane in use holds a value congruent to expected[lane] mod its
   // modulus, below bound x m, with every digit below 2^52.
-  ::testing::AssertionResult Holds(const WbNumbers& x, const std::vector<Mpz>& expected,
-                                   int bound, const char* what) const;
+  ::testing::AssertionResult Holds(const WbNumbers& x, const std::vector<Mpz>& expected, int bound,
+                                   const char* what) const;
   std::string Describe(int lane) const;
 
  private:

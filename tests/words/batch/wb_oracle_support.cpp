@@ -1,7 +1,7 @@
-#include "tests/words/batch/wb_oracle.h"
-
 #include <algorithm>
 #include <sstream>
+
+#include "tests/words/batch/wb_oracle.h"
 
 namespace zv_test {
 
@@ -105,8 +105,9 @@ Mpz Batch::FromMont(const Mpz& v, int lane) const {
   for (int lane = 0; lane < count(); ++lane) {
     for (int j = 0; j < digits(); ++j) {
       if (x.digit[j][lane] >> WB_DIGIT_BITS) {
-        return ::testing::AssertionFailure() << what << ": digit " << j << " of lane " << lane
-                                             << " is not normalised\n" << Describe(lane);
+        return ::testing::AssertionFailure()
+               << what << ": digit " << j << " of lane " << lane << " is not normalised\n"
+               << Describe(lane);
       }
     }
     const Mpz got = LaneValue(x, lane, digits());
@@ -147,11 +148,11 @@ std::vector<std::vector<Mpz>> ModulusBatches(int words, int batches, OracleRando
   };
   std::vector<std::vector<Mpz>> list;
   std::vector<Mpz> edges(8);
-  mpz_sub_ui(edges[0], PowerOfTwo(bits), 1);         // every bit set
-  mpz_add_ui(edges[1], PowerOfTwo(bits - 1), 1);     // the smallest top bit
-  mpz_sub_ui(edges[2], PowerOfTwo(bits - 63), 1);    // a word shorter
+  mpz_sub_ui(edges[0], PowerOfTwo(bits), 1);       // every bit set
+  mpz_add_ui(edges[1], PowerOfTwo(bits - 1), 1);   // the smallest top bit
+  mpz_sub_ui(edges[2], PowerOfTwo(bits - 63), 1);  // a word shorter
   mpz_set_ui(edges[3], 3);
-  edges[4] = randomOdd(2, 64, false);                // one word
+  edges[4] = randomOdd(2, 64, false);  // one word
   edges[5] = randomOdd(bits - 63, bits, true);
   edges[6] = randomOdd(bits / 2, bits, false);
   edges[7] = randomOdd(bits, bits, false);

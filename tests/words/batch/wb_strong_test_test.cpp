@@ -50,8 +50,8 @@ const unsigned long kSmallCarmichael[] = {561,   1105,  1729,  2465,  2821,  660
 
 // Base-2 strong pseudoprimes below 2^64 (beside the Mersenne and Fermat
 // numbers below).
-const unsigned long kSmallPseudoprimes[] = {2047, 3277, 4033, 4681, 8321, 15841, 29341,
-                                            42799, 3215031751ul};
+const unsigned long kSmallPseudoprimes[] = {2047,  3277,  4033,  4681,        8321,
+                                            15841, 29341, 42799, 3215031751ul};
 
 class BatchStrongTest : public zv_test::BackEndTest {
  protected:
@@ -125,8 +125,8 @@ class BatchStrongTest : public zv_test::BackEndTest {
       for (size_t lane = 0; lane < lanes.size(); ++lane) {
         const Mpz& n = lanes[lane];
         const bool two = StrongProbablePrime(n, Mpz("2"));
-        EXPECT_EQ((base2 >> lane) & 1, unsigned(two))
-            << "base 2, lane " << lane << "\n" << batch.Describe(int(lane));
+        EXPECT_EQ((base2 >> lane) & 1, unsigned(two)) << "base 2, lane " << lane << "\n"
+                                                      << batch.Describe(int(lane));
         if (allPassBase2) {
           EXPECT_TRUE(two) << mpz_text(n);
         }
@@ -222,7 +222,8 @@ TEST_P(BatchStrongTest, RandomOddNumbersAsGmpDecides) {
   for (int words : {4, 3, 8, 7, 12, 11, 16, 15}) {
     std::vector<Mpz> numbers;
     for (int i = 0; i < 29; ++i) {
-      const unsigned bits = unsigned(64 * words) - unsigned(random_.below(i % 4 ? 8 : 64 * words - 2));
+      const unsigned bits =
+          unsigned(64 * words) - unsigned(random_.below(i % 4 ? 8 : 64 * words - 2));
       Mpz n = RandomOdd(bits);
       if (i % 5 == 0) mpz_nextprime(n, n);
       if (i % 5 == 1 && bits >= 32) {  // a product of two primes, no small factor
@@ -260,7 +261,8 @@ TEST_P(BatchStrongTest, ChecksAcceptEveryFormOfOneAndMinusOne) {
       std::vector<std::vector<uint64_t>> d(WB_LANES, std::vector<uint64_t>(WB_MAX_WORDS));
       std::vector<const uint64_t*> dLanes;
       for (int lane = 0; lane < WB_LANES; ++lane) {
-        for (int i = 0; i < WB_MAX_WORDS; ++i) d[size_t(lane)][size_t(i)] = batch.ctx()->d.word[i][lane];
+        for (int i = 0; i < WB_MAX_WORDS; ++i)
+          d[size_t(lane)][size_t(i)] = batch.ctx()->d.word[i][lane];
         dLanes.push_back(d[size_t(lane)].data());
       }
       WbNumbers x;
