@@ -22,6 +22,14 @@
 
 struct SegmentTask;
 
+// Candidates per segment above 2^64 on a batch family. With tests this much
+// faster, the sieve's cost per segment (a residue per sieving prime) weighs
+// more: against the 8192 to 16384 of the test one candidate at a time, this
+// took 6 to 25 % off a one-thread search at 256 to 1024 bits (zentrovar-cli
+// search --count 2000000 --none from 2^255, 2^511, 2^767; at 2^1023 32768
+// did as well).
+constexpr uint32_t BATCH_SEGMENT_LENGTH = 65536;
+
 class CBatchSurvivors {
  public:
   // For segments of up to segmentLength candidates, on an available back

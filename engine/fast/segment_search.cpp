@@ -116,11 +116,11 @@ int CSegmentSearch::Prepare(const SegmentSearchSetup& setup) {
   const BigNum* start = setup.start;
   const int bits = start->sign == 1 ? bn_bit_length(start) : 1;
   m_stop = setup.stop;
-  m_batch = mw_kernel_family_batch(mw_mont_kernel_family(), &m_batchBackEnd);
   m_error = setup.error;
   m_workers = setup.workers;
-  m_segmentLength = SegmentLengthFor(bits);
-  m_shortestTail = m_segmentLength / 8;
+  m_batch = mw_kernel_family_batch(mw_mont_kernel_family(), &m_batchBackEnd);
+  m_segmentLength = m_batch && bits > 64 ? BATCH_SEGMENT_LENGTH : SegmentLengthFor(bits);
+  m_shortestTail = SegmentLengthFor(bits) / 8;
   m_countLimit = setup.countLimit;
   m_slotCount = SLOTS_PER_WORKER * setup.workers + SLOTS_PER_WORKER;
   m_slots = new (std::nothrow) SegmentResult[m_slotCount]();
