@@ -44,15 +44,15 @@ TEST(KernelFamilies, NamesAndShortNames) {
 }
 
 TEST(KernelFamilies, BatchFamiliesAndTheirKernelsOfOneNumber) {
-  WbBackEnd backEnd = WbBackEnd(-1);
+  WbBackEnd backEnd = WB_BACKEND_EMULATED;
   EXPECT_TRUE(mw_kernel_family_batch(MW_KERNELS_IFMA, &backEnd));
   EXPECT_EQ(backEnd, WB_BACKEND_IFMA);
   EXPECT_TRUE(mw_kernel_family_batch(MW_KERNELS_IFMA_EMULATED, &backEnd));
   EXPECT_EQ(backEnd, WB_BACKEND_EMULATED);
   for (MwKernelFamily family : {MW_KERNELS_PORTABLE, MW_KERNELS_X86_64, MW_KERNELS_X86_64_ADX}) {
-    backEnd = WbBackEnd(-1);
+    backEnd = WB_BACKEND_IFMA;  // left as it is
     EXPECT_FALSE(mw_kernel_family_batch(family, &backEnd)) << mw_kernel_family_name(family);
-    EXPECT_EQ(backEnd, WbBackEnd(-1));
+    EXPECT_EQ(backEnd, WB_BACKEND_IFMA);
   }
   EXPECT_EQ(mw_kernel_family_available(MW_KERNELS_IFMA), wb_backend_available(WB_BACKEND_IFMA));
   EXPECT_TRUE(mw_kernel_family_available(MW_KERNELS_IFMA_EMULATED));
