@@ -15,6 +15,7 @@
 #include "tests/cli/command_streams.h"
 #include "tests/cli/json_reader.h"
 #include "tests/cli/prime_oracle.h"
+#include "tests/common/kernel_families.h"
 #include "words/mw_kernels.h"
 #include "words/mw_mont.h"
 
@@ -28,9 +29,7 @@ TEST(SearchKernelTest, EveryFamilyFindsGmpsPrimesAndTheReportNamesIt) {
   ASSERT_GE(fd, 0);
   close(fd);
   const MwKernelFamily before = mw_mont_kernel_family();
-  for (int f = 0; f < MW_KERNEL_FAMILY_COUNT; ++f) {
-    const MwKernelFamily family = MwKernelFamily(f);
-    if (!mw_kernel_family_available(family)) continue;
+  for (const MwKernelFamily family : zv_test::AvailableKernelFamilies()) {
     const std::string kernel = mw_kernel_family_name(family);
     SCOPED_TRACE(kernel);
     const CommandLine line =

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "engine/prime_engine.h"
+#include "tests/common/kernel_families.h"
 #include "tests/engine/engine_gmp_text.h"
 #include "words/mw_kernels.h"
-#include "words/mw_mont.h"
 
 namespace {
 
@@ -130,28 +130,6 @@ const RangeCase kRanges[] = {
      "3317044064679887385965981"},
 };
 
-// Every kernel family this machine runs: each range runs on each.
-std::vector<MwKernelFamily> Families() {
-  std::vector<MwKernelFamily> families;
-  for (int f = 0; f < MW_KERNEL_FAMILY_COUNT; ++f) {
-    if (mw_kernel_family_available(MwKernelFamily(f))) families.push_back(MwKernelFamily(f));
-  }
-  return families;
-}
-
-// Puts a kernel family in force for the lifetime of the object: the runs
-// started meanwhile take it.
-class FamilyScope {
- public:
-  explicit FamilyScope(MwKernelFamily family) : m_before(mw_mont_set_kernel_family(family)) {}
-  ~FamilyScope() { mw_mont_set_kernel_family(m_before); }
-  FamilyScope(const FamilyScope&) = delete;
-  FamilyScope& operator=(const FamilyScope&) = delete;
-
- private:
-  MwKernelFamily m_before;
-};
-
 class FastRangeTest
     : public ::testing::TestWithParam<std::tuple<RangeCase, uint32_t, MwKernelFamily>> {};
 
@@ -160,7 +138,7 @@ class FastRangeTest
 // family.
 TEST_P(FastRangeTest, DeliversExactlyThePrimesOfTheRange) {
   const RangeCase& range = std::get<0>(GetParam());
-  const FamilyScope family(std::get<2>(GetParam()));
+  const zv_test::FamilyScope family(std::get<2>(GetParam()));
   SCOPED_TRACE(std::string(range.name) + ", kernels " +
                mw_kernel_family_name(std::get<2>(GetParam())));
   FastSetup setup;
@@ -186,7 +164,7 @@ TEST_P(FastRangeTest, DeliversExactlyThePrimesOfTheRange) {
 INSTANTIATE_TEST_SUITE_P(Ranges, FastRangeTest,
                          ::testing::Combine(::testing::ValuesIn(kRanges),
                                             ::testing::Values(1u, 8u, 100u),
-                                            ::testing::ValuesIn(Families())));
+                                            ::testing::ValuesIn(zv_test::AvailableKernelFamilies())));
 
 // The sieve limit decides only how much is sieved and what is left to the
 // test: a tiny one leaves small sieving primes among the candidates of
