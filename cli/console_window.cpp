@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
 
 #include "cli/interrupt_signal.h"
 
@@ -26,14 +27,23 @@ CConsoleWindow::CConsoleWindow() {
 }
 
 CConsoleWindow::~CConsoleWindow() {
-  if (m_catchInterrupt) RemoveInterruptHandler();
+  if (m_watchInterrupt) {
+    EndInterruptWatch();
+  } else if (m_catchInterrupt) {
+    SetInterruptWake(-1);
+  }
   if (m_wakeRead >= 0) close(m_wakeRead);
   if (m_wakeWrite >= 0) close(m_wakeWrite);
 }
 
 void CConsoleWindow::CatchInterrupt() {
+  m_watchInterrupt = BeginInterruptWatch(m_wakeWrite);
+  m_catchInterrupt = m_watchInterrupt;
+}
+
+void CConsoleWindow::CatchNotedInterrupts() {
   m_catchInterrupt = true;
-  InstallInterruptHandler(m_wakeWrite);
+  SetInterruptWake(m_wakeWrite);
 }
 
 void CConsoleWindow::Wake() {
@@ -119,7 +129,16 @@ void CConsoleWindow::DispatchTimers(CConsoleHandler* handler, Clock::time_point*
 }
 
 void CConsoleWindow::DispatchMessages(CConsoleHandler* handler) {
-  while (!m_quit) {
+  // Only the messages that wait now. A handler's run may queue another (a
+  // worker posts output during the drain), so a round that went on until the
+  // queue was empty would, while the workers outpace the loop, never come
+  // back to the interrupt and the timers.
+  std::size_t waiting = 0;
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    waiting = m_queue.size();
+  }
+  for (; waiting > 0 && !m_quit; --waiting) {
     Message message{};
     {
       std::lock_guard<std::mutex> lock(m_mutex);

@@ -37,12 +37,21 @@ class CConsoleWindow final : public CJobWindow {
   // 0 when the wake-up pipe could not be made; nothing else then works.
   int IsValid() const { return m_wakeRead >= 0 ? 1 : 0; }
 
-  // Takes Ctrl-C from now on; call it before the job starts, so that an
-  // interrupt that comes early is handled once the loop runs.
+  // Takes Ctrl-C, SIGTERM and SIGHUP from now on (BeginInterruptWatch),
+  // until the window is destroyed; call it on the loop's thread before any
+  // thread of the job exists, so that an interrupt that comes early is
+  // handled once the loop runs.
   void CatchInterrupt();
 
+  // Takes the interrupts that a signal handler of the caller's notes
+  // (NoteInterrupt) instead, until the window is destroyed.
+  void CatchNotedInterrupts();
+
   // Runs the loop until a handler calls Quit, then closes: from then on
-  // SendJobMessage returns 0 at once and posted messages are dropped.
+  // SendJobMessage returns 0 at once and posted messages are dropped. Each
+  // round takes Ctrl-C, then the timers, then the messages that waited when
+  // it began, so neither waits for more than one round of messages however
+  // fast new ones come.
   void Run(CConsoleHandler* handler);
 
   // Ends Run after the current handler; only from a handler.
@@ -80,6 +89,7 @@ class CConsoleWindow final : public CJobWindow {
   int m_wakeWrite = -1;
   bool m_quit = false;
   bool m_catchInterrupt = false;
+  bool m_watchInterrupt = false;  // the window began the interrupt watch
 
   // Guards everything below; never held while a handler runs, so a job
   // thread holding the engine lock can always set timer 2.

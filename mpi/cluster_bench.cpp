@@ -97,9 +97,11 @@ class CClusterBenchConsole final : public CConsoleHandler {
 
   void OnBenchTimer() override { m_host->m_engine.Stop(); }
 
-  // An interrupt ends the test under way; between two tests it is seen
-  // after the next one. Only the engine's abort: whether the job goes on is
-  // decided by all ranks together after each test.
+  // An interrupt ends the test under way at once (mpirun kills the ranks a
+  // second after it passed the signal on); one that fell between two tests,
+  // whose Start clears the engine's abort, is applied again by the tick.
+  // Only the engine's abort: whether the job goes on is decided by all
+  // ranks together after each test.
   void OnProgressTick() override {
     if (StopSignal() != 0) m_host->m_engine.Abort();
   }
@@ -287,8 +289,9 @@ int RunClusterBench(const BenchOptions& options) {
   // would wait for it, so the job ends here for all.
   int started = window.IsValid() ? 1 : 0;
   MPI_Allreduce(MPI_IN_PLACE, &started, 1, MPI_INT, MPI_MIN, MPI_COMM_WORLD);
-  if (started && !RunJobOnConsole(&window, &host, BenchJobProc, &console)) {
-    console.FailWithoutJob();
+  if (started) {
+    window.CatchNotedInterrupts();
+    if (!RunJobOnConsole(&window, &host, BenchJobProc, &console)) console.FailWithoutJob();
   }
 
   BenchEnd end;

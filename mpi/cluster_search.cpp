@@ -277,9 +277,15 @@ class CClusterMerge {
 };
 
 void CClusterMerge::Receive() {
+  // At most what the ranks can have under way when this begins (their
+  // batches under the credits, and their DONE): a credit given back here
+  // brings another batch, so receiving until none is waiting would keep the
+  // loop from the interrupt while the ranks outpace the writes.
+  int left = (Ranks() - 1) * (BATCH_CREDITS + 1);
   int flag = 0;
   MPI_Status status;
-  while (MPI_Iprobe(MPI_ANY_SOURCE, MPI_ANY_TAG, MPI_COMM_WORLD, &flag, &status), flag) {
+  while (left-- > 0 &&
+         (MPI_Iprobe(MPI_ANY_SOURCE, MPI_ANY_TAG, MPI_COMM_WORLD, &flag, &status), flag)) {
     const int rank = status.MPI_SOURCE;
     PartState& part = m_parts[static_cast<std::size_t>(rank)];
     if (status.MPI_TAG == TAG_DONE) {

@@ -2,13 +2,26 @@
 
 #include <signal.h>
 
+#include <atomic>
+#include <cerrno>
 #include <cstring>
+
+#include "cli/interrupt_signal.h"
 
 namespace {
 
-volatile sig_atomic_t g_signal = 0;
+static_assert(std::atomic<int>::is_always_lock_free, "used from a signal handler");
 
-void OnStopSignal(int signal) { g_signal = signal; }
+// Read by the main thread; written by the handler on whichever thread took
+// the signal.
+std::atomic<int> g_signal{0};
+
+void OnStopSignal(int signal) {
+  const int savedErrno = errno;
+  g_signal.store(signal);
+  NoteInterrupt(signal);
+  errno = savedErrno;
+}
 
 }  // namespace
 
@@ -21,4 +34,4 @@ void InstallStopSignals() {
   sigaction(SIGTERM, &action, nullptr);
 }
 
-int StopSignal() { return g_signal; }
+int StopSignal() { return g_signal.load(); }

@@ -11,8 +11,17 @@
 ChildProcess::ChildProcess(const std::vector<std::string>& args, bool ignorePipeSignal)
     : ChildProcess(ZENTROVAR_CLI_PATH, args, ignorePipeSignal) {}
 
+ChildProcess::ChildProcess(const std::vector<std::string>& args, const std::vector<int>& ignored) {
+  Start(ZENTROVAR_CLI_PATH, args, ignored);
+}
+
 ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& args,
                            bool ignorePipeSignal) {
+  Start(program, args, ignorePipeSignal ? std::vector<int>{SIGPIPE} : std::vector<int>{});
+}
+
+void ChildProcess::Start(const std::string& program, const std::vector<std::string>& args,
+                         const std::vector<int>& ignored) {
   int out[2], err[2];
   if (pipe(out) != 0) return;
   if (pipe(err) != 0) {
@@ -38,10 +47,8 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
     close(out[0]);
     close(err[0]);
     // The test process may block or ignore these; the program starts clean.
-    signal(SIGINT, SIG_DFL);
-    signal(SIGTERM, SIG_DFL);
-    signal(SIGHUP, SIG_DFL);
-    signal(SIGPIPE, ignorePipeSignal ? SIG_IGN : SIG_DFL);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) ::signal(signal, SIG_DFL);
+    for (const int signal : ignored) ::signal(signal, SIG_IGN);
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -107,30 +114,63 @@ void ChildProcess::CloseStdout() {
   m_outFd = -1;
 }
 
-int ChildProcess::Finish() {
-  if (m_pid <= 0) return -1;
-  while (m_outFd >= 0 || m_errFd >= 0) {
-    pollfd fds[2];
-    nfds_t count = 0;
-    if (m_outFd >= 0) fds[count++] = pollfd{m_outFd, POLLIN, 0};
-    if (m_errFd >= 0) fds[count++] = pollfd{m_errFd, POLLIN, 0};
-    if (poll(fds, count, -1) < 0 && errno != EINTR) break;
-    for (nfds_t i = 0; i < count; ++i) {
-      if (fds[i].revents == 0) continue;
-      if (fds[i].fd == m_outFd) {
-        ReadSome(&m_outFd, &m_out);
-      } else {
-        ReadSome(&m_errFd, &m_err);
-      }
+bool ChildProcess::ReadStreams(int timeoutMs) {
+  pollfd fds[2];
+  nfds_t count = 0;
+  if (m_outFd >= 0) fds[count++] = pollfd{m_outFd, POLLIN, 0};
+  if (m_errFd >= 0) fds[count++] = pollfd{m_errFd, POLLIN, 0};
+  const int ready = poll(fds, count, timeoutMs);
+  if (ready < 0) return errno == EINTR;
+  for (nfds_t i = 0; i < count; ++i) {
+    if (fds[i].revents == 0) continue;
+    if (fds[i].fd == m_outFd) {
+      ReadSome(&m_outFd, &m_out);
+    } else {
+      ReadSome(&m_errFd, &m_err);
     }
   }
+  return true;
+}
+
+int ChildProcess::Reap() {
   int status = 0;
   while (waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
   }
   m_finished = true;
-  if (WIFEXITED(status)) return WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-  return -1;
+  m_waitStatus = status;
+  m_status = -1;
+  if (WIFEXITED(status)) m_status = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) m_status = 128 + WTERMSIG(status);
+  return m_status;
+}
+
+int ChildProcess::Finish() {
+  if (m_pid <= 0) return -1;
+  if (m_finished) return m_status;
+  while ((m_outFd >= 0 || m_errFd >= 0) && ReadStreams(-1)) {
+  }
+  return Reap();
+}
+
+bool ChildProcess::FinishWithin(std::chrono::milliseconds limit, int* status) {
+  if (m_pid <= 0) return false;
+  if (m_finished) {
+    *status = m_status;
+    return true;
+  }
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (m_outFd >= 0 || m_errFd >= 0) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0 || !ReadStreams(static_cast<int>(left.count()))) return false;
+  }
+  *status = Reap();
+  return true;
+}
+
+int ChildProcess::Kill() {
+  Signal(SIGKILL);
+  return Finish();
 }
 
 RunResult RunCli(const std::vector<std::string>& args) {

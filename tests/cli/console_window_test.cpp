@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <functional>
 #include <future>
@@ -145,12 +146,72 @@ TEST(ConsoleWindowTest, KilledBenchTimerDoesNotFire) {
   EXPECT_EQ(handler.benchTimers, 0);
 }
 
+// Output that keeps coming: each drain finds another prime queued, as when
+// the workers outpace the loop (a slow reader of the primes, the sanitizers'
+// slower string work). At the trigger, something that the loop must take
+// between its messages arrives; the flood goes on until the loop takes it,
+// or ends unseen after kFloodLength messages.
+class FloodingHandler final : public CConsoleHandler {
+ public:
+  static constexpr int kTriggerAt = 10;
+  static constexpr int kFloodLength = 1000000;
+
+  FloodingHandler(CConsoleWindow* window, std::function<void()> trigger)
+      : m_window(window), m_trigger(std::move(trigger)) {}
+
+  intptr_t OnJobMessage(uint32_t msg) override {
+    if (msg != WM_SEARCH_OUTPUT) return 0;
+    ++outputs;
+    if (outputs == kTriggerAt) m_trigger();
+    // A prime queued during this drain: the window posts again.
+    m_window->PostJobMessage(outputs < kFloodLength ? WM_SEARCH_OUTPUT : WM_SEARCH_DONE);
+    if (outputs == kFloodLength) m_window->Quit();
+    return 1;
+  }
+  void OnBenchTimer() override { Took(); }
+  void OnProgressTick() override {}
+  void OnInterrupt() override { Took(); }
+
+  int outputs = 0;
+  int takenAfter = 0;  // outputs handled when the interrupt or timer came
+
+ private:
+  void Took() {
+    takenAfter = outputs;
+    m_window->Quit();
+  }
+
+  CConsoleWindow* m_window;
+  std::function<void()> m_trigger;
+};
+
+// Timer 2 is the loop's own: it is taken in the round after it expired.
+TEST(ConsoleWindowTest, TimerExpiredWhileOutputKeepsComingIsTakenInTheNextRound) {
+  CConsoleWindow window;
+  FloodingHandler handler(&window, [&] { window.SetBenchTimer(0); });
+  window.PostJobMessage(WM_SEARCH_OUTPUT);
+  window.Run(&handler);
+  EXPECT_EQ(handler.takenAfter, FloodingHandler::kTriggerAt);
+}
+
+// An interrupt comes from the watch's thread a moment later; it is taken
+// while the output still floods in, not once the flood has ended.
+TEST(ConsoleWindowTest, InterruptWhileOutputKeepsComingIsTaken) {
+  CConsoleWindow window;
+  window.CatchInterrupt();
+  FloodingHandler handler(&window, [] { kill(getpid(), SIGINT); });
+  window.PostJobMessage(WM_SEARCH_OUTPUT);
+  window.Run(&handler);
+  EXPECT_GE(handler.takenAfter, FloodingHandler::kTriggerAt);
+  EXPECT_LT(handler.takenAfter, FloodingHandler::kFloodLength);
+}
+
 TEST(ConsoleWindowTest, InterruptReachesTheLoop) {
   CConsoleWindow window;
   RecordingHandler handler(&window, [](uint32_t) { return false; });
   window.CatchInterrupt();
-  // Raised before the loop runs, as a Ctrl-C right after the start would be.
-  raise(SIGINT);
+  // Sent before the loop runs, as a Ctrl-C right after the start would be.
+  kill(getpid(), SIGINT);
   window.Run(&handler);
   EXPECT_EQ(handler.interrupts, 1);
 }

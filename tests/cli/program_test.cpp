@@ -2,13 +2,17 @@
 // stream, and Ctrl-C.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -17,6 +21,8 @@
 
 #include "tests/cli/child_process.h"
 #include "tests/cli/command_streams.h"
+#include "tests/cli/random_moments.h"
+#include "tests/cli/signal_state.h"
 #include "tests/common/prime_lines.h"
 
 namespace {
@@ -227,32 +233,93 @@ TEST(ProgramTest, TerminateAndHangUpEndASearchAsCtrlCDoes) {
   }
 }
 
+// Once the program has taken a signal, the same signal again ends it at once
+// by its default action, also when the first one's abort cannot finish: here
+// the primes have filled the pipe that the test does not read.
+TEST(ProgramTest, TheSameSignalAgainEndsTheProgramAtOnce) {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE("signal " + std::to_string(signal));
+    ChildProcess child({"search", "--count", "2147483647", "--threads", "2"});
+    ASSERT_TRUE(child.Started());
+    const pid_t pid = child.Pid();
+    // Taken over by the program (every thread blocks it), and its output
+    // stalled on the full pipe.
+    ASSERT_TRUE(WaitUntil(
+        [&] { return !SignalWouldEndProcess(pid, signal) && WaitsToWriteToAPipe(pid); }));
+    child.Signal(signal);
+    ASSERT_TRUE(WaitUntil([&] { return SignalWouldEndProcess(pid, signal); }));
+    child.Signal(signal);
+    int status = 0;
+    ASSERT_TRUE(child.FinishWithin(kSignalledEndBound, &status));
+    EXPECT_TRUE(WIFSIGNALED(child.WaitStatus())) << "status " << status;
+    EXPECT_EQ(WTERMSIG(child.WaitStatus()), signal);
+  }
+}
+
+// A signal that the caller ignores, as nohup ignores SIGHUP, stays ignored:
+// sent while the search runs (its output stalled on the full pipe until the
+// test reads), it changes nothing, and the search ends as it would have.
+TEST(ProgramTest, ASignalTheCallerIgnoresStaysIgnored) {
+  const std::string all = FirstPrimes(25997);  // the primes below 300000
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE("signal " + std::to_string(signal));
+    ChildProcess child({"search", "--count", "300000", "--no-odd-only", "--threads", "2"},
+                       std::vector<int>{signal});
+    ASSERT_TRUE(child.Started());
+    const pid_t pid = child.Pid();
+    const int taken = signal == SIGTERM ? SIGHUP : SIGTERM;
+    ASSERT_TRUE(WaitUntil(
+        [&] { return !SignalWouldEndProcess(pid, taken) && WaitsToWriteToAPipe(pid); }));
+    child.Signal(signal);
+    EXPECT_EQ(child.Finish(), 0) << child.Stderr();
+    EXPECT_EQ(child.Stdout(), all);
+    EXPECT_EQ(child.Stderr().find("中止しました。"), std::string::npos) << child.Stderr();
+  }
+}
+
+// What a killed search left in its file. The kernel ends a write to a file
+// between two pages when a fatal signal is pending, so a batch that SIGKILL
+// cut may end in a part of a line exactly at a page boundary (which a resumed
+// run removes); that part is dropped here, any other is kept for the check.
+std::string WholeLinesLeft(const std::string& text, bool killed) {
+  const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  if (!killed || text.empty() || text.size() % page != 0) return text;
+  const std::string::size_type lastEnd = text.rfind("\r\n");
+  return lastEnd == std::string::npos ? "" : text.substr(0, lastEnd + 2);
+}
+
 // Killed at random moments, with SIGKILL or SIGTERM, a search to a file
-// leaves whole lines only; after SIGTERM the file holds every prime that the
-// report counts. The moments are drawn, not waited for.
+// leaves whole lines only (but for a write that SIGKILL cut at a page);
+// after SIGTERM the file holds every prime that the report counts. The
+// moments are drawn, not waited for.
 TEST(ProgramTest, KilledAtAnyMomentTheFileHoldsWholeLines) {
-  std::random_device device;
-  const unsigned seed = device();
-  SCOPED_TRACE("seed " + std::to_string(seed));
-  std::mt19937 draw(seed);
-  char name[] = "/tmp/zentrovar-kill-test-XXXXXX";
-  const int fd = mkstemp(name);
-  ASSERT_GE(fd, 0);
-  close(fd);
-  const std::string path = name;
+  RandomMoments moments("zentrovar-kill-test");
+  const std::string& path = moments.file.Path();
+  ASSERT_FALSE(path.empty());
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   for (int run = 0; run < 32 && std::chrono::steady_clock::now() < deadline; ++run) {
     const bool terminate = run % 2 == 1;
     ChildProcess child({"search", "--count", "2147483647", "--threads", "2", "--output", path});
     ASSERT_TRUE(child.Started());
     // From before the program has opened the file to well into the search.
-    std::this_thread::sleep_for(std::chrono::microseconds(draw() % 60000));
+    const unsigned delayUs = moments.draw() % 60000;
+    std::this_thread::sleep_for(std::chrono::microseconds(delayUs));
     child.Signal(terminate ? SIGTERM : SIGKILL);
-    const int status = child.Finish();
+    int status = 0;
+    if (!child.FinishWithin(kSignalledEndBound, &status)) {
+      // A lost signal fails here, with what repeats it, instead of holding
+      // the run until the search's natural end.
+      ADD_FAILURE() << "run " << run << ": still running " << kSignalledEndBound.count()
+                    << " ms after " << (terminate ? "SIGTERM" : "SIGKILL") << " sent " << delayUs
+                    << " us after the start (seed " << moments.seed << ")";
+      child.Kill();
+      continue;
+    }
     uint32_t lines = 0;
-    EXPECT_TRUE(IsPrimeListPrefix(ReadWholeFile(path), "\r\n", &lines)) << "run " << run;
+    const std::string left = WholeLinesLeft(ReadWholeFile(path), !terminate);
+    EXPECT_TRUE(IsPrimeListPrefix(left, "\r\n", &lines)) << "run " << run;
     if (terminate) {
-      // A signal before the handler is in place ends the program at once.
+      // A signal before the program takes it ends it by its default action.
       EXPECT_EQ(status, 143) << "run " << run;
       if (child.Stderr().find("中止しました。\n") != std::string::npos) {
         EXPECT_EQ(ReportValue(child.Stderr(), "素数の数 : "), lines) << child.Stderr();
@@ -261,7 +328,6 @@ TEST(ProgramTest, KilledAtAnyMomentTheFileHoldsWholeLines) {
       EXPECT_EQ(status, 128 + SIGKILL) << "run " << run;
     }
   }
-  unlink(path.c_str());
 }
 
 // With SIGPIPE ignored, as a parent may pass it on, a reader that is gone

@@ -23,6 +23,7 @@
 #include "tests/cli/command_streams.h"
 #include "tests/cli/file_watch.h"
 #include "tests/cli/prime_oracle.h"
+#include "tests/cli/signal_state.h"
 #include "tests/cli/special_files.h"
 
 namespace {
@@ -365,27 +366,6 @@ TEST_F(ResumeTest, AHugeFileIsReadFromItsEndInBoundedMemory) {
   }
 }
 
-// True once pid has a handler for signal, which the program installs before
-// it reads its resume file; false when the process ended first.
-bool WaitForSignalHandler(pid_t pid, int signal) {
-  const std::string statusPath = "/proc/" + std::to_string(pid) + "/status";
-  for (;;) {
-    std::FILE* file = std::fopen(statusPath.c_str(), "r");
-    if (file == nullptr) return false;
-    char line[256];
-    unsigned long long caught = 0;
-    bool zombie = false;
-    while (std::fgets(line, sizeof line, file) != nullptr) {
-      std::sscanf(line, "SigCgt: %llx", &caught);
-      if (std::strncmp(line, "State:", 6) == 0 && std::strchr(line, 'Z') != nullptr) zombie = true;
-    }
-    std::fclose(file);
-    if (zombie) return false;
-    if (caught & (1ull << (signal - 1))) return true;
-    sched_yield();
-  }
-}
-
 // A signal while a large file's lines are counted ends the run as an abort
 // does, with its report and status, and the file as it was.
 TEST_F(ResumeTest, ASignalDuringTheLineCountAbortsWithTheReport) {
@@ -401,7 +381,8 @@ TEST_F(ResumeTest, ASignalDuringTheLineCountAbortsWithTheReport) {
   ASSERT_EQ(stat(path.c_str(), &before), 0);
   ChildProcess child({"search", "--start", "100", "--end", "200", "--threads", "2", "--resume",
                       "--append", path});
-  ASSERT_TRUE(WaitForSignalHandler(child.Pid(), SIGTERM)) << child.Stderr();
+  // The program takes the signals over before it reads the resume file.
+  ASSERT_TRUE(WaitUntil([&] { return SignalTakenOver(child.Pid(), SIGTERM); })) << child.Stderr();
   child.Signal(SIGTERM);
   EXPECT_EQ(child.Finish(), 128 + SIGTERM);
   EXPECT_NE(child.Stderr().find("計算回数 : 0\n素数の数 : 0\n"), std::string::npos) << child.Stderr();

@@ -7,10 +7,13 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/cli/child_process.h"
@@ -109,9 +112,10 @@ class LongClusterRun {
   bool WaitForFirstPrime() { return WaitForFileLines(m_path, 1); }
 
   // Whole lines, ascending with no gap from the start: exactly the primes
-  // up to the last one.
-  void ExpectPrefixOfPrimes() {
+  // up to the last one. With mayBeEmpty, no line at all passes too.
+  void ExpectPrefixOfPrimes(bool mayBeEmpty = false) {
     const std::string text = ReadWholeFile(m_path);
+    if (mayBeEmpty && text.empty()) return;
     ASSERT_GE(text.size(), 2u);
     ASSERT_EQ(text.substr(text.size() - 2), "\r\n");
     const std::string body = text.substr(0, text.size() - 2);
@@ -197,6 +201,36 @@ TEST(ClusterSearchTest, AnInterruptLeavesAPrefixWithNoGap) {
   // mpirun itself ends with its own status after forwarding the signal.
   EXPECT_NE(run.Mpirun().Finish(), 0);
   run.ExpectPrefixOfPrimes();
+}
+
+// SIGTERM on mpirun at random moments of a start: before the ranks exist,
+// while they start their searches, and once rank 0 writes. mpirun passes
+// the signal on to the ranks a second later and kills what is left a second
+// after that; whenever it came, the job ends within that time (and a little
+// for a loaded machine) and the file holds whole lines with no gap.
+TEST(ClusterSearchTest, AnInterruptAtAnyMomentOfTheStartLeavesAPrefix) {
+  std::random_device device;
+  const unsigned seed = device();
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937 draw(seed);
+  constexpr std::chrono::seconds kEndBound{6};
+  for (int run = 0; run < 4; ++run) {
+    // One in four in mpirun's first 20 ms, the rest up to a second.
+    const std::chrono::milliseconds delay((draw() % 4 == 0 ? 20 : 1000) * (draw() % 1000) / 1000);
+    SCOPED_TRACE("run " + std::to_string(run) + ", SIGTERM after " +
+                 std::to_string(delay.count()) + " ms");
+    LongClusterRun cluster(3);
+    ASSERT_TRUE(cluster.Mpirun().Started());
+    std::this_thread::sleep_for(delay);
+    cluster.Mpirun().Signal(SIGTERM);
+    int status = 0;
+    if (!cluster.Mpirun().FinishWithin(kEndBound, &status)) {
+      ADD_FAILURE() << "mpirun still running " << kEndBound.count() << " s after SIGTERM";
+      cluster.Mpirun().Kill();
+      continue;
+    }
+    cluster.ExpectPrefixOfPrimes(/*mayBeEmpty=*/true);
+  }
 }
 
 // The processes mpirun started (its children).
