@@ -1,5 +1,5 @@
 #!/bin/sh
-# check_ifma_code.sh OBJDUMP NM OPTIMISED LIBRARY FILE...
+# check_ifma_code.sh OBJDUMP NM CHECKS LIBRARY FILE...
 # The machine code of the IFMA back end, as its pitfalls ask:
 #   - one binary runs on every x86-64 processor only if the AVX and AVX-512
 #     instructions stay in the IFMA kernels, which run after the dispatch has
@@ -7,15 +7,19 @@
 #     a ymm, zmm or mask register or a VEX or EVEX instruction must be one of
 #     the IFMA back end's, and the IFMA kernels' object has no initialiser
 #     (code that would run at start-up, before any check);
-#   - in an optimised build (OPTIMISED = 1): the 20-digit product and
-#     squaring keep their accumulators in registers (a compiler that holds
-#     every digit live instead spills them: some 2,000 stack accesses), and
-#     the powers call them rather than inline them (inlined, 15 KB kernels
-#     overflow the instruction cache).
+#   - in an optimised build (CHECKS 1 or 2): the powers call the kernels
+#     rather than inline them (inlined, 15 KB kernels overflow the
+#     instruction cache);
+#   - with g++ (CHECKS 2): the 20-digit product and squaring keep their
+#     accumulators in registers (a compiler that holds every digit live
+#     instead spills them: some 2,000 stack accesses). clang 14 leaves the
+#     accumulator arrays in memory whatever the source does (it splits
+#     arrays into registers before it unrolls the loops over them), so its
+#     kernels are slower, and not checked for it.
 set -eu
 objdump=$1
 nm=$2
-optimised=$3
+checks=$3
 library=$4
 shift 4
 status=0
@@ -23,14 +27,16 @@ for file in "$library" "$@"; do
   if ! "$objdump" -d -C --no-show-raw-insn "$file" | awk -F '\t' '
       /^[0-9a-f]+ <.*>:$/ { name = $0; sub(/^[0-9a-f]+ </, "", name); sub(/>:$/, "", name); next }
       NF >= 2 {
-        split($2, words, " ")
-        if ((words[1] ~ /^v/ || $2 ~ /%[yz]mm|%k[0-7]/) && name !~ /IfmaVector/ && !(name in seen)) {
+        insn = substr($0, index($0, "\t") + 1)  # GNU: "op args"; LLVM: "op\targs"
+        split(insn, words, "[ \t]")
+        if ((words[1] ~ /^v/ || insn ~ /%[yz]mm|%k[0-7]/) && name !~ /IfmaVector/ && !(name in seen)) {
           seen[name] = 1
-          printf "vector instruction outside the IFMA kernels: %s: %s\n", name, $2
+          printf "vector instruction outside the IFMA kernels: %s: %s\n", name, insn
           bad = 1
         }
+        instructions++
       }
-      END { exit bad }'; then
+      END { if (instructions == 0) { print "no instructions read"; bad = 1 } exit bad }'; then
     echo "in $file"
     status=1
   fi
@@ -42,13 +48,15 @@ if "$objdump" -h "$library" | awk '
   echo "the IFMA kernels have an initialiser: it would run before the processor is checked"
   status=1
 fi
-[ "$optimised" = 1 ] || exit $status
+[ "$checks" -ge 1 ] || exit $status
 
 # Stack accesses of the 20-digit product and squaring (the doubled digits
 # and the rare carry pass account for about a hundred).
-if ! "$objdump" -d -C --no-show-raw-insn "$library" | awk -F '\t' '
+if [ "$checks" -ge 2 ] && ! "$objdump" -d -C --no-show-raw-insn "$library" | awk -F '\t' '
     /^[0-9a-f]+ <.*>:$/ { name = $0; next }
-    name ~ /IfmaVector, 20>::(Mul|Sqr)\(/ && $2 ~ /\(%rsp\)|\(%rbp\)/ { count[name]++ }
+    name ~ /IfmaVector, 20>::(Mul|Sqr)\(/ && substr($0, index($0, "\t") + 1) ~ /\(%rsp\)|\(%rbp\)/ {
+      count[name]++
+    }
     name ~ /IfmaVector, 20>::(Mul|Sqr)\(/ { seen[name] = 1 }
     END {
       kernels = 0
@@ -63,7 +71,7 @@ if ! "$objdump" -d -C --no-show-raw-insn "$library" | awk -F '\t' '
 fi
 # The powers and the strong tests' end call the kernels: each stays small.
 if ! "$nm" -S -C "$library" | awk '
-    $0 ~ /IfmaVector/ && $0 ~ /::(Pow|Pow2|StrongFinish)\(/ {
+    $3 ~ /^[tT]$/ && $0 ~ /IfmaVector/ && $0 ~ /::(Pow|Pow2|StrongFinish)\(/ {
       size = 0
       for (i = 1; i <= length($2); i++) size = size * 16 + index("0123456789abcdef", substr($2, i, 1)) - 1
       if (size > 8192) { printf "%d bytes: a kernel inlined into %s\n", size, $0; bad = 1 }
