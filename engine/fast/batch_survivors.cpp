@@ -13,17 +13,15 @@ bool Ending(const std::atomic<int32_t>* stop, const std::atomic<int32_t>* error)
 
 }  // namespace
 
-CBatchSurvivors::CBatchSurvivors(WbBackEnd backEnd, uint32_t segmentLength, MwRandomSource random)
+CBatchSurvivors::CBatchSurvivors(WbBackEnd backEnd, MwRandomSource random)
     : m_backEnd(backEnd),
       m_context(new (std::nothrow) WbContext),
       m_workspace(new (std::nothrow) WbWorkspace),
-      m_passed(new (std::nothrow) uint32_t[segmentLength]),
       m_draws(random) {}
 
 CBatchSurvivors::~CBatchSurvivors() {
   delete m_context;
   delete m_workspace;
-  delete[] m_passed;
 }
 
 unsigned CBatchSurvivors::TestBaseTwo(Lanes* lanes, int count) {
@@ -39,12 +37,18 @@ int CBatchSurvivors::Decide(const SegmentTask& segment, const uint8_t* composite
   Lanes lanes;
   uint32_t position[WB_LANES];
   int count = 0;
+  // The rounds draw nothing that base 2 would, so the rounds of the
+  // candidates that passed so far may run before the next groups' base 2.
   const auto testGroup = [&] {
     const unsigned pass = TestBaseTwo(&lanes, count);
     for (int l = 0; l < count; ++l) {
       if (pass >> l & 1) m_passed[m_passedCount++] = position[l];
     }
     count = 0;
+    if (m_passedCount + WB_LANES <= PASSED_CAPACITY) return 1;
+    const int tested = TestRounds(segment, rounds > 0 ? rounds : 4, withTexts, result, stop, error);
+    m_passedCount = 0;
+    return tested;
   };
   for (uint32_t i = 0; i < segment.count; ++i) {
     if (composite[i]) continue;
@@ -56,9 +60,9 @@ int CBatchSurvivors::Decide(const SegmentTask& segment, const uint8_t* composite
     // A test takes long beside the sieve: a stop or an error ends the
     // segment between two groups.
     if (Ending(stop, error)) return 1;
-    testGroup();
+    if (!testGroup()) return 0;
   }
-  if (count > 0) testGroup();  // the last group, padded
+  if (count > 0 && !testGroup()) return 0;  // the last group, padded
   return TestRounds(segment, rounds > 0 ? rounds : 4, withTexts, result, stop, error);
 }
 

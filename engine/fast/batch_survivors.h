@@ -32,16 +32,15 @@ constexpr uint32_t BATCH_SEGMENT_LENGTH = 65536;
 
 class CBatchSurvivors {
  public:
-  // For segments of up to segmentLength candidates, on an available back
-  // end, the bases drawn from random (the search: the worker's bn_rand16).
-  // Made and used on one thread only.
-  CBatchSurvivors(WbBackEnd backEnd, uint32_t segmentLength, MwRandomSource random);
+  // On an available back end, the bases drawn from random (the search: the
+  // worker's bn_rand16). Made and used on one thread only.
+  CBatchSurvivors(WbBackEnd backEnd, MwRandomSource random);
   ~CBatchSurvivors();
   CBatchSurvivors(const CBatchSurvivors&) = delete;
   CBatchSurvivors& operator=(const CBatchSurvivors&) = delete;
 
   // 0 when memory is short.
-  int IsReady() const { return m_context && m_workspace && m_passed ? 1 : 0; }
+  int IsReady() const { return m_context && m_workspace ? 1 : 0; }
 
   // Decides the candidates of segment whose composite mark is 0 (rounds
   // Miller-Rabin rounds after base 2) and adds its primes to result in
@@ -70,7 +69,11 @@ class CBatchSurvivors {
   WbBackEnd m_backEnd;
   WbContext* m_context;
   WbWorkspace* m_workspace;
-  uint32_t* m_passed;  // the survivors that pass base 2: their positions
+  // The survivors that passed base 2 and wait for their rounds: their
+  // positions. Passing is rare (about one survivor in twenty at 1024 bits);
+  // a full list has its rounds run at once.
+  static constexpr uint32_t PASSED_CAPACITY = 256;
+  uint32_t m_passed[PASSED_CAPACITY];
   uint32_t m_passedCount = 0;
   CDrawReplay m_draws;
 };

@@ -89,7 +89,6 @@ CSegmentSearch::Scratch::Scratch(const CSegmentSearch& search)
     : m_composite(new (std::nothrow) uint8_t[search.m_segmentLength]),
       m_wantsBatch(search.m_batch),
       m_batch(search.m_batch ? new (std::nothrow) CBatchSurvivors(search.m_batchBackEnd,
-                                                                  search.m_segmentLength,
                                                                   MwRandomSource{bn_rand16, nullptr})
                              : nullptr) {}
 

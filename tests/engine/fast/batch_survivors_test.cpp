@@ -94,7 +94,7 @@ TEST_P(BatchSurvivorsTest, SameVerdictsAsOneCandidateAtATimeFromTheSameDraws) {
     for (int rounds : {1, 2, 4}) {
       SCOPED_TRACE("seed " + std::to_string(seed) + ", " + std::to_string(rounds) + " rounds");
       Stream batchStream{seed}, oneAtATime{seed};
-      CBatchSurvivors batch(GetParam(), 128, batchStream.Source());
+      CBatchSurvivors batch(GetParam(), batchStream.Source());
       ASSERT_TRUE(batch.IsReady());
       SegmentResult result{};
       for (const char* n : kPseudoprimes) {
@@ -124,12 +124,35 @@ TEST_P(BatchSurvivorsTest, SameVerdictsAsOneCandidateAtATimeFromTheSameDraws) {
   EXPECT_GT(verdicts, 1000);
 }
 
+// A segment just above the exact bound holds hundreds of primes: the list of
+// candidates waiting for their rounds fills up and has its rounds run before
+// the next groups' base 2, still in the order of one candidate at a time.
+TEST_P(BatchSurvivorsTest, SegmentsDenseWithPrimesKeepTheOrder) {
+  const std::atomic<int32_t> stop{0}, error{0};
+  Stream batchStream{3}, oneAtATime{3};
+  CBatchSurvivors batch(GetParam(), batchStream.Source());
+  std::vector<uint8_t> composite;
+  const SegmentTask segment = SegmentAround("3317044064679887386001983", 16384, &composite);
+  SegmentResult result{};
+  ASSERT_TRUE(batch.Decide(segment, composite.data(), 4, 1, &result, &stop, &error));
+  std::vector<uint32_t> expected;
+  for (uint32_t i = 0; i < segment.count; ++i) {
+    uint64_t value[MW_MAX_WORDS];
+    const int words = SegmentCandidate(segment, i, value);
+    if (!composite[i] && mw_is_prime(value, words, 4, oneAtATime.Source())) expected.push_back(i);
+  }
+  EXPECT_GT(expected.size(), 500u);
+  EXPECT_EQ(std::vector<uint32_t>(result.primeIndex, result.primeIndex + result.primeCount),
+            expected);
+  SegmentResultRelease(&result);
+}
+
 // A stop ends the test between two groups of eight; nothing is left half
 // added.
 TEST_P(BatchSurvivorsTest, StopEndsTheSegmentBetweenGroups) {
   const std::atomic<int32_t> stop{1}, error{0};
   Stream stream{7};
-  CBatchSurvivors batch(GetParam(), 128, stream.Source());
+  CBatchSurvivors batch(GetParam(), stream.Source());
   std::vector<uint8_t> composite;
   const SegmentTask segment = SegmentAround(kPseudoprimes[0], 128, &composite);
   SegmentResult result{};
