@@ -24,6 +24,7 @@
 #include "jobs/job_limits.h"
 #include "jobs/report_format.h"
 #include "jobs/search_job.h"
+#include "output/line_text.h"
 #include "output/line_file.h"
 #include "output/queue_drain.h"
 #include "platform/core/clock.h"
@@ -36,17 +37,18 @@ namespace {
 // result box do.
 class CSearchConsole final : public CConsoleHandler {
  public:
-  // lineEnd ends each prime's line; totalCandidates is the share of this
+  // firstCandidate: the job's first; totalCandidates is the share of this
   // process's part for the progress (0 when not known).
   CSearchConsole(CConsoleWindow* window, CJobHost* host, const SearchOptions& options,
-                 const char* lineEnd, CLineFile* primes, std::FILE* err,
+                 const std::string& firstCandidate, CLineFile* primes, std::FILE* err,
                  const EarlierShare& earlier, double totalCandidates)
       : m_window(window),
         m_host(host),
         m_outputMode(options.outputMode),
+        m_oddOnly(options.oddOnly),
+        m_firstCandidate(firstCandidate),
         m_progressStyle(options.progress),
         m_totalCandidates(totalCandidates),
-        m_lineEnd(lineEnd),
         m_primes(primes),
         m_err(err),
         m_earlier(earlier),
@@ -107,29 +109,44 @@ class CSearchConsole final : public CConsoleHandler {
     return m_outputMode == OUTPUT_FILE_NEW || m_outputMode == OUTPUT_FILE_APPEND;
   }
 
-  // Every waiting prime, oldest first; with OUTPUT_NONE they are dropped so
-  // that the queue does not grow. Unlike the window's box, the console
-  // shows every prime, not only the newest.
+  // Every waiting prime, oldest first, in one write (with OUTPUT_NONE none
+  // is queued). Unlike the window's box, the console shows every prime, not
+  // only the newest.
   intptr_t OnSearchOutput() {
-    std::string text;
-    DrainOutputQueue(&m_host->m_outputQueue,
-                     m_outputMode == OUTPUT_NONE ? DRAIN_NONE : DRAIN_EVERY_LINE, m_lineEnd,
-                     &text);
-    if (text.empty() || m_primes->Failed()) return m_primes->Failed() ? 0 : 1;
+    m_text.clear();
+    uint64_t primes = 0;
+    DrainOutputQueue(&m_host->m_outputQueue, DRAIN_EVERY_LINE, &m_text, &primes);
+    if (m_text.empty() || m_primes->Failed()) return m_primes->Failed() ? 0 : 1;
     if (!ToFile()) m_progress.Clear();
-    if (!m_primes->WriteLines(text)) {
+    if (!m_primes->WriteLines(m_text)) {
       // The primes after a lost batch would leave a gap: the search ends
       // here, as by Abort.
       Abort();
       return 0;
     }
+    m_writtenPrimes += primes;
+    m_lastWritten = LastLineOf(m_text);
     return 1;
+  }
+
+  // After a failed write, what the output holds: its primes, and the
+  // candidates up to its last prime. The report then tells those.
+  bool OutputCutShort() const { return m_outputMode != OUTPUT_NONE && m_primes->Failed(); }
+  std::string WrittenCalculations() const {
+    if (m_lastWritten.empty()) return "0";
+    return CandidatesBelow(m_firstCandidate, AddDecimal(m_lastWritten, "1"), m_oddOnly);
   }
 
   intptr_t OnSearchDone() {
     const uint32_t elapsed = ElapsedSince(m_host->m_testStartTime, timeGetTime());
     m_progress.Clear();
-    WriteAndFlush(m_err, FormatSearchEnd(m_host->m_engine, elapsed, m_earlier));
+    if (OutputCutShort()) {
+      WriteAndFlush(m_err, FormatSearchReport(WrittenCalculations(), m_writtenPrimes, elapsed,
+                                              m_earlier) +
+                               ToConsoleLines(FormatAbortLine()));
+    } else {
+      WriteAndFlush(m_err, FormatSearchEnd(m_host->m_engine, elapsed, m_earlier));
+    }
     int aborted = 0, error = 0;
     m_host->m_engine.GetFlags(&aborted, &error);
     m_engineFailed = error != 0 && !aborted;
@@ -142,6 +159,11 @@ class CSearchConsole final : public CConsoleHandler {
     uint64_t handedOut = 0;
     m_outcome.countsFit = m_host->m_engine.GetCounters64(&handedOut, &m_outcome.calculations,
                                                          &m_outcome.primes) != 0;
+    if (OutputCutShort()) {
+      // Below the engine's counts, which fit.
+      m_outcome.calculations = std::stoull(WrittenCalculations());
+      m_outcome.primes = m_writtenPrimes;
+    }
     const ProcessTimes used = TimesBetween(m_started, ReadProcessTimes());
     m_outcome.elapsedSeconds = used.wallSeconds;
     m_outcome.userSeconds = used.userSeconds;
@@ -153,10 +175,14 @@ class CSearchConsole final : public CConsoleHandler {
   CConsoleWindow* m_window;
   CJobHost* m_host;
   int m_outputMode;
+  int m_oddOnly;
+  const std::string m_firstCandidate;
   int m_progressStyle;
   double m_totalCandidates;  // of this process's part; 0 when not known
-  const char* m_lineEnd;
   CLineFile* m_primes;
+  std::string m_text;  // the batch being written; its buffer takes turns with the queue's
+  uint64_t m_writtenPrimes = 0;
+  std::string m_lastWritten;  // the last prime written
   std::FILE* m_err;
   const EarlierShare m_earlier;
   CProgressLine m_progress;
@@ -279,7 +305,10 @@ int RunSearchCommand(const SearchOptions& options, std::FILE* out, std::FILE* er
   host.m_searchOddOnly = options.oddOnly;
   host.m_searchThreads = options.threads;
   host.m_searchRounds = options.accuracy + SEARCH_ROUNDS_BASE;
-  host.m_outputQueue.RemoveAll();  // no job runs yet
+  // Lines in the file's or the stream's line end, or only counted.
+  host.m_searchTextForm = options.outputMode == OUTPUT_NONE ? PRIME_TEXT_NONE
+                          : std::strcmp(lineEnd, "\r\n") == 0 ? PRIME_TEXT_CRLF
+                                                                : PRIME_TEXT_LF;
   host.ClearAbortRequest();
 
   // The report file is made before the search, so that a bad path fails
@@ -310,7 +339,7 @@ int RunSearchCommand(const SearchOptions& options, std::FILE* out, std::FILE* er
     primes.Attach(fileno(out));
   }
 
-  CSearchConsole console(&window, &host, options, lineEnd, &primes, err, earlier,
+  CSearchConsole console(&window, &host, options, plan.start, &primes, err, earlier,
                          DecimalAsDouble(SubtractDecimal(plan.last, plan.first)));
   bool ran = true;
   if (plan.IsEmpty()) {

@@ -7,6 +7,7 @@
 #include "bignum/bignum.h"
 #include "engine/fast/segment_search.h"
 #include "engine/sieve_product.h"
+#include "words/mw_decimal.h"
 
 namespace {
 
@@ -41,6 +42,10 @@ CPrimeEngine::CPrimeEngine()
       m_rounds(4),
       m_primeCallback(nullptr),
       m_primeCallbackData(nullptr),
+      m_blockCallback(nullptr),
+      m_blockCallbackData(nullptr),
+      m_blockForm(PRIME_TEXT_NONE),
+      m_gate(nullptr),
       m_finishCallback(nullptr),
       m_finishCallbackData(nullptr),
       m_strategy(TEST_SPECIFIED),
@@ -101,6 +106,10 @@ void CPrimeEngine::Reset() {
   m_oddOnly = 0;
   m_primeCallback = nullptr;
   m_primeCallbackData = nullptr;
+  m_blockCallback = nullptr;
+  m_blockCallbackData = nullptr;
+  m_blockForm = PRIME_TEXT_NONE;
+  m_gate = nullptr;
   m_finishCallback = nullptr;
   m_finishCallbackData = nullptr;
   m_strategy = TEST_SPECIFIED;
@@ -202,7 +211,28 @@ void CPrimeEngine::SetPrimeCallback(PrimeCallback callback, void* data) {
   CriticalSectionLock hold(m_lock);
   m_primeCallback = callback;
   m_primeCallbackData = data;
+  m_blockCallback = nullptr;
+  m_blockCallbackData = nullptr;
+  m_blockForm = PRIME_TEXT_NONE;
 }
+
+void CPrimeEngine::SetPrimeBlockCallback(PrimeBlockCallback callback, int form, void* data) {
+  CriticalSectionLock hold(m_lock);
+  const bool delivers = callback && (form == PRIME_TEXT_NEWEST || form == PRIME_TEXT_LF ||
+                                     form == PRIME_TEXT_CRLF);
+  m_blockCallback = delivers ? callback : nullptr;
+  m_blockCallbackData = delivers ? data : nullptr;
+  m_blockForm = delivers ? form : PRIME_TEXT_NONE;
+  m_primeCallback = nullptr;
+  m_primeCallbackData = nullptr;
+}
+
+void CPrimeEngine::SetDeliveryGate(CDeliveryGate* gate) {
+  CriticalSectionLock hold(m_lock);
+  m_gate = gate;
+}
+
+bool CPrimeEngine::Ordered() const { return m_primeCallback || m_blockCallback; }
 
 void CPrimeEngine::SetFinishCallback(FinishCallback callback, void* data) {
   CriticalSectionLock hold(m_lock);
@@ -212,9 +242,9 @@ void CPrimeEngine::SetFinishCallback(FinishCallback callback, void* data) {
 
 // A worker of TEST_FAST: takes segments from the run's segment search under
 // the lock, decides them outside it, and hands them in; whoever hands in the
-// oldest outstanding segment counts the segments then in turn and calls the
-// prime callback for their primes, all under the lock (the callback's
-// contract).
+// oldest outstanding segment counts the segments then in turn and delivers
+// their primes, a block per segment or a text per prime, all under the lock
+// (the callbacks' contract).
 class CPrimeEngine::SegmentWorker {
  public:
   static uint32_t Proc(void* param) {
@@ -225,7 +255,9 @@ class CPrimeEngine::SegmentWorker {
 
  private:
   explicit SegmentWorker(CPrimeEngine& engine) : m_engine(engine) {
-    m_index = engine.RegisterWorker(&m_rounds, &m_ordered);
+    // What the segments keep of their primes is the search's, set by Start.
+    int ordered = 0;
+    m_index = engine.RegisterWorker(&m_rounds, &ordered);
     // Set before the workers start and deleted after they end; the
     // registration took the lock after it was set.
     m_search = engine.m_search;
@@ -238,12 +270,15 @@ class CPrimeEngine::SegmentWorker {
   int Exchange(int failed);
   // With m_lock held: counts and delivers the segments in turn.
   void CountInTurn();
+  // With m_lock held: the first primes primes of result to the callback set;
+  // returns how many it took (all, or those before the one it refused; 0 for
+  // a refused block).
+  uint32_t Deliver(const SegmentResult& result, uint32_t primes);
 
   CPrimeEngine& m_engine;
   CSegmentSearch* m_search;
   int m_index;
   int m_rounds = 4;
-  int m_ordered = 0;
   SegmentTask m_segment;
 };
 
@@ -251,7 +286,7 @@ int CPrimeEngine::Start(uint32_t threads, int releaseLock) {
   ReleaseRun();
   BigNum start;
   bool fast = false;
-  SegmentSearchSetup setup{threads, &start, 0, 0, &m_stop, &m_error};
+  SegmentSearchSetup setup{threads, &start, 0, 0, PRIME_TEXT_NONE, 0, &m_stop, &m_error};
   {
     CriticalSectionLock hold(m_lock);
     m_stop = 0;
@@ -265,6 +300,20 @@ int CPrimeEngine::Start(uint32_t threads, int releaseLock) {
     fast = m_strategy == TEST_FAST;
     setup.sieveLimit = m_sieveLimit;
     setup.countLimit = Low64(&m_countLimit);
+    // A prime limit (the count limit wins) may end the run inside a
+    // segment, at a prime whose position it needs; so does a text callback
+    // that refuses a prime.
+    const bool primeLimit =
+        bn_compare(&m_countLimit, &BN_ZERO) == 0 && bn_compare(&m_primeLimit, &BN_ZERO) != 0;
+    setup.withPositions = primeLimit || m_primeCallback ? 1 : 0;
+    // The workers write lines for the text callback too (each line end
+    // becomes its text's end at delivery), and for the newest form under a
+    // prime limit, whose last prime delivered need not be its segment's.
+    if (m_primeCallback || (m_blockForm == PRIME_TEXT_NEWEST && primeLimit)) {
+      setup.textForm = PRIME_TEXT_LF;
+    } else {
+      setup.textForm = m_blockForm;
+    }
   }
   // No worker exists yet; the threads created below see the product or the
   // segment search.
@@ -380,12 +429,18 @@ void CPrimeEngine::GetFlags(int* aborted, int* error) {
 void CPrimeEngine::Stop() {
   CriticalSectionLock hold(m_lock);
   m_stop = 1;
+  WakeGate();
 }
 
 void CPrimeEngine::Abort() {
   CriticalSectionLock hold(m_lock);
   m_aborted = 1;
   m_stop = 1;
+  WakeGate();
+}
+
+void CPrimeEngine::WakeGate() {
+  if (m_gate) m_gate->Wake();
 }
 
 int CPrimeEngine::IsOverflow() {
@@ -462,7 +517,7 @@ int CPrimeEngine::RegisterWorker(int* rounds, int* ordered) {
     }
   }
   *rounds = m_rounds;
-  *ordered = m_primeCallback ? 1 : 0;
+  *ordered = Ordered() ? 1 : 0;
   return index;
 }
 
@@ -482,13 +537,13 @@ int CPrimeEngine::Exchange(int index, BigNum* candidate, int isPrime, int allocF
     CriticalSectionLock hold(m_lock);
     if (allocFailed) m_error = 1;
     if (!m_error && !m_stop) {
-      if (m_primeCallback && isPrime) {
+      if (Ordered() && isPrime) {
         if (record->next != &m_oldestEnd) {
           notOldest = 1;
         } else if (!text) {
           m_error = 1;  // the prime's text could not be allocated
         } else {
-          m_error = m_primeCallback(text, m_primeCallbackData) ? 0 : 1;
+          m_error = DeliverOne(text) ? 0 : 1;
         }
       }
       if (!m_error && !notOldest) {
@@ -523,9 +578,23 @@ int CPrimeEngine::Exchange(int index, BigNum* candidate, int isPrime, int allocF
         m_newestEnd.next = record;
       }
     }
-    if (m_primeCallback) WakeOldest();
+    if (Ordered()) WakeOldest();
     if (!notOldest || m_error || m_stop) return result;
   }
+}
+
+int CPrimeEngine::DeliverOne(const char* text) {
+  if (m_primeCallback) return m_primeCallback(text, m_primeCallbackData);
+  const size_t digits = std::strlen(text);
+  if (m_blockForm == PRIME_TEXT_NEWEST) return m_blockCallback(text, digits, 1, m_blockCallbackData);
+  // A line of the run's form: the digits (at most those of 2^1024 - 1) and
+  // the line end.
+  char line[MW_DECIMAL_CHARS + 2];
+  const char* end = PrimeTextLineEnd(m_blockForm);
+  const size_t endBytes = std::strlen(end);
+  std::memcpy(line, text, digits);
+  std::memcpy(line + digits, end, endBytes);
+  return m_blockCallback(line, digits + endBytes, 1, m_blockCallbackData);
 }
 
 void CPrimeEngine::WakeOldest() {
@@ -544,13 +613,14 @@ void CPrimeEngine::FinishRun() {
   if (m_stop || m_error) return;
   m_stop = 1;
   if (m_finishCallback) m_error = m_finishCallback(m_finishCallbackData) ? 0 : 1;
+  WakeGate();
 }
 
 void CPrimeEngine::SegmentWorker::Run() {
   CSegmentSearch::Scratch scratch(*m_search);
   m_segment.held = 0;
   int failed = scratch.IsReady() ? 0 : 1;
-  while (Exchange(failed)) failed = m_search->Decide(m_segment, &scratch, m_rounds, m_ordered) ? 0 : 1;
+  while (Exchange(failed)) failed = m_search->Decide(m_segment, &scratch, m_rounds) ? 0 : 1;
 }
 
 int CPrimeEngine::SegmentWorker::Exchange(int failed) {
@@ -567,6 +637,14 @@ int CPrimeEngine::SegmentWorker::Exchange(int failed) {
   }
   int result = 0;
   while (!e.m_error && !e.m_stop) {
+    if (e.m_gate && !e.m_gate->HasRoom()) {
+      // The consumer is full: wait for it without the lock, which its
+      // thread may need before it drains again.
+      e.m_lock.Leave();
+      e.m_gate->WaitForRoom(e.m_stop, e.m_error);
+      e.m_lock.Enter();
+      continue;
+    }
     const HandOutPoint from{&e.m_next, e.m_oddOnly, e.m_hasEnd ? &e.m_end : nullptr};
     const CSegmentSearch::TakeResult taken = search->Take(m_index, from, &m_segment);
     if (taken == CSegmentSearch::TAKEN) {
@@ -586,6 +664,7 @@ int CPrimeEngine::SegmentWorker::Exchange(int failed) {
     search->WaitForSlot(m_index);
     e.m_lock.Enter();
   }
+  if (e.m_error || e.m_stop) e.WakeGate();
   e.m_lock.Leave();
   return result;
 }
@@ -604,28 +683,32 @@ void CPrimeEngine::SegmentWorker::CountInTurn() {
                       ? 0
                       : Low64(&e.m_primeLimit) - Low64(&e.m_primes);
     }
-    // The counters move once per segment: nobody reads them before the lock
-    // is left, and their 1024-bit additions cost more than a callback.
-    const char* text = result->texts;
-    uint32_t delivered = 0;
+    // What the segment adds: all of it, or up to the prime that reaches the
+    // limit. The counters move once per segment: nobody reads them before
+    // the lock is left, and their 1024-bit additions cost more than a
+    // delivery.
     uint32_t decided = result->candidates;
-    // Already at the limit (a counter set from outside): one result ends it,
-    // as on the specified path.
-    bool limitReached = primeRoom == 0;
-    if (limitReached) decided = decided > 0 ? 1 : 0;
-    for (uint32_t k = 0; k < result->primeCount && !limitReached; ++k) {
-      if (e.m_primeCallback) {
-        e.m_error = e.m_primeCallback(text, e.m_primeCallbackData) ? 0 : 1;
-        text += std::strlen(text) + 1;
-        if (e.m_error) {
-          decided = result->primeIndex[k];  // the refused prime is not counted
-          break;
-        }
-      }
-      ++delivered;
-      if (delivered == primeRoom) {
-        limitReached = true;
-        decided = result->primeIndex[k] + 1;
+    uint32_t delivered = result->primeCount;
+    bool limitReached = false;
+    if (primeRoom == 0) {
+      // Already at the limit (a counter set from outside): one result ends
+      // it, as on the specified path.
+      limitReached = true;
+      decided = decided > 0 ? 1 : 0;
+      delivered = 0;
+    } else if (delivered >= primeRoom) {
+      limitReached = true;
+      delivered = static_cast<uint32_t>(primeRoom);
+      decided = result->primeIndex[delivered - 1] + 1;
+    }
+    if (delivered > 0 && e.Ordered()) {
+      const uint32_t accepted = Deliver(*result, delivered);
+      if (accepted < delivered) {
+        // Neither the refused prime nor what follows it is counted; of a
+        // refused block nothing.
+        e.m_error = 1;
+        decided = e.m_primeCallback ? result->primeIndex[accepted] : 0;
+        delivered = accepted;
       }
     }
     wrapped |= e.AddCountToCounter(&e.m_tested, decided);
@@ -636,4 +719,44 @@ void CPrimeEngine::SegmentWorker::CountInTurn() {
   }
   if (wrapped) e.m_overflow = 1;
   if (search->IsComplete()) e.FinishRun();
+}
+
+uint32_t CPrimeEngine::SegmentWorker::Deliver(const SegmentResult& result, uint32_t primes) {
+  CPrimeEngine& e = m_engine;
+  const char* text = result.text;
+  if (e.m_primeCallback) {
+    const char* const end = result.text + result.textBytes;
+    // The workers wrote lines: each one's digits become a text of their own.
+    char digits[MW_DECIMAL_CHARS];
+    for (uint32_t k = 0; k < primes; ++k) {
+      const char* lineEnd = static_cast<const char*>(std::memchr(text, '\n', end - text));
+      const size_t length = static_cast<size_t>(lineEnd - text);
+      std::memcpy(digits, text, length);
+      digits[length] = '\0';
+      if (!e.m_primeCallback(digits, e.m_primeCallbackData)) return k;
+      text = lineEnd + 1;
+    }
+    return primes;
+  }
+  size_t bytes = result.textBytes;
+  if (result.form != PRIME_TEXT_NEWEST &&
+      (primes < result.primeCount || e.m_blockForm == PRIME_TEXT_NEWEST)) {
+    // Lines cut by the prime limit: those up to the last prime delivered,
+    // or, in the newest form, that line alone without its end.
+    size_t begin = 0;  // of the last line delivered
+    size_t stop = 0;   // its line feed
+    for (uint32_t k = 0; k < primes; ++k) {
+      begin = k == 0 ? 0 : stop + 1;
+      stop = static_cast<size_t>(
+          static_cast<const char*>(std::memchr(text + begin, '\n', result.textBytes - begin)) -
+          text);
+    }
+    if (e.m_blockForm == PRIME_TEXT_NEWEST) {
+      text += begin;
+      bytes = stop - begin;
+    } else {
+      bytes = stop + 1;
+    }
+  }
+  return e.m_blockCallback(text, bytes, primes, e.m_blockCallbackData) ? primes : 0;
 }

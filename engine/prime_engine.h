@@ -4,9 +4,12 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 #include "bignum/bn_record.h"
+#include "engine/delivery_gate.h"
+#include "engine/fast/prime_text_form.h"
 #include "platform/core/auto_reset_event.h"
 #include "platform/core/critical_section.h"
 #include "platform/core/thread.h"
@@ -21,6 +24,24 @@
 // thread, and may take a lock of its own only if that lock is never held
 // while the engine's lock is taken.
 typedef int (*PrimeCallback)(const char* text, void* data);
+
+// Called once per block of primes, blocks in ascending order, with the data
+// given to SetPrimeBlockCallback: on TEST_FAST a block is the primes of one
+// segment (every segment that holds any), on TEST_SPECIFIED one prime.
+// text, bytes long and not NUL-terminated, holds the block's primes in the
+// run's form (PRIME_TEXT_LF or _CRLF: one line each, each with its line end;
+// PRIME_TEXT_NEWEST: the digits of the block's last prime alone), written by
+// the workers outside the lock and valid only during the call; primes is
+// the number of primes the block delivers (with a prime limit, the last
+// block ends at the prime that reaches it). Non-zero lets the run go on; 0
+// ends it with the error flag set, and the block is not counted (neither
+// its primes nor its candidates).
+//
+// Under PrimeCallback's rules: it runs on a worker thread WITH THE ENGINE
+// LOCK HELD, must not call any member of the engine, must not wait for the
+// consumer's thread (or for room: see CDeliveryGate), and may take a lock of
+// its own only if that lock is never held while the engine's lock is taken.
+typedef int (*PrimeBlockCallback)(const char* text, size_t bytes, uint32_t primes, void* data);
 
 // Called once per run, on the worker thread that reached the limit, under
 // the same rules as PrimeCallback; 0 sets the error flag.
@@ -124,8 +145,22 @@ class CPrimeEngine {
   void SetRounds(int rounds);
 
   // A null callback switches ordered delivery off: results are then counted
-  // in completion order.
+  // in completion order. Setting a prime callback clears a block callback.
   void SetPrimeCallback(PrimeCallback callback, void* data);
+
+  // Ordered delivery in blocks instead of one text per call, the texts in
+  // form (a PrimeTextForm). PRIME_TEXT_NONE, or a null callback, delivers
+  // nothing and formats no text: as without a prime callback. Clears a
+  // prime callback. Reset clears it.
+  void SetPrimeBlockCallback(PrimeBlockCallback callback, int form, void* data);
+
+  // TEST_FAST only: before a worker takes its next segment it waits while
+  // gate has no room (see CDeliveryGate), so what the consumer holds stays
+  // within its budget plus what the segments in flight carry (at most
+  // 4 x threads + 4 segments). Stop, Abort, an error and the run's end wake
+  // the waiting workers. Null for none; the gate outlives the run. Reset
+  // clears it.
+  void SetDeliveryGate(CDeliveryGate* gate);
   void SetFinishCallback(FinishCallback callback, void* data);
 
   // Creates threads workers. Returns 1 when all were created. With
@@ -173,12 +208,17 @@ class CPrimeEngine {
 
   static uint32_t WorkerProc(void* param);
   // The worker's index; also the rounds, and whether primes are delivered
-  // in order (a prime callback is set for the whole run).
+  // in order (a prime or block callback is set for the whole run).
   int RegisterWorker(int* rounds, int* ordered);
   // text: the decimal text of a prime when primes are delivered in order,
   // formatted by the worker before it hands the result in; null otherwise,
   // and when the text could not be allocated.
   int Exchange(int index, BigNum* candidate, int isPrime, int allocFailed, const char* text);
+  // With m_lock held: one prime's text to whichever callback is set; 0 when
+  // it refused it.
+  int DeliverOne(const char* text);
+  // With m_lock held: whether primes are delivered in order.
+  bool Ordered() const;
   int AddToCounter(BigNum* counter, const BigNum* increment);
   // AddToCounter of a 32-bit increment; returns 1 on a wrap.
   int AddCountToCounter(BigNum* counter, uint32_t increment);
@@ -190,6 +230,9 @@ class CPrimeEngine {
   // is counted: stops the run and calls the finish callback, unless the run
   // is stopped or has failed already.
   void FinishRun();
+  // With m_lock held, after m_stop or m_error was set: the workers waiting
+  // at the delivery gate look again.
+  void WakeGate();
 
   // Releases the thread handles (waiting for threads that still end), the
   // per-run arrays and the segment search.
@@ -231,6 +274,10 @@ class CPrimeEngine {
   int32_t m_rounds;
   PrimeCallback m_primeCallback;
   void* m_primeCallbackData;
+  PrimeBlockCallback m_blockCallback;
+  void* m_blockCallbackData;
+  int32_t m_blockForm;
+  CDeliveryGate* m_gate;
   FinishCallback m_finishCallback;
   void* m_finishCallbackData;
   int32_t m_strategy;

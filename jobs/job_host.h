@@ -17,7 +17,7 @@
 enum : uint32_t {
   WM_BENCH_UPDATE = 32769,   // sent after each benchmark test: the job waits
   WM_BENCH_DONE = 32770,     // posted once at the end of a benchmark
-  WM_SEARCH_OUTPUT = 32771,  // posted by a worker once per prime found
+  WM_SEARCH_OUTPUT = 32771,  // posted by a worker once per block of primes delivered
   WM_SEARCH_DONE = 32772,    // posted once at the end of a search
 };
 
@@ -75,6 +75,9 @@ struct CJobHost {
   int m_searchOddOnly = 0;
   uint32_t m_searchThreads = 0;
   int m_searchRounds = 0;
+  // How the primes come to the output queue (a PrimeTextForm): as lines
+  // for a file or a stream, the newest alone for a display, or not at all.
+  int m_searchTextForm = PRIME_TEXT_CRLF;
 
   // Benchmark.
   int m_benchMode = BENCH_CT;
@@ -110,12 +113,15 @@ struct CJobHost {
   // Any thread; never waits for a running test.
   void RequestAbort() {
     m_abortRequested.store(1);
+    // Workers waiting for room in the queue go on to see the abort.
+    m_outputQueue.ReleaseWaiters();
     m_engine.Abort();
   }
   // Called by the window before it starts a job thread.
   void ClearAbortRequest() {
     m_abortRequested.store(0);
     m_startFailed.store(0);
+    m_outputQueue.Rearm();
   }
   int IsAbortRequested() const { return m_abortRequested.load(); }
 

@@ -17,8 +17,11 @@ uint32_t SearchJobProc(void* param) {
   engine.SetTestStrategy(TEST_FAST);
   if (engine.SetStartValue(host->m_searchStart.c_str()) &&
       engine.SetEndValue(host->m_searchEnd.c_str())) {
-    // Set for every output choice, so the primes always arrive in order.
-    engine.SetPrimeCallback(OnSearchPrime, host);
+    // The primes come in blocks, in the form the front end takes them;
+    // with no text at all they are only counted. The workers wait before a
+    // segment while the queue is full.
+    engine.SetPrimeBlockCallback(OnSearchPrimes, host->m_searchTextForm, host);
+    engine.SetDeliveryGate(&host->m_outputQueue);
     host->m_testStartTime = timeGetTime();
     // Start keeps the engine lock until Unlock, so that no worker takes a
     // candidate before an abort requested earlier is applied.
@@ -38,11 +41,14 @@ uint32_t SearchJobProc(void* param) {
   return 0;
 }
 
-int OnSearchPrime(const char* text, void* param) {
+int OnSearchPrimes(const char* text, size_t bytes, uint32_t primes, void* param) {
   CJobHost* host = static_cast<CJobHost*>(param);
-  host->m_outputQueue.Lock();
-  host->m_outputQueue.AddTail(text);  // the engine frees its text on return
-  host->m_outputQueue.Unlock();
+  // The engine's text lives only during the call: the queue copies it.
+  if (host->m_searchTextForm == PRIME_TEXT_NEWEST) {
+    host->m_outputQueue.SetNewest(text, bytes, primes);
+  } else {
+    host->m_outputQueue.AddLines(text, bytes, primes);
+  }
   host->m_window->PostJobMessage(WM_SEARCH_OUTPUT);
   return 1;
 }

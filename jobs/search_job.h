@@ -1,6 +1,7 @@
 // The search job: one search of the Search page on a thread of its own.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // The job thread's start routine; host is the CJobHost whose search
@@ -10,8 +11,9 @@
 // m_startFailed before that post. Returns 0.
 uint32_t SearchJobProc(void* host);
 
-// The search's prime callback (a PrimeCallback; data is the CJobHost): queues
-// a copy of the prime's text and posts WM_SEARCH_OUTPUT. Runs on a worker
-// thread with the engine lock held, so it takes only the queue's lock and
-// never waits for the window. Returns 1, so the search goes on.
-int OnSearchPrime(const char* text, void* host);
+// The search's block callback (a PrimeBlockCallback; data is the CJobHost):
+// queues a copy of the block in the host's text form (its lines, or its
+// newest prime) and posts WM_SEARCH_OUTPUT. Runs on a worker thread with
+// the engine lock held, so it takes only the queue's lock and never waits
+// for the window. Returns 1, so the search goes on.
+int OnSearchPrimes(const char* text, size_t bytes, uint32_t primes, void* host);

@@ -2,6 +2,7 @@
 // MPI job (mpirun -n R zentrovar-mpi search|bench [options]).
 #include <mpi.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,10 @@ int Dispatch(const std::vector<std::string>& args, int rank) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A rank waits in MPI for its part's turn while its own threads search:
+  // waiting, it gives the processor away instead of spinning on it (Open
+  // MPI's setting; one the user gives stays).
+  setenv("OMPI_MCA_mpi_yield_when_idle", "1", 0);
   int provided = 0;
   MPI_Init_thread(&argc, &argv, MPI_THREAD_FUNNELED, &provided);
   InstallStopSignals();

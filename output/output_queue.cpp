@@ -1,19 +1,126 @@
 #include "output/output_queue.h"
 
-#include <utility>
-
-void COutputQueue::AddTail(const char* text) { m_texts.emplace_back(text); }
-
-std::string COutputQueue::RemoveHead() {
-  if (m_texts.empty()) return std::string();
-  std::string text = std::move(m_texts.front());
-  m_texts.pop_front();
-  return text;
+void COutputQueue::Held(std::size_t bytes) {
+  m_held.store(bytes);
+  if (bytes > m_peak) m_peak = bytes;
+  if (bytes < m_budget && m_waiting > 0) m_roomFreed.notify_all();
 }
 
-std::string COutputQueue::RemoveTail() {
-  if (m_texts.empty()) return std::string();
-  std::string text = std::move(m_texts.back());
-  m_texts.pop_back();
-  return text;
+void COutputQueue::Arrived(std::size_t bytes, uint32_t primes) {
+  m_primes += primes;
+  if (bytes > m_largestBlock) m_largestBlock = bytes;
+  Held(m_lines.size() + m_newest.size());
+}
+
+void COutputQueue::AddLines(const char* lines, std::size_t bytes, uint32_t primes) {
+  std::lock_guard<std::mutex> hold(m_mutex);
+  m_lines.append(lines, bytes);
+  Arrived(bytes, primes);
+}
+
+void COutputQueue::SetNewest(const char* text, std::size_t bytes, uint32_t primes) {
+  std::lock_guard<std::mutex> hold(m_mutex);
+  m_newest.assign(text, bytes);
+  Arrived(bytes, primes);
+}
+
+std::size_t COutputQueue::TakeLines(std::string* lines, uint64_t* primes) {
+  std::lock_guard<std::mutex> hold(m_mutex);
+  const std::size_t bytes = m_lines.size();
+  if (lines->empty()) {
+    // The two buffers take turns: each keeps its capacity.
+    lines->swap(m_lines);
+  } else {
+    lines->append(m_lines);
+  }
+  m_lines.clear();
+  *primes += m_primes;
+  m_primes = 0;
+  Held(m_newest.size());
+  return bytes;
+}
+
+std::size_t COutputQueue::TakeNewest(std::string* text, uint64_t* primes) {
+  std::lock_guard<std::mutex> hold(m_mutex);
+  const std::size_t before = text->size();
+  if (!m_newest.empty()) {
+    text->append(m_newest);
+  } else if (!m_lines.empty()) {
+    // The last line, without its end.
+    std::size_t end = m_lines.size() - 1;
+    if (end > 0 && m_lines[end - 1] == '\r') --end;
+    const std::size_t previous = m_lines.rfind('\n', m_lines.size() - 2);
+    const std::size_t begin = previous == std::string::npos ? 0 : previous + 1;
+    text->append(m_lines, begin, end - begin);
+  }
+  m_lines.clear();
+  m_newest.clear();
+  *primes += m_primes;
+  m_primes = 0;
+  Held(0);
+  return text->size() - before;
+}
+
+uint64_t COutputQueue::Clear() {
+  std::lock_guard<std::mutex> hold(m_mutex);
+  const uint64_t dropped = m_primes;
+  m_lines.clear();
+  m_newest.clear();
+  m_primes = 0;
+  Held(0);
+  return dropped;
+}
+
+void COutputQueue::SetBudget(std::size_t bytes) {
+  std::lock_guard<std::mutex> hold(m_mutex);
+  m_budget.store(bytes);
+  if (m_held.load() < bytes) m_roomFreed.notify_all();
+}
+
+std::size_t COutputQueue::PeakBytes() const {
+  std::lock_guard<std::mutex> hold(m_mutex);
+  return m_peak;
+}
+
+std::size_t COutputQueue::LargestBlock() const {
+  std::lock_guard<std::mutex> hold(m_mutex);
+  return m_largestBlock;
+}
+
+int COutputQueue::WaitingForRoom() const {
+  std::lock_guard<std::mutex> hold(m_mutex);
+  return m_waiting;
+}
+
+void COutputQueue::ResetCounters() {
+  std::lock_guard<std::mutex> hold(m_mutex);
+  m_peak = m_held.load();
+  m_largestBlock = 0;
+}
+
+void COutputQueue::ReleaseWaiters() {
+  std::lock_guard<std::mutex> hold(m_mutex);
+  m_released.store(true);
+  m_roomFreed.notify_all();
+}
+
+void COutputQueue::Rearm() { m_released.store(false); }
+
+int COutputQueue::HasRoom() {
+  return m_released.load() || m_held.load() < m_budget ? 1 : 0;
+}
+
+void COutputQueue::WaitForRoom(const std::atomic<int32_t>& stop,
+                               const std::atomic<int32_t>& error) {
+  std::unique_lock<std::mutex> hold(m_mutex);
+  ++m_waiting;
+  m_roomFreed.wait(hold, [&] {
+    return m_held.load() < m_budget || m_released.load() || stop.load() || error.load();
+  });
+  --m_waiting;
+}
+
+void COutputQueue::Wake() {
+  std::lock_guard<std::mutex> hold(m_mutex);
+  m_roomFreed.notify_all();
 }

@@ -1,18 +1,16 @@
 #include "output/queue_drain.h"
 
-std::size_t DrainOutputQueue(COutputQueue* queue, QueueDrain drain, const char* lineEnd,
-                             std::string* lines) {
-  const std::size_t before = lines->size();
-  queue->Lock();
+std::size_t DrainOutputQueue(COutputQueue* queue, QueueDrain drain, std::string* lines,
+                             uint64_t* primes) {
+  uint64_t taken = 0;
+  std::size_t bytes = 0;
   if (drain == DRAIN_EVERY_LINE) {
-    while (!queue->IsEmpty()) {
-      *lines += queue->RemoveHead();
-      *lines += lineEnd;
-    }
-  } else if (drain == DRAIN_NEWEST && !queue->IsEmpty()) {
-    *lines += queue->RemoveTail();
+    bytes = queue->TakeLines(lines, &taken);
+  } else if (drain == DRAIN_NEWEST) {
+    bytes = queue->TakeNewest(lines, &taken);
+  } else {
+    taken = queue->Clear();
   }
-  queue->RemoveAll();
-  queue->Unlock();
-  return lines->size() - before;
+  if (primes) *primes += taken;
+  return bytes;
 }

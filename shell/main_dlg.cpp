@@ -160,8 +160,12 @@ void CMainDlg::RunSearch() {
   m_searchThreads = m_searchPage.Thread();
   m_searchRounds = m_searchPage.Accuracy() + SEARCH_ROUNDS_BASE;
   m_outputMode = m_searchPage.GetOutputMode();
-  // No job thread exists now, so the queue needs no lock.
-  m_outputQueue.RemoveAll();
+  // The display shows the newest prime alone, so only that one is written
+  // out; a file gets every prime as a CR LF line; the rest only counts.
+  m_searchTextForm = IsFileOutput()                     ? PRIME_TEXT_CRLF
+                     : m_outputMode == OUTPUT_DISPLAY ? PRIME_TEXT_NEWEST
+                                                      : PRIME_TEXT_NONE;
+  m_outputQueue.Clear();
 
   if (!OpenOutputFile(m_searchPage.File())) {
     AfxMessageBox(IDS_FILE_OPEN_FAILED, MB_OK);

@@ -118,7 +118,7 @@ class CMainDlg : public CDialog, public CJobWindow, public CJobHost {
   // (a failure aborts the search); and, once the job thread has ended, the
   // rest of the queue written and the file closed.
   bool IsFileOutput() const;
-  std::string TakeQueuedLines();
+  const std::string& TakeQueuedLines();
   bool WriteOutputLines(const std::string& text);
   void FinishOutputFile();
   // Timer 2, on the window's thread. A start asked for under an older
@@ -138,6 +138,7 @@ class CMainDlg : public CDialog, public CJobWindow, public CJobHost {
   CSearchPage m_searchPage;
   int m_outputMode = -1;  // an OutputMode, -1 when the list had no selection
   CLineFile m_outputFile;
+  std::string m_outputLines;  // the batch being written; its buffer takes turns with the queue's
   bool m_outputFileFailed = false;  // a write or the close failed; told at the search's end
   int m_jobKind = JOB_NONE;
 

@@ -148,10 +148,10 @@ bool CMainDlg::IsFileOutput() const {
   return m_outputMode == OUTPUT_FILE_NEW || m_outputMode == OUTPUT_FILE_APPEND;
 }
 
-std::string CMainDlg::TakeQueuedLines() {
-  std::string text;
-  DrainOutputQueue(&m_outputQueue, DRAIN_EVERY_LINE, "\r\n", &text);
-  return text;
+const std::string& CMainDlg::TakeQueuedLines() {
+  m_outputLines.clear();
+  DrainOutputQueue(&m_outputQueue, DRAIN_EVERY_LINE, &m_outputLines);
+  return m_outputLines;
 }
 
 bool CMainDlg::WriteOutputLines(const std::string& text) {
@@ -176,10 +176,10 @@ intptr_t CMainDlg::OnSearchOutput() {
   // Every waiting prime, oldest first, one per line, in one write: the
   // file only ever holds whole lines.
   if (IsFileOutput()) return WriteOutputLines(TakeQueuedLines()) ? 1 : 0;
-  // The display shows the newest alone; the older ones are dropped.
+  // The display shows the newest alone; the older ones were never queued.
   std::string text;
   const QueueDrain drain = m_outputMode == OUTPUT_DISPLAY ? DRAIN_NEWEST : DRAIN_NONE;
-  if (DrainOutputQueue(&m_outputQueue, drain, "", &text) > 0) {
+  if (DrainOutputQueue(&m_outputQueue, drain, &text) > 0) {
     m_searchPage.SetResultText(QString::fromLatin1(QByteArray::fromStdString(text)));
   }
   return 1;

@@ -31,7 +31,7 @@ unsigned CBatchSurvivors::TestBaseTwo(Lanes* lanes, int count) {
 }
 
 int CBatchSurvivors::Decide(const SegmentTask& segment, const uint8_t* composite, int rounds,
-                            int withTexts, SegmentResult* result, const std::atomic<int32_t>* stop,
+                            SegmentResult* result, const std::atomic<int32_t>* stop,
                             const std::atomic<int32_t>* error) {
   m_passedCount = 0;
   Lanes lanes;
@@ -46,7 +46,7 @@ int CBatchSurvivors::Decide(const SegmentTask& segment, const uint8_t* composite
     }
     count = 0;
     if (m_passedCount + WB_LANES <= PASSED_CAPACITY) return 1;
-    const int tested = TestRounds(segment, rounds > 0 ? rounds : 4, withTexts, result, stop, error);
+    const int tested = TestRounds(segment, rounds > 0 ? rounds : 4, result, stop, error);
     m_passedCount = 0;
     return tested;
   };
@@ -63,7 +63,7 @@ int CBatchSurvivors::Decide(const SegmentTask& segment, const uint8_t* composite
     if (!testGroup()) return 0;
   }
   if (count > 0 && !testGroup()) return 0;  // the last group, padded
-  return TestRounds(segment, rounds > 0 ? rounds : 4, withTexts, result, stop, error);
+  return TestRounds(segment, rounds > 0 ? rounds : 4, result, stop, error);
 }
 
 // The rounds of the candidates that passed base 2, as the sequence (first
@@ -73,8 +73,8 @@ int CBatchSurvivors::Decide(const SegmentTask& segment, const uint8_t* composite
 // fails, its candidate's later rounds are not needed: the draws from there
 // on are handed out again, and the sequence goes on with the next
 // candidate, as the test of one candidate at a time goes on.
-int CBatchSurvivors::TestRounds(const SegmentTask& segment, int rounds, int withTexts,
-                                SegmentResult* result, const std::atomic<int32_t>* stop,
+int CBatchSurvivors::TestRounds(const SegmentTask& segment, int rounds, SegmentResult* result,
+                                const std::atomic<int32_t>* stop,
                                 const std::atomic<int32_t>* error) {
   struct Pair {
     uint32_t candidate;  // in m_passed
@@ -117,8 +117,8 @@ int CBatchSurvivors::TestRounds(const SegmentTask& segment, int rounds, int with
       const Pair& pair = pairs[l];
       if (pass >> l & 1) {
         if (pair.round == rounds - 1 &&
-            !SegmentResultAddPrime(result, m_passed[pair.candidate],
-                                   withTexts ? lanes.value[l] : nullptr, pair.words)) {
+            !SegmentResultAddPrime(result, m_passed[pair.candidate], lanes.value[l],
+                                   pair.words)) {
           return 0;
         }
         continue;

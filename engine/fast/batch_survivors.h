@@ -44,11 +44,10 @@ class CBatchSurvivors {
 
   // Decides the candidates of segment whose composite mark is 0 (rounds
   // Miller-Rabin rounds after base 2) and adds its primes to result in
-  // ascending order, with their texts when withTexts. A stop or an error
-  // (either flag set) ends it between two groups; the result is then
-  // incomplete and the owner counts nothing more. Returns 0 when memory is
-  // short.
-  int Decide(const SegmentTask& segment, const uint8_t* composite, int rounds, int withTexts,
+  // ascending order, in the result's form. A stop or an error (either flag
+  // set) ends it between two groups; the result is then incomplete and the
+  // owner counts nothing more. Returns 0 when memory is short.
+  int Decide(const SegmentTask& segment, const uint8_t* composite, int rounds,
              SegmentResult* result, const std::atomic<int32_t>* stop,
              const std::atomic<int32_t>* error);
 
@@ -63,7 +62,7 @@ class CBatchSurvivors {
   };
 
   unsigned TestBaseTwo(Lanes* lanes, int count);
-  int TestRounds(const SegmentTask& segment, int rounds, int withTexts, SegmentResult* result,
+  int TestRounds(const SegmentTask& segment, int rounds, SegmentResult* result,
                  const std::atomic<int32_t>* stop, const std::atomic<int32_t>* error);
 
   WbBackEnd m_backEnd;

@@ -1,7 +1,9 @@
 #include "engine/fast/segment_result.h"
 
 #include <cstdlib>
+#include <cstring>
 
+#include "engine/fast/word_decimal.h"
 #include "words/mw_decimal.h"
 
 namespace {
@@ -18,34 +20,115 @@ bool Reserve(void** array, size_t* capacity, size_t needed, size_t size) {
   return true;
 }
 
+bool ReserveText(SegmentResult* result, size_t more) {
+  void* text = result->text;
+  if (!Reserve(&text, &result->textCapacity, result->textBytes + more, 1)) return false;
+  result->text = static_cast<char*>(text);
+  return true;
+}
+
+bool ReservePositions(SegmentResult* result, uint32_t more) {
+  size_t capacity = result->indexCapacity;
+  void* index = result->primeIndex;
+  if (!Reserve(&index, &capacity, size_t(result->primeCount) + more, sizeof(uint32_t))) {
+    return false;
+  }
+  result->primeIndex = static_cast<uint32_t*>(index);
+  result->indexCapacity = static_cast<uint32_t>(capacity);
+  return true;
+}
+
+bool HasLines(int form) { return form == PRIME_TEXT_LF || form == PRIME_TEXT_CRLF; }
+
+// The digits of value at out (room for MW_DECIMAL_CHARS); returns their
+// number. One word, the search's common case, goes by digit pairs.
+int WriteDigits(char* out, const uint64_t* value, int words) {
+  while (words > 1 && value[words - 1] == 0) --words;
+  if (words <= 1) return WriteWordDecimal(out, words == 1 ? value[0] : 0);
+  return mw_to_decimal(out, value, words);
+}
+
 }  // namespace
+
+void SegmentResultSetForm(SegmentResult* result, int form, int withPositions) {
+  result->form = form;
+  result->withPositions = withPositions ? 1 : 0;
+  SegmentResultClear(result);
+}
 
 void SegmentResultClear(SegmentResult* result) {
   result->candidates = 0;
   result->primeCount = 0;
   result->textBytes = 0;
+  result->newestWords = 0;
 }
 
 void SegmentResultRelease(SegmentResult* result) {
   std::free(result->primeIndex);
-  std::free(result->texts);
+  std::free(result->text);
   *result = SegmentResult{};
 }
 
 int SegmentResultAddPrime(SegmentResult* result, uint32_t index, const uint64_t* value, int words) {
-  size_t indexCapacity = result->indexCapacity;
-  void* indexArray = result->primeIndex;
-  if (!Reserve(&indexArray, &indexCapacity, result->primeCount + 1, sizeof(uint32_t))) return 0;
-  result->primeIndex = static_cast<uint32_t*>(indexArray);
-  result->indexCapacity = static_cast<uint32_t>(indexCapacity);
-  if (value) {
-    void* textArray = result->texts;
-    if (!Reserve(&textArray, &result->textCapacity, result->textBytes + MW_DECIMAL_CHARS, 1)) {
-      return 0;
-    }
-    result->texts = static_cast<char*>(textArray);
-    result->textBytes += mw_to_decimal(result->texts + result->textBytes, value, words) + 1;
+  if (result->withPositions) {
+    if (!ReservePositions(result, 1)) return 0;
+    result->primeIndex[result->primeCount] = index;
   }
-  result->primeIndex[result->primeCount++] = index;
+  if (HasLines(result->form)) {
+    // A line end of at most two characters after the digits' room.
+    if (!ReserveText(result, MW_DECIMAL_CHARS + 2)) return 0;
+    char* at = result->text + result->textBytes;
+    at += WriteDigits(at, value, words);
+    if (result->form == PRIME_TEXT_CRLF) *at++ = '\r';
+    *at++ = '\n';
+    result->textBytes = static_cast<size_t>(at - result->text);
+  } else if (result->form == PRIME_TEXT_NEWEST) {
+    std::memcpy(result->newest, value, sizeof(uint64_t) * static_cast<size_t>(words));
+    result->newestWords = words;
+  }
+  ++result->primeCount;
+  return 1;
+}
+
+int SegmentResultAddCount(SegmentResult* result, uint32_t primes) {
+  if (result->form != PRIME_TEXT_NONE || result->withPositions) return 0;
+  result->primeCount += primes;
+  return 1;
+}
+
+char* SegmentResultTextRoom(SegmentResult* result, size_t bytes) {
+  return ReserveText(result, bytes) ? result->text + result->textBytes : nullptr;
+}
+
+int SegmentResultAppendLines(SegmentResult* result, const uint32_t* positions, uint32_t count,
+                             const char* lines, size_t bytes) {
+  if (count == 0) return 1;
+  if (result->withPositions) {
+    if (!positions || !ReservePositions(result, count)) return 0;
+    std::memcpy(result->primeIndex + result->primeCount, positions, sizeof(uint32_t) * count);
+  }
+  if (result->form == PRIME_TEXT_NEWEST) {
+    // The newest alone replaces what was held, a value waiting for Seal too.
+    result->textBytes = 0;
+    result->newestWords = 0;
+  }
+  if (result->form != PRIME_TEXT_NONE) {
+    char* room = result->text ? result->text + result->textBytes : nullptr;
+    if (lines != room) {
+      if (!ReserveText(result, bytes)) return 0;
+      std::memcpy(result->text + result->textBytes, lines, bytes);
+    }
+    result->textBytes += bytes;
+  }
+  result->primeCount += count;
+  return 1;
+}
+
+int SegmentResultSeal(SegmentResult* result) {
+  if (result->form != PRIME_TEXT_NEWEST || result->newestWords == 0) return 1;
+  if (!ReserveText(result, MW_DECIMAL_CHARS)) return 0;
+  result->textBytes = static_cast<size_t>(
+      WriteDigits(result->text, result->newest, result->newestWords));
+  result->newestWords = 0;
   return 1;
 }

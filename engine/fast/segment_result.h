@@ -1,32 +1,83 @@
-// What a worker of the search's fast path found in one segment: the
-// positions of its primes and, with ordered delivery, their decimal texts,
-// kept until every smaller segment has been counted.
+// What a worker of the search's fast path found in one segment: the number
+// of its primes, their positions when the run needs them, and their text in
+// the run's form (engine/fast/prime_text_form.h), kept until every smaller
+// segment has been counted.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/fast/prime_text_form.h"
+#include "words/mw_words.h"
+
 // A plain record, zero-filled when unused; its arrays grow on demand and are
 // kept from segment to segment. Not thread-safe: one worker fills it, the
-// engine lock hands it to the thread that delivers it.
+// engine lock hands it to the thread that delivers it. Filled only through
+// the functions below, so a strategy need not know the storage.
 struct SegmentResult {
   uint32_t candidates;    // decided in the segment (0 for negative ones)
   uint32_t primeCount;
-  uint32_t* primeIndex;   // position of each prime in the segment, ascending
+  uint32_t* primeIndex;   // with positions: each prime's position in the segment, ascending
   uint32_t indexCapacity;
-  char* texts;            // the primes' texts one after another, each NUL-terminated
+  char* text;             // the primes' text in the run's form, not NUL-terminated
   size_t textBytes;
   size_t textCapacity;
+  // Of the run, kept by SegmentResultClear.
+  int form;               // a PrimeTextForm
+  int withPositions;
+  // The NEWEST form's largest prime so far, whose text SegmentResultSeal
+  // writes; newestWords 0 when there is none to write.
+  int newestWords;
+  uint64_t newest[MW_MAX_WORDS];
 };
 
-// Empties result for the next segment; keeps its arrays.
+// For a run: the form of the texts and whether every prime's position is
+// kept (the prime limit and the one-text-per-call callback need them). Empties
+// the result.
+void SegmentResultSetForm(SegmentResult* result, int form, int withPositions);
+
+// Empties result for the next segment; keeps its arrays, form and positions
+// setting.
 void SegmentResultClear(SegmentResult* result);
 
 // Frees the arrays and zero-fills result.
 void SegmentResultRelease(SegmentResult* result);
 
-// Appends the prime at position index (above every position added since the
-// last clear) and, when value is not null, its decimal text (value has
-// words words, at most MW_MAX_WORDS). Returns 0, adding nothing, when
-// memory is short.
+// Every function below adds primes after every one added since the last
+// clear, in ascending order, and returns 0, adding nothing, when memory is
+// short (the segment is then to fail).
+
+// The prime at position index, value words words (at most MW_MAX_WORDS);
+// value may be null only with PRIME_TEXT_NONE. The form decides what is
+// kept: its line (LF, CRLF), its value for Seal (NEWEST), or nothing but
+// the count (NONE).
 int SegmentResultAddPrime(SegmentResult* result, uint32_t index, const uint64_t* value, int words);
+
+// For a strategy that formats its primes itself.
+inline int SegmentResultTextForm(const SegmentResult* result) { return result->form; }
+inline int SegmentResultWantsPositions(const SegmentResult* result) {
+  return result->withPositions;
+}
+
+// primes more primes with neither text nor positions: only with
+// PRIME_TEXT_NONE and no positions kept.
+int SegmentResultAddCount(SegmentResult* result, uint32_t primes);
+
+// Room for bytes more characters after the text held: lines formatted there
+// and handed to SegmentResultAppendLines are taken without a copy. Null when
+// memory is short. Valid until the next call on result.
+char* SegmentResultTextRoom(SegmentResult* result, size_t bytes);
+
+// count primes: positions (count of them, ascending; may be null when no
+// positions are kept) and their text, bytes long, in the form:
+//   PRIME_TEXT_LF, PRIME_TEXT_CRLF: count whole lines, digits and line end;
+//   PRIME_TEXT_NEWEST: the digits of the last (largest) of them alone;
+//   PRIME_TEXT_NONE: nothing (lines may be null, bytes 0).
+// lines MUST NOT overlap the text held, but may be the room TextRoom gave.
+int SegmentResultAppendLines(SegmentResult* result, const uint32_t* positions, uint32_t count,
+                             const char* lines, size_t bytes);
+
+// Writes the text of the NEWEST form's value, once the segment is decided;
+// nothing in the other forms, or when it has been written. Returns 0 when
+// memory is short.
+int SegmentResultSeal(SegmentResult* result);

@@ -126,6 +126,9 @@ int CSegmentSearch::Prepare(const SegmentSearchSetup& setup) {
   m_slotDone = new (std::nothrow) uint8_t[m_slotCount]();
   m_waitingForSlot = new (std::nothrow) uint8_t[setup.workers]();
   m_slotFreed = new (std::nothrow) AutoResetEvent[setup.workers];
+  for (uint32_t k = 0; m_slots && k < m_slotCount; ++k) {
+    SegmentResultSetForm(&m_slots[k], setup.textForm, setup.withPositions);
+  }
   // The residues are taken from the start, or from 0 below a negative one
   // (the candidates from 0 on are then small words).
   uint64_t base[MW_MAX_WORDS] = {};
@@ -212,8 +215,7 @@ void CSegmentSearch::WaitForSlot(uint32_t worker) {
   }
 }
 
-int CSegmentSearch::Decide(const SegmentTask& segment, Scratch* scratch, int rounds,
-                           int withTexts) {
+int CSegmentSearch::Decide(const SegmentTask& segment, Scratch* scratch, int rounds) {
   // Filled in a copy of its own: neighbouring slots share cache lines with
   // other workers' slots.
   SegmentResult* slot = &m_slots[segment.sequence % m_slotCount];
@@ -227,28 +229,27 @@ int CSegmentSearch::Decide(const SegmentTask& segment, Scratch* scratch, int rou
     // On a batch family, eight survivors at a time; the exact decision
     // keeps the segments that start below its bound.
     if (!proved && scratch->m_batch && !mw_below_exact_bound(segment.first, MW_MAX_WORDS)) {
-      complete = scratch->m_batch->Decide(segment, composite, rounds, withTexts, &local, m_stop,
-                                          m_error);
-      *slot = local;
-      return complete;
-    }
-    uint64_t value[MW_MAX_WORDS];
-    for (uint32_t i = 0; i < segment.count; ++i) {
-      if (composite[i]) continue;
-      const int words = SegmentCandidate(segment, i, value);
-      if (!proved) {
-        // A test takes long beside the sieve: a stop or an error ends the
-        // segment here; its hand-in then counts nothing, as the flags stay
-        // set until the run's end.
-        if (IsEnding()) break;
-        if (!mw_is_prime(value, words, rounds, MwRandomSource{bn_rand16, nullptr})) continue;
-      }
-      if (!SegmentResultAddPrime(&local, i, withTexts ? value : nullptr, words)) {
-        complete = 0;
-        break;
+      complete = scratch->m_batch->Decide(segment, composite, rounds, &local, m_stop, m_error);
+    } else {
+      uint64_t value[MW_MAX_WORDS];
+      for (uint32_t i = 0; i < segment.count; ++i) {
+        if (composite[i]) continue;
+        const int words = SegmentCandidate(segment, i, value);
+        if (!proved) {
+          // A test takes long beside the sieve: a stop or an error ends the
+          // segment here; its hand-in then counts nothing, as the flags stay
+          // set until the run's end.
+          if (IsEnding()) break;
+          if (!mw_is_prime(value, words, rounds, MwRandomSource{bn_rand16, nullptr})) continue;
+        }
+        if (!SegmentResultAddPrime(&local, i, value, words)) {
+          complete = 0;
+          break;
+        }
       }
     }
   }
+  if (complete && !SegmentResultSeal(&local)) complete = 0;
   *slot = local;
   return complete;
 }

@@ -56,6 +56,8 @@ struct SegmentSearchSetup {
   const BigNum* start;   // the sieve's residues are taken from it (from 0 below 0)
   uint32_t sieveLimit;   // 0: chosen by the start's bit length
   uint64_t countLimit;   // candidates of at least 0 to hand out in all; 0: no limit
+  int textForm;          // a PrimeTextForm: what Decide keeps of each prime
+  int withPositions;     // non-zero: every prime's position is kept too
   // The owner's stop and error flags, written under its lock and read here
   // without it: either one ends the run. Both outlive the object.
   const std::atomic<int32_t>* stop;
@@ -115,11 +117,11 @@ class CSegmentSearch {
 
   // By the worker holding segment, without the lock: sieves it and decides
   // the candidates the sieve does not settle (Miller-Rabin with rounds),
-  // leaving in its slot the positions of its primes and, with withTexts,
-  // their decimal texts. A stop or an error ends it early; the owner then
-  // counts nothing more. Returns 0 when memory is short (the slot is then
-  // incomplete: the run must fail).
-  int Decide(const SegmentTask& segment, Scratch* scratch, int rounds, int withTexts);
+  // leaving in its slot its primes in the run's form (SegmentSearchSetup).
+  // A stop or an error ends it early; the owner then counts nothing more.
+  // Returns 0 when memory is short (the slot is then incomplete: the run
+  // must fail).
+  int Decide(const SegmentTask& segment, Scratch* scratch, int rounds);
 
   // The worker's decided segment is finished.
   void HandIn(const SegmentTask& segment);

@@ -277,21 +277,12 @@ TEST(ProgramTest, ASignalTheCallerIgnoresStaysIgnored) {
   }
 }
 
-// What a killed search left in its file. The kernel ends a write to a file
-// between two pages when a fatal signal is pending, so a batch that SIGKILL
-// cut may end in a part of a line exactly at a page boundary (which a resumed
-// run removes); that part is dropped here, any other is kept for the check.
-std::string WholeLinesLeft(const std::string& text, bool killed) {
-  const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-  if (!killed || text.empty() || text.size() % page != 0) return text;
-  const std::string::size_type lastEnd = text.rfind("\r\n");
-  return lastEnd == std::string::npos ? "" : text.substr(0, lastEnd + 2);
-}
-
-// Killed at random moments, with SIGKILL or SIGTERM, a search to a file
-// leaves whole lines only (but for a write that SIGKILL cut at a page);
-// after SIGTERM the file holds every prime that the report counts. The
-// moments are drawn, not waited for.
+// Killed at random moments, a search to a file leaves whole lines: after
+// SIGTERM only whole lines, and every prime that the report counts; after
+// SIGKILL whole lines and at most the beginning of the next prime's line
+// (the kernel ends a write between pages for a fatal signal), which a
+// resumed run removes (SearchResumeTest). The moments are drawn, not waited
+// for.
 TEST(ProgramTest, KilledAtAnyMomentTheFileHoldsWholeLines) {
   RandomMoments moments("zentrovar-kill-test");
   const std::string& path = moments.file.Path();
@@ -299,6 +290,9 @@ TEST(ProgramTest, KilledAtAnyMomentTheFileHoldsWholeLines) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   for (int run = 0; run < 32 && std::chrono::steady_clock::now() < deadline; ++run) {
     const bool terminate = run % 2 == 1;
+    // Emptied first: a signal before the program opens the file would leave
+    // the last run's lines, cut by its SIGKILL, for this run's check.
+    ASSERT_EQ(truncate(path.c_str(), 0), 0);
     ChildProcess child({"search", "--count", "2147483647", "--threads", "2", "--output", path});
     ASSERT_TRUE(child.Started());
     // From before the program has opened the file to well into the search.
@@ -315,9 +309,13 @@ TEST(ProgramTest, KilledAtAnyMomentTheFileHoldsWholeLines) {
       child.Kill();
       continue;
     }
+    const std::string text = ReadWholeFile(path);
+    std::string whole = text;
+    if (!terminate) {
+      EXPECT_TRUE(SplitAtCutLine(text, "\r\n", &whole)) << "run " << run;
+    }
     uint32_t lines = 0;
-    const std::string left = WholeLinesLeft(ReadWholeFile(path), !terminate);
-    EXPECT_TRUE(IsPrimeListPrefix(left, "\r\n", &lines)) << "run " << run;
+    EXPECT_TRUE(IsPrimeListPrefix(whole, "\r\n", &lines)) << "run " << run;
     if (terminate) {
       // A signal before the program takes it ends it by its default action.
       EXPECT_EQ(status, 143) << "run " << run;

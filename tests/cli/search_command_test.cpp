@@ -10,10 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "cli/candidate_range.h"
 #include "cli/exit_status.h"
 #include "cli/options.h"
 #include "cli/search_command.h"
 #include "jobs/job_limits.h"
+#include "output/line_text.h"
 #include "output/line_file.h"
 #include "platform/core/thread.h"
 #include "tests/cli/command_streams.h"
@@ -201,7 +203,8 @@ class SearchWriteFaultTest : public SearchCommandTest,
 
 // The disk runs full in the middle of a batch: what was taken of it is cut
 // off again, so the output holds whole lines, the primes from 2 on without a
-// gap; the search ends at once as by Abort and says what failed.
+// gap; the search ends at once as by Abort, says what failed, and reports
+// what the output holds: its primes, and the candidates up to its last one.
 TEST_P(SearchWriteFaultTest, OutputKeepsWholeLinesAndTheSearchEnds) {
   const WriteFaultCase& c = GetParam();
   const std::string kept = "earlier search\r\n";
@@ -228,7 +231,11 @@ TEST_P(SearchWriteFaultTest, OutputKeepsWholeLinesAndTheSearchEnds) {
   EXPECT_TRUE(IsPrimeListPrefix(text, toFile ? "\r\n" : "\n", &lines));
   EXPECT_GE(lines, static_cast<uint32_t>(c.writesBeforeFault));  // a batch holds a line or more
   const std::string report = err.Text();
-  EXPECT_LT(ReportValue(report, "計算回数 : "), 20000000) << report;
+  EXPECT_EQ(ReportValue(report, "素数の数 : "), lines) << report;
+  const std::string last = LastLineOf(text);
+  EXPECT_EQ(ReportValue(report, "計算回数 : "),
+            last.empty() ? 0 : std::stoll(CandidatesBelow("2", AddDecimal(last, "1"), 0)))
+      << report;
   EXPECT_NE(report.find("中止しました。\n"), std::string::npos) << report;
   const std::string what = toFile ? path : std::string("標準出力");
   EXPECT_NE(report.find(what + ": 書き込みに失敗しました (" + std::strerror(ENOSPC) + ")"),

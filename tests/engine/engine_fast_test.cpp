@@ -1,7 +1,8 @@
 // The search's fast path (TEST_FAST) against GMP: the primes of count-limited
-// and closed runs at several thread counts and on every kernel family, from
-// 2, at 1024 bits, across the wrap past 2^1024 - 1, across the exact bound
-// and from negative starts; the counters; the prime limit; abort.
+// and closed runs at several thread counts, on every kernel family and in
+// every delivery, from 2, at 1024 bits, across the wrap past 2^1024 - 1,
+// across the exact bound and from negative starts; the counters; the prime
+// limit; abort.
 #include <gmp.h>
 #include <gtest/gtest.h>
 
@@ -12,91 +13,15 @@
 
 #include "engine/prime_engine.h"
 #include "tests/common/kernel_families.h"
+#include "tests/engine/engine_fast_run.h"
 #include "tests/engine/engine_gmp_text.h"
 #include "words/mw_kernels.h"
 
 namespace {
 
-std::string MpzText(const mpz_t v) {
-  std::vector<char> text(mpz_sizeinbase(v, 10) + 2);
-  mpz_get_str(text.data(), 10, v);
-  return text.data();
-}
-
-// What a run must give: the candidates stepped as the engine steps them
-// (the start, then every number or the odd ones, from 2^1024 - 1 on to 0 or
-// 1), up to the end or until `count` of them are at least 0.
-struct Expected {
-  std::vector<std::string> primes;
-  uint32_t handedOut = 0;
-  uint32_t decided = 0;
-  bool wrapped = false;
-};
-
-Expected Enumerate(const std::string& start, int oddOnly, uint32_t count, const std::string& end) {
-  Expected expected;
-  mpz_t v, last, top;
-  mpz_init_set_str(v, start.c_str(), 10);
-  mpz_init_set_str(last, end.empty() ? "0" : end.c_str(), 10);
-  mpz_init(top);
-  mpz_ui_pow_ui(top, 2, 1024);
-  for (;;) {
-    if (!end.empty() ? mpz_cmp(v, last) >= 0 : expected.decided == count) break;
-    ++expected.handedOut;
-    if (mpz_sgn(v) >= 0) {
-      ++expected.decided;
-      if (mpz_probab_prime_p(v, 30) > 0) expected.primes.push_back(MpzText(v));
-    }
-    mpz_add_ui(v, v, oddOnly && mpz_odd_p(v) ? 2 : 1);
-    if (mpz_cmp(v, top) >= 0) {
-      mpz_sub(v, v, top);
-      expected.wrapped = true;
-    }
-  }
-  mpz_clears(v, last, top, nullptr);
-  return expected;
-}
-
-struct RunResult {
-  std::vector<std::string> delivered;  // appended under the engine lock
-  uint32_t handedOut = 0, tested = 0, primes = 0;
-  int fit = -1, aborted = -1, error = -1, overflow = -1;
-};
-
 int Collect(const char* text, void* data) {
-  static_cast<RunResult*>(data)->delivered.push_back(text);
+  static_cast<RunResult*>(data)->texts.push_back(text);
   return 1;
-}
-
-struct FastSetup {
-  std::string start;
-  int oddOnly = 0;
-  uint32_t count = 0;   // LIMIT_COUNT, 0 for none
-  std::string end;      // "" for none
-  uint32_t threads = 1;
-  uint32_t sieveLimit = 0;
-  int limitKind = LIMIT_COUNT;
-  bool ordered = true;  // with a prime callback
-};
-
-RunResult RunFast(const FastSetup& setup) {
-  CPrimeEngine engine;
-  RunResult run;
-  engine.Reset();
-  engine.SetTestStrategy(TEST_FAST);
-  engine.SetLimit(setup.limitKind, setup.count);
-  engine.SetOddOnly(setup.oddOnly);
-  engine.SetRounds(4);
-  engine.SetSieveLimit(setup.sieveLimit);
-  if (setup.ordered) engine.SetPrimeCallback(Collect, &run);
-  EXPECT_EQ(engine.SetStartValue(setup.start.c_str()), 1);
-  EXPECT_EQ(engine.SetEndValue(setup.end.c_str()), 1);
-  EXPECT_EQ(engine.Start(setup.threads, 1), 1);
-  EXPECT_EQ(engine.Wait(), WAIT_OBJECT_0);
-  run.fit = engine.GetCounters(&run.handedOut, &run.tested, &run.primes);
-  engine.GetFlags(&run.aborted, &run.error);
-  run.overflow = engine.IsOverflow();
-  return run;
 }
 
 struct RangeCase {
@@ -131,11 +56,12 @@ const RangeCase kRanges[] = {
 };
 
 class FastRangeTest
-    : public ::testing::TestWithParam<std::tuple<RangeCase, uint32_t, MwKernelFamily>> {};
+    : public ::testing::TestWithParam<
+          std::tuple<RangeCase, uint32_t, MwKernelFamily, Delivery>> {};
 
 // Every prime among the range's candidates, in order, exactly GMP's list,
-// and every candidate counted, whatever the thread count and the kernel
-// family.
+// and every candidate counted, whatever the thread count, the kernel family
+// and however the primes are delivered.
 TEST_P(FastRangeTest, DeliversExactlyThePrimesOfTheRange) {
   const RangeCase& range = std::get<0>(GetParam());
   const zv_test::FamilyScope family(std::get<2>(GetParam()));
@@ -147,11 +73,12 @@ TEST_P(FastRangeTest, DeliversExactlyThePrimesOfTheRange) {
   setup.count = range.count;
   setup.end = range.end;
   setup.threads = std::get<1>(GetParam());
+  setup.delivery = std::get<3>(GetParam());
   // With an end and a count the count ends it first in the one such case.
   Expected expected = Enumerate(range.start, range.oddOnly, range.count,
                                 range.count ? "" : range.end);
   RunResult run = RunFast(setup);
-  EXPECT_EQ(run.delivered, expected.primes);
+  EXPECT_TRUE(DeliveredExactly(run, setup.delivery, expected.primes));
   EXPECT_EQ(run.primes, expected.primes.size());
   EXPECT_EQ(run.tested, expected.decided);
   EXPECT_EQ(run.handedOut, expected.handedOut);
@@ -164,7 +91,17 @@ TEST_P(FastRangeTest, DeliversExactlyThePrimesOfTheRange) {
 INSTANTIATE_TEST_SUITE_P(Ranges, FastRangeTest,
                          ::testing::Combine(::testing::ValuesIn(kRanges),
                                             ::testing::Values(1u, 8u, 100u),
-                                            ::testing::ValuesIn(zv_test::AvailableKernelFamilies())));
+                                            ::testing::ValuesIn(zv_test::AvailableKernelFamilies()),
+                                            ::testing::Values(Delivery::TEXTS)));
+
+// The deliveries in blocks on the family in force: what a segment's result
+// holds does not depend on the family that decided it.
+INSTANTIATE_TEST_SUITE_P(Blocks, FastRangeTest,
+                         ::testing::Combine(::testing::ValuesIn(kRanges),
+                                            ::testing::Values(1u, 8u, 100u),
+                                            ::testing::Values(mw_kernel_family_default()),
+                                            ::testing::Values(Delivery::CRLF_BLOCKS,
+                                                              Delivery::NEWEST_BLOCKS)));
 
 // The sieve limit decides only how much is sieved and what is left to the
 // test: a tiny one leaves small sieving primes among the candidates of
@@ -179,14 +116,15 @@ TEST(FastSieveLimitTest, AnyLimitGivesTheSamePrimes) {
     setup.threads = 4;
     setup.sieveLimit = limit;
     RunResult run = RunFast(setup);
-    EXPECT_EQ(run.delivered, expected.primes);
+    EXPECT_EQ(run.texts, expected.primes);
     EXPECT_EQ(run.tested, 20000u);
   }
 }
 
-// Without a prime callback nothing is delivered, and the counting is the
-// same: the first N candidates and the primes among them.
-TEST(FastLimitTest, CountLimitIsClosedWithoutACallback) {
+// Without delivery (no callback, or blocks of no text) nothing is
+// delivered, and the counting is the same: the first N candidates and the
+// primes among them.
+TEST(FastLimitTest, CountLimitIsClosedWithoutDelivery) {
   Expected expected = Enumerate("1000000", 1, 50000, "");
   for (uint32_t threads : {1u, 8u}) {
     SCOPED_TRACE(threads);
@@ -195,18 +133,25 @@ TEST(FastLimitTest, CountLimitIsClosedWithoutACallback) {
     setup.oddOnly = 1;
     setup.count = 50000;
     setup.threads = threads;
-    setup.ordered = false;
+    setup.delivery = Delivery::NONE;
     RunResult run = RunFast(setup);
-    EXPECT_TRUE(run.delivered.empty());
+    EXPECT_TRUE(run.texts.empty());
+    EXPECT_TRUE(run.blocks.empty());
     EXPECT_EQ(run.tested, 50000u);
     EXPECT_EQ(run.handedOut, 50000u);
     EXPECT_EQ(run.primes, expected.primes.size());
   }
 }
 
-// The prime limit ends the run at the prime that reaches it, with the
-// candidates up to it counted.
-TEST(FastLimitTest, PrimeLimitEndsAtThatPrime) {
+class FastPrimeLimitTest : public ::testing::TestWithParam<Delivery> {};
+
+// The prime limit ends the run at the prime that reaches it, inside its
+// segment, with the candidates up to it counted: the last block ends at that
+// prime, in every form, and without delivery the count is the same.
+TEST_P(FastPrimeLimitTest, PrimeLimitEndsAtThatPrime) {
+  const std::vector<std::string> first50 = Enumerate("1000", 0, 362, "").primes;
+  ASSERT_EQ(first50.size(), 50u);
+  ASSERT_EQ(first50.back(), "1361");  // the 50th prime above 1000
   for (uint32_t threads : {1u, 8u, 100u}) {
     SCOPED_TRACE(threads);
     FastSetup setup;
@@ -214,40 +159,84 @@ TEST(FastLimitTest, PrimeLimitEndsAtThatPrime) {
     setup.count = 50;
     setup.limitKind = LIMIT_PRIMES;
     setup.threads = threads;
+    setup.delivery = GetParam();
     RunResult run = RunFast(setup);
-    ASSERT_EQ(run.delivered.size(), 50u);
-    EXPECT_EQ(run.delivered.back(), "1361");  // the 50th prime above 1000
+    EXPECT_TRUE(DeliveredExactly(run, setup.delivery, first50));
     EXPECT_EQ(run.primes, 50u);
     EXPECT_EQ(run.tested, 1361u - 1000u + 1u);
     EXPECT_EQ(run.error, 0);
   }
 }
 
+INSTANTIATE_TEST_SUITE_P(Deliveries, FastPrimeLimitTest,
+                         ::testing::Values(Delivery::TEXTS, Delivery::CRLF_BLOCKS,
+                                           Delivery::LF_BLOCKS, Delivery::NEWEST_BLOCKS,
+                                           Delivery::NONE));
+
+// A refused block ends the run with the error flag; it is not counted, the
+// blocks before it are.
+TEST(FastBlockTest, ARefusedBlockEndsTheRunUncounted) {
+  for (uint32_t threads : {1u, 8u}) {
+    SCOPED_TRACE(threads);
+    FastSetup setup;
+    setup.start = "2";
+    setup.count = 2000000;
+    setup.threads = threads;
+    setup.delivery = Delivery::LF_BLOCKS;
+    setup.refuseBlock = 3;
+    RunResult run = RunFast(setup);
+    ASSERT_EQ(run.blocks.size(), 3u);
+    EXPECT_EQ(run.error, 1);
+    uint32_t accepted = 0;
+    for (uint32_t primes : run.blockPrimes) accepted += primes;
+    EXPECT_EQ(run.primes, accepted);
+    const Expected expected = Enumerate("2", 0, run.tested, "");
+    EXPECT_TRUE(DeliveredExactly(run, setup.delivery, expected.primes));
+  }
+}
+
 // An abort ends the run early: what was delivered is the first primes, with
-// no gap, and as many as were counted.
-TEST(FastAbortTest, AbortLeavesAPrefixOfThePrimes) {
+// no gap, and as many as were counted, one text per call or in blocks.
+class FastAbortTest : public ::testing::TestWithParam<std::tuple<uint32_t, Delivery>> {};
+
+TEST_P(FastAbortTest, AbortLeavesAPrefixOfThePrimes) {
+  const uint32_t threads = std::get<0>(GetParam());
+  const Delivery delivery = std::get<1>(GetParam());
   struct Gate {
     std::mutex mutex;
     std::condition_variable reached;
     RunResult run;
+    std::size_t Delivered() const { return run.texts.size() + run.blocks.size(); }
   } gate;
   auto collect = [](const char* text, void* data) -> int {
     Gate* g = static_cast<Gate*>(data);
     std::lock_guard<std::mutex> hold(g->mutex);
-    g->run.delivered.push_back(text);
-    if (g->run.delivered.size() == 100) g->reached.notify_all();
+    g->run.texts.push_back(text);
+    if (g->Delivered() == 100) g->reached.notify_all();
+    return 1;
+  };
+  auto collectBlock = [](const char* text, size_t bytes, uint32_t primes, void* data) -> int {
+    Gate* g = static_cast<Gate*>(data);
+    std::lock_guard<std::mutex> hold(g->mutex);
+    CollectBlock(text, bytes, primes, &g->run);
+    if (g->Delivered() == 3) g->reached.notify_all();
     return 1;
   };
   const std::string start = PowerOfTwoText(64);
   CPrimeEngine engine;
   engine.Reset();
   engine.SetTestStrategy(TEST_FAST);
-  engine.SetPrimeCallback(collect, &gate);
+  if (delivery == Delivery::TEXTS) {
+    engine.SetPrimeCallback(collect, &gate);
+  } else {
+    engine.SetPrimeBlockCallback(collectBlock, PRIME_TEXT_CRLF, &gate);
+  }
   ASSERT_EQ(engine.SetStartValue(start.c_str()), 1);
-  ASSERT_EQ(engine.Start(8, 1), 1);
+  ASSERT_EQ(engine.Start(threads, 1), 1);
   {
     std::unique_lock<std::mutex> hold(gate.mutex);
-    gate.reached.wait(hold, [&] { return gate.run.delivered.size() >= 100; });
+    const std::size_t enough = delivery == Delivery::TEXTS ? 100 : 3;
+    gate.reached.wait(hold, [&] { return gate.Delivered() >= enough; });
   }
   engine.Abort();
   ASSERT_EQ(engine.Wait(), WAIT_OBJECT_0);
@@ -257,11 +246,17 @@ TEST(FastAbortTest, AbortLeavesAPrefixOfThePrimes) {
   engine.GetFlags(&aborted, &error);
   EXPECT_EQ(aborted, 1);
   EXPECT_EQ(error, 0);
-  EXPECT_EQ(primes, gate.run.delivered.size());
   Expected expected = Enumerate(start, 0, tested, "");
-  EXPECT_EQ(gate.run.delivered, expected.primes);  // the primes of the counted candidates
+  // The primes of the counted candidates.
+  EXPECT_TRUE(DeliveredExactly(gate.run, delivery, expected.primes));
+  EXPECT_EQ(primes, expected.primes.size());
   EXPECT_LE(tested, handedOut);
 }
+
+INSTANTIATE_TEST_SUITE_P(Threads, FastAbortTest,
+                         ::testing::Combine(::testing::Values(1u, 8u, 100u),
+                                            ::testing::Values(Delivery::TEXTS,
+                                                              Delivery::CRLF_BLOCKS)));
 
 // Neither the strategy nor the end value outlives a Reset.
 TEST(FastStrategyTest, ResetReturnsToTheSpecifiedTest) {
@@ -270,14 +265,17 @@ TEST(FastStrategyTest, ResetReturnsToTheSpecifiedTest) {
   engine.Reset();
   engine.SetTestStrategy(TEST_FAST);
   ASSERT_EQ(engine.SetEndValue("100"), 1);
+  engine.SetPrimeBlockCallback(CollectBlock, PRIME_TEXT_LF, &run);
   engine.Reset();
   engine.SetLimit(LIMIT_COUNT, 10);
   engine.SetPrimeCallback(Collect, &run);
   ASSERT_EQ(engine.Start(1, 1), 1);
   ASSERT_EQ(engine.Wait(), WAIT_OBJECT_0);
   engine.GetCounters(&run.handedOut, &run.tested, &run.primes);
-  // The specified path from 2, open: 2 .. 11, and no end left at 100.
-  EXPECT_EQ(run.delivered, (std::vector<std::string>{"2", "3", "5", "7", "11"}));
+  // The specified path from 2, open: 2 .. 11, no end left at 100 and one
+  // text per call.
+  EXPECT_EQ(run.texts, (std::vector<std::string>{"2", "3", "5", "7", "11"}));
+  EXPECT_TRUE(run.blocks.empty());
   EXPECT_EQ(run.tested, 10u);
 }
 
@@ -298,7 +296,7 @@ TEST(FastStrategyTest, HeldStartMayMoveTheStartValue) {
     ASSERT_EQ(engine.SetStartValue(moved), 1);
     engine.Unlock();
     ASSERT_EQ(engine.Wait(), WAIT_OBJECT_0);
-    EXPECT_EQ(run.delivered, Enumerate(moved, 0, 3000, "").primes);
+    EXPECT_EQ(run.texts, Enumerate(moved, 0, 3000, "").primes);
   }
 }
 
@@ -334,7 +332,7 @@ TEST(SpecifiedEndValueTest, ClosedRangeOnTheSpecifiedPath) {
     ASSERT_EQ(engine.Wait(), WAIT_OBJECT_0);
     engine.GetCounters(&run.handedOut, &run.tested, &run.primes);
     Expected expected = Enumerate("1000", 0, 0, "3000");
-    EXPECT_EQ(run.delivered, expected.primes);
+    EXPECT_EQ(run.texts, expected.primes);
     EXPECT_EQ(run.tested, 2000u);
     EXPECT_EQ(run.handedOut, 2000u);
   }

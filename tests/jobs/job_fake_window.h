@@ -55,6 +55,7 @@ class FakeJobWindow : public CJobWindow {
 
   // Handler hooks, run on the window's thread. Set them before a job starts.
   std::function<void(std::size_t index, const BenchUpdate& update)> onBenchUpdate;
+  // Before the drain of a WM_SEARCH_OUTPUT.
   std::function<void(std::size_t index)> onSearchOutput;
 
   // Blocks until every message and timer that arrived so far is handled.

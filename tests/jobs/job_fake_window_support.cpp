@@ -109,28 +109,28 @@ void FakeJobWindow::Handle(const Item& item) {
     return;
   }
   if (item.msg == WM_SEARCH_OUTPUT) {
-    // As the window does for file output: every waiting text, oldest first,
-    // one line each.
+    // Run first: a handler that holds the window's thread holds the drain.
+    std::size_t index;
+    {
+      std::lock_guard<std::mutex> guard(m_mutex);
+      index = m_searchOutputs++;
+    }
+    if (onSearchOutput) onSearchOutput(index);
+    // As the window does for file output: every waiting line, oldest first
+    // (the tests' host takes LF lines).
     std::string lines;
-    DrainOutputQueue(&m_host->m_outputQueue, DRAIN_EVERY_LINE, "\n", &lines);
+    DrainOutputQueue(&m_host->m_outputQueue, DRAIN_EVERY_LINE, &lines);
     std::vector<std::string> texts;
     for (std::size_t begin = 0, end; begin < lines.size(); begin = end + 1) {
       end = lines.find('\n', begin);
       texts.push_back(lines.substr(begin, end - begin));
     }
-    std::size_t index;
-    {
-      std::lock_guard<std::mutex> guard(m_mutex);
-      m_drained.insert(m_drained.end(), texts.begin(), texts.end());
-      index = m_searchOutputs++;
-    }
-    if (onSearchOutput) onSearchOutput(index);
+    std::lock_guard<std::mutex> guard(m_mutex);
+    m_drained.insert(m_drained.end(), texts.begin(), texts.end());
     return;
   }
   if (item.msg == WM_SEARCH_DONE) {
-    m_host->m_outputQueue.Lock();
-    bool empty = m_host->m_outputQueue.IsEmpty() != 0;
-    m_host->m_outputQueue.Unlock();
+    const bool empty = m_host->m_outputQueue.IsEmpty() != 0;
     std::lock_guard<std::mutex> guard(m_mutex);
     m_queueEmptyAtSearchDone = empty;
     return;

@@ -4,6 +4,7 @@
 #include <gmp.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -90,6 +91,7 @@ class SearchJobTest : public ::testing::Test {
     host.m_searchOddOnly = oddOnly;
     host.m_searchThreads = threads;
     host.m_searchRounds = 4;
+    host.m_searchTextForm = PRIME_TEXT_LF;
   }
 
   // Runs the job on a thread of its own to its end, then lets the window
@@ -115,12 +117,14 @@ class SearchJobTest : public ::testing::Test {
     return c;
   }
 
-  // Every WM_SEARCH_OUTPUT came from a worker and preceded the one
-  // WM_SEARCH_DONE, which the job thread posted last.
+  // Every WM_SEARCH_OUTPUT came from a worker, one per block of primes (at
+  // least one when there were primes, at most one per prime), and preceded
+  // the one WM_SEARCH_DONE, which the job thread posted last.
   void ExpectOutputsThenDone(uint32_t primes) {
     std::vector<JobMessage> messages = window.Messages();
-    ASSERT_EQ(messages.size(), primes + 1u);
-    for (uint32_t i = 0; i < primes; ++i) {
+    ASSERT_LE(messages.size(), primes + 1u);
+    ASSERT_GE(messages.size(), primes > 0 ? 2u : 1u);
+    for (std::size_t i = 0; i + 1 < messages.size(); ++i) {
       EXPECT_EQ(messages[i].msg, WM_SEARCH_OUTPUT) << i;
       EXPECT_FALSE(messages[i].sent);
       EXPECT_NE(messages[i].threadId, jobThreadId);
@@ -168,8 +172,8 @@ struct SearchCase {
 class SearchDeliveryTest : public SearchJobTest, public ::testing::WithParamInterface<SearchCase> {};
 
 // Whatever the thread count, exactly the count is tested and the primes
-// delivered are the smallest ones among the candidates, with no gap, one
-// message each. With one thread the counted candidates are the first ones.
+// delivered are the smallest ones among the candidates, with no gap. With
+// one thread the counted candidates are the first ones.
 TEST_P(SearchDeliveryTest, CountsExactlyAndDeliversWithoutGaps) {
   const SearchCase& p = GetParam();
   Configure(p.start, p.count, p.oddOnly, p.threads);
@@ -329,6 +333,74 @@ TEST_F(SearchJobTest, AbortRequestedBeforeStartEndsTheSearchAtOnce) {
   EXPECT_EQ(c.error, 0);
   EXPECT_EQ(c.tested, 0u);
   ExpectOutputsThenDone(0);
+}
+
+// Waits, with a generous bound, until every worker of the search waits for
+// room in the queue: they then take no segment until the window drains.
+::testing::AssertionResult AllWorkersWaitForRoom(const COutputQueue& queue, int workers) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while (queue.WaitingForRoom() < workers) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      return ::testing::AssertionFailure() << queue.WaitingForRoom() << " of " << workers
+                                           << " workers wait for room";
+    }
+    std::this_thread::yield();
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// A window that does not drain (a slow disk, a paused pipe) holds the
+// search: the queue stays within its budget and what the segments in
+// flight add (4 x threads + 4 segments, none larger than its largest
+// block), far below what the search writes; once drained, the search goes
+// on and delivers every prime.
+TEST_F(SearchJobTest, AWindowThatDoesNotDrainHoldsTheQueueAtItsBudget) {
+  constexpr uint32_t kThreads = 3;
+  constexpr std::size_t kBudget = 64 * 1024;
+  Configure("2", 20000000, 0, kThreads);  // about 10 MB of lines
+  host.m_outputQueue.SetBudget(kBudget);
+  host.m_outputQueue.ResetCounters();
+  bool held = false;
+  window.onSearchOutput = [&](std::size_t index) {
+    if (index != 0) return;
+    held = AllWorkersWaitForRoom(host.m_outputQueue, kThreads);
+  };
+  RunSearch();
+
+  EXPECT_TRUE(held);
+  const COutputQueue& queue = host.m_outputQueue;
+  EXPECT_GE(queue.PeakBytes(), kBudget);
+  EXPECT_LE(queue.PeakBytes(), kBudget + (4 * kThreads + 4) * queue.LargestBlock());
+  const std::vector<std::string> drained = window.DrainedTexts();
+  std::size_t bytes = 0;
+  for (const std::string& text : drained) bytes += text.size() + 1;
+  EXPECT_GT(bytes, 8 * queue.PeakBytes());
+  Counters c = ReadCounters();
+  EXPECT_EQ(c.tested, 20000000u);
+  EXPECT_EQ(drained.size(), c.primes);
+  EXPECT_EQ(c.primes, 1270607u);  // the primes below 20000002
+  EXPECT_EQ(drained.back(), "19999999");
+}
+
+// The Abort button while every worker waits for room ends the search at
+// once, the queue undrained.
+TEST_F(SearchJobTest, AbortReachesWorkersWaitingForRoom) {
+  constexpr uint32_t kThreads = 4;
+  Configure("2", 2147483647u, 0, kThreads);
+  host.m_outputQueue.SetBudget(16 * 1024);
+  window.onSearchOutput = [&](std::size_t index) {
+    if (index != 0) return;
+    EXPECT_TRUE(AllWorkersWaitForRoom(host.m_outputQueue, kThreads));
+    host.RequestAbort();  // on the window's thread, as the button does
+  };
+  RunSearch();
+
+  Counters c = ReadCounters();
+  EXPECT_EQ(c.aborted, 1);
+  EXPECT_EQ(c.error, 0);
+  EXPECT_LT(c.tested, 2147483647u);
+  EXPECT_EQ(window.DrainedTexts().size(), c.primes);
+  EXPECT_TRUE(DeliveredInOrderWithoutGaps(window.DrainedTexts(), "2", 0));
 }
 
 }  // namespace

@@ -5,10 +5,14 @@
 
 #include <dirent.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -21,6 +25,7 @@
 #include "tests/cli/command_streams.h"
 #include "tests/cli/file_watch.h"
 #include "tests/cli/prime_oracle.h"
+#include "tests/common/prime_lines.h"
 
 namespace {
 
@@ -98,6 +103,99 @@ TEST(ClusterSearchTest, AFileGetsTheCommandLinesFile) {
   unlink(name);
 }
 
+// The number after label in the rank line of rank: -1 when there is none.
+long long RankValue(const std::string& report, int rank, const std::string& label) {
+  const std::string::size_type line = report.find("ランク " + std::to_string(rank) + " : ");
+  if (line == std::string::npos) return -1;
+  const std::string::size_type at = report.find(label, line);
+  if (at == std::string::npos || at > report.find('\n', line)) return -1;
+  return std::stoll(report.substr(at + label.size()));
+}
+
+// What a rank may hold with one thread: its output queue (4 MiB and the
+// segments in flight), its backlog's 4 MiB, and its window of four 1 MiB
+// batches (rank 0: its writer's 4 MiB and a batch), with room to spare.
+constexpr long long kRankBudget = 18ll << 20;
+
+// Parts of some 50 MB each, far more than a rank's window and backlog: the
+// file is zentrovar-cli's, byte for byte, and no rank held more than its
+// budget; the ranks whose pieces waited spooled them.
+TEST(ClusterSearchTest, PartsLargerThanEveryBudgetGiveTheCommandLinesFile) {
+  char cliName[] = "/tmp/zentrovar-mpi-large-cli-XXXXXX";
+  char mpiName[] = "/tmp/zentrovar-mpi-large-XXXXXX";
+  for (char* name : {cliName, mpiName}) {
+    const int fd = mkstemp(name);
+    ASSERT_GE(fd, 0);
+    close(fd);
+  }
+  const std::vector<std::string> range = {"search", "--start", "2", "--end", "300000000",
+                                          "--threads", "1", "--output"};
+  std::vector<std::string> cli = range;
+  cli.push_back(cliName);
+  ASSERT_EQ(RunCli(cli).status, 0);
+  std::vector<std::string> mpi = range;
+  mpi.push_back(mpiName);
+  const RunResult run = RunMpi(3, mpi);
+  EXPECT_EQ(run.status, 0) << run.err;
+  const std::string expected = ReadWholeFile(cliName);
+  ASSERT_GT(expected.size(), 150000000u);
+  EXPECT_TRUE(ReadWholeFile(mpiName) == expected) << "the files differ";
+  long long spooled = 0;
+  for (int rank = 0; rank < 3; ++rank) {
+    const long long held = RankValue(run.err, rank, "最大保持 ");
+    EXPECT_GT(held, 0) << run.err;
+    EXPECT_LE(held, kRankBudget) << "rank " << rank;
+    spooled += RankValue(run.err, rank, "一時ファイル ");
+  }
+  EXPECT_GT(spooled, 0) << run.err;
+  unlink(cliName);
+  unlink(mpiName);
+}
+
+// Rank 0's disk runs full (a tmpfs of 8 MiB in a mount namespace of the
+// test's own, for some 18 MB of primes; skipped where none can be made): the
+// file keeps whole lines up to the last batch that fitted (rank 0 writes at
+// most 1 MiB at a time), the report counts them, and the message says why.
+TEST(ClusterSearchTest, AFullDiskLeavesWholeLinesCountedAndSaysWhy) {
+  char directory[] = "/tmp/zentrovar-mpi-full-XXXXXX";
+  ASSERT_NE(mkdtemp(directory), nullptr);
+  const std::string mount = std::string(directory) + "/disk";
+  const std::string copy = std::string(directory) + "/primes.log";
+  ASSERT_EQ(mkdir(mount.c_str(), 0700), 0);
+  std::string line;
+  for (const std::string& word :
+       MpirunLine(3, {"search", "--start", "2", "--end", "30000000", "--threads", "1",
+                      "--output", mount + "/primes.log"})) {
+    line += " '" + word + "'";
+  }
+  const std::string script = "mount -t tmpfs -o size=8m tmpfs '" + mount +
+                             "' || exit 77; " + ZENTROVAR_MPIEXEC + line +
+                             "; status=$?; cp '" + mount + "/primes.log' '" + copy +
+                             "'; exit $status";
+  ChildProcess child("/usr/bin/unshare", {"--mount", "/bin/sh", "-c", script});
+  const int status = child.Finish();
+  if (status == 77 || (status != 0 && child.Stderr().find("unshare") != std::string::npos)) {
+    rmdir(mount.c_str());
+    rmdir(directory);
+    GTEST_SKIP() << "no mount namespace with a tmpfs here: " << child.Stderr();
+  }
+  EXPECT_NE(status, 0) << child.Stderr();
+  const std::string text = ReadWholeFile(copy);
+  ASSERT_GT(text.size(), 6u << 20);
+  EXPECT_LE(text.size(), 8u << 20);
+  EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
+  uint32_t lines = 0;
+  EXPECT_TRUE(IsPrimeListPrefix(text, "\r\n", &lines));
+  const std::string& err = child.Stderr();
+  EXPECT_EQ(ReportValue(err, "素数の数 : "), lines) << err;
+  EXPECT_NE(err.find("書き込みに失敗しました (" + std::string(std::strerror(ENOSPC)) + ")"),
+            std::string::npos)
+      << err;
+  unlink(copy.c_str());
+  rmdir(mount.c_str());
+  rmdir(directory);
+}
+
 // A run far longer than any test: 20,000,000 candidates of 512 bits, to
 // a file. Rank 0 writes the file itself in whole lines; standard output
 // would pass through mpirun's forwarding, which an interrupt may cut short.
@@ -110,6 +208,12 @@ class LongClusterRun {
   ChildProcess& Mpirun() { return m_mpirun; }
 
   bool WaitForFirstPrime() { return WaitForFileLines(m_path, 1); }
+
+  // The lines the file holds.
+  long long Lines() {
+    const std::string text = ReadWholeFile(m_path);
+    return static_cast<long long>(std::count(text.begin(), text.end(), '\n'));
+  }
 
   // Whole lines, ascending with no gap from the start: exactly the primes
   // up to the last one. With mayBeEmpty, no line at all passes too.
@@ -194,6 +298,8 @@ TEST(ClusterSearchTest, AResumeFileThatIsNotTheRunsIsRefusedAndLeftAlone) {
   rmdir(directory);
 }
 
+// The file is a prefix with no gap, and the report (when mpirun let it
+// out) counts what the file holds, not what the ranks found.
 TEST(ClusterSearchTest, AnInterruptLeavesAPrefixWithNoGap) {
   LongClusterRun run(4);
   ASSERT_TRUE(run.WaitForFirstPrime());
@@ -201,6 +307,10 @@ TEST(ClusterSearchTest, AnInterruptLeavesAPrefixWithNoGap) {
   // mpirun itself ends with its own status after forwarding the signal.
   EXPECT_NE(run.Mpirun().Finish(), 0);
   run.ExpectPrefixOfPrimes();
+  const std::string& err = run.Mpirun().Stderr();
+  if (err.find("素数の数 : ") != std::string::npos) {
+    EXPECT_EQ(ReportValue(err, "素数の数 : "), run.Lines()) << err;
+  }
 }
 
 // SIGTERM on mpirun at random moments of a start: before the ranks exist,

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -97,11 +98,12 @@ TEST_P(BatchSurvivorsTest, SameVerdictsAsOneCandidateAtATimeFromTheSameDraws) {
       CBatchSurvivors batch(GetParam(), batchStream.Source());
       ASSERT_TRUE(batch.IsReady());
       SegmentResult result{};
+      SegmentResultSetForm(&result, PRIME_TEXT_NONE, 1);
       for (const char* n : kPseudoprimes) {
         std::vector<uint8_t> composite;
         const SegmentTask segment = SegmentAround(n, 128, &composite);
         SegmentResultClear(&result);
-        ASSERT_TRUE(batch.Decide(segment, composite.data(), rounds, 0, &result, &stop, &error));
+        ASSERT_TRUE(batch.Decide(segment, composite.data(), rounds, &result, &stop, &error));
         std::vector<uint32_t> expected;
         for (uint32_t i = 0; i < segment.count; ++i) {
           if (composite[i]) continue;
@@ -126,7 +128,8 @@ TEST_P(BatchSurvivorsTest, SameVerdictsAsOneCandidateAtATimeFromTheSameDraws) {
 
 // A segment just above the exact bound holds hundreds of primes: the list of
 // candidates waiting for their rounds fills up and has its rounds run before
-// the next groups' base 2, still in the order of one candidate at a time.
+// the next groups' base 2, still in the order of one candidate at a time,
+// each prime's line its value.
 TEST_P(BatchSurvivorsTest, SegmentsDenseWithPrimesKeepTheOrder) {
   const std::atomic<int32_t> stop{0}, error{0};
   Stream batchStream{3}, oneAtATime{3};
@@ -134,16 +137,27 @@ TEST_P(BatchSurvivorsTest, SegmentsDenseWithPrimesKeepTheOrder) {
   std::vector<uint8_t> composite;
   const SegmentTask segment = SegmentAround("3317044064679887386001983", 16384, &composite);
   SegmentResult result{};
-  ASSERT_TRUE(batch.Decide(segment, composite.data(), 4, 1, &result, &stop, &error));
+  SegmentResultSetForm(&result, PRIME_TEXT_LF, 1);
+  ASSERT_TRUE(batch.Decide(segment, composite.data(), 4, &result, &stop, &error));
   std::vector<uint32_t> expected;
+  std::string lines;
   for (uint32_t i = 0; i < segment.count; ++i) {
     uint64_t value[MW_MAX_WORDS];
     const int words = SegmentCandidate(segment, i, value);
-    if (!composite[i] && mw_is_prime(value, words, 4, oneAtATime.Source())) expected.push_back(i);
+    if (composite[i] || !mw_is_prime(value, words, 4, oneAtATime.Source())) continue;
+    expected.push_back(i);
+    mpz_t prime;
+    mpz_init(prime);
+    mpz_import(prime, words, -1, sizeof(uint64_t), 0, 0, value);
+    char* digits = mpz_get_str(nullptr, 10, prime);
+    lines += std::string(digits) + "\n";
+    free(digits);
+    mpz_clear(prime);
   }
   EXPECT_GT(expected.size(), 500u);
   EXPECT_EQ(std::vector<uint32_t>(result.primeIndex, result.primeIndex + result.primeCount),
             expected);
+  EXPECT_EQ(std::string(result.text, result.textBytes), lines);
   SegmentResultRelease(&result);
 }
 
@@ -156,7 +170,8 @@ TEST_P(BatchSurvivorsTest, StopEndsTheSegmentBetweenGroups) {
   std::vector<uint8_t> composite;
   const SegmentTask segment = SegmentAround(kPseudoprimes[0], 128, &composite);
   SegmentResult result{};
-  EXPECT_TRUE(batch.Decide(segment, composite.data(), 4, 1, &result, &stop, &error));
+  SegmentResultSetForm(&result, PRIME_TEXT_LF, 1);
+  EXPECT_TRUE(batch.Decide(segment, composite.data(), 4, &result, &stop, &error));
   EXPECT_EQ(result.primeCount, 0u);
   EXPECT_EQ(stream.draws, 0);
   SegmentResultRelease(&result);

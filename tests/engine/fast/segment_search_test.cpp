@@ -26,7 +26,7 @@ struct Owner {
 
   void Prepare(uint32_t workers, const char* start) {
     ASSERT_EQ(bn_from_decimal(&next, start, 1024), BN_OK);
-    SegmentSearchSetup setup{workers, &next, 0, 0, &stop, &error};
+    SegmentSearchSetup setup{workers, &next, 0, 0, PRIME_TEXT_LF, 0, &stop, &error};
     ASSERT_EQ(search.Prepare(setup), 1);
   }
 
@@ -55,10 +55,10 @@ struct Owner {
   int CountInTurn(std::vector<std::string>* texts) {
     int counted = 0;
     while (const SegmentResult* result = search.InTurn()) {
-      const char* text = result->texts;
-      for (uint32_t k = 0; k < result->primeCount; ++k) {
-        texts->push_back(text);
-        text += texts->back().size() + 1;
+      const std::string lines(result->text, result->textBytes);
+      for (std::size_t begin = 0, end; begin < lines.size(); begin = end + 1) {
+        end = lines.find('\n', begin);
+        texts->push_back(lines.substr(begin, end - begin));
       }
       search.Counted();
       ++counted;
@@ -91,7 +91,7 @@ TEST(SegmentSearchTest, SegmentsHandedInOutOfOrderAreCountedInHandOutOrder) {
   CSegmentSearch::Scratch scratch(owner.search);
   ASSERT_EQ(scratch.IsReady(), 1);
   for (const SegmentTask& segment : segments) {
-    ASSERT_EQ(owner.search.Decide(segment, &scratch, 4, 1), 1);
+    ASSERT_EQ(owner.search.Decide(segment, &scratch, 4), 1);
     candidates += segment.count;
   }
 

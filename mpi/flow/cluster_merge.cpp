@@ -1,0 +1,137 @@
+#include "mpi/flow/cluster_merge.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+namespace {
+
+// How long rank 0 waits for its own search before it looks at its signals
+// again; its primes wake it at once.
+constexpr int OWN_WAIT_MS = 100;
+
+}  // namespace
+
+CClusterMerge::CClusterMerge(CClusterLink* link, CLineFile* out, const ClusterFlowSizes& sizes,
+                             uint32_t pieces, std::function<bool()> interrupted)
+    : m_link(link),
+      m_sizes(sizes),
+      m_pieces(pieces),
+      m_isInterrupted(std::move(interrupted)),
+      m_writer(out, sizes.backlogMemory),
+      m_reports(static_cast<std::size_t>(link->Ranks())),
+      m_done(static_cast<std::size_t>(link->Ranks()), false),
+      m_stopSent(static_cast<std::size_t>(link->Ranks()), false) {}
+
+void CClusterMerge::Write(std::string* lines) {
+  if (m_stopping) return;
+  // The writer's own thread writes while the next batch comes in; a write
+  // that fails leaves whole lines, and what follows would leave a gap.
+  if (!m_writer.Write(lines) || m_writer.Failed()) {
+    m_writeFailed = true;
+    Stop();
+  }
+}
+
+void CClusterMerge::SendStop(int rank) {
+  if (m_stopSent[static_cast<std::size_t>(rank)]) return;
+  m_stopSent[static_cast<std::size_t>(rank)] = true;
+  m_link->Send(rank, TAG_STOP, std::string());
+}
+
+// No more output: every search still running aborts, and the batches that
+// still come are dropped (and credited, so that every rank can end).
+void CClusterMerge::Stop() {
+  if (m_stopping) return;
+  m_stopping = true;
+  m_own->Abort();
+  m_ownBacklog->Abandon();
+  for (int rank = 1; rank < Ranks(); ++rank) {
+    if (!m_done[static_cast<std::size_t>(rank)]) SendStop(rank);
+  }
+}
+
+void CClusterMerge::CheckInterrupt() {
+  if (m_interrupted || !m_isInterrupted()) return;
+  m_interrupted = true;
+  Stop();
+}
+
+bool CClusterMerge::Handle(int rank, ClusterMessage* message) {
+  if (message->tag == TAG_DATA) {
+    Write(&message->bytes);
+    const int32_t credit = 1;
+    m_link->Send(rank, TAG_CREDIT, std::string(reinterpret_cast<const char*>(&credit), sizeof credit));
+    return false;
+  }
+  if (message->tag == TAG_PIECE_END) return true;
+  if (message->tag != TAG_DONE) return false;
+  RankReport& report = m_reports[static_cast<std::size_t>(rank)];
+  std::memset(&report, 0, sizeof report);
+  std::memcpy(&report, message->bytes.data(), std::min(message->bytes.size(), sizeof report));
+  m_done[static_cast<std::size_t>(rank)] = true;
+  SendStop(rank);
+  // A rank that ended early leaves a hole after its last piece: the output
+  // ends here.
+  if (report.aborted || report.failed) Stop();
+  return true;
+}
+
+bool CClusterMerge::TakeOwnPiece() {
+  std::string lines;
+  for (;;) {
+    CheckInterrupt();
+    while (m_ownBacklog->TakeBatch(m_sizes.batchBytes, &lines)) Write(&lines);
+    if (m_ownBacklog->TakePieceEnd()) return true;
+    if (m_ownBacklog->Drained()) return false;
+    m_ownBacklog->WaitForLines(OWN_WAIT_MS);
+  }
+}
+
+void CClusterMerge::EndOwnSearch(uint32_t threads) {
+  m_reports[0] = MakeRankReport(m_own->Counts(), threads,
+                                m_own->QueuePeak() + m_ownBacklog->PeakMemory() +
+                                    m_writer.PeakBytes(),
+                                m_ownBacklog->Spooled());
+  if (m_interrupted) m_reports[0].aborted = 1;
+  m_done[0] = true;
+  if (m_reports[0].aborted || m_reports[0].failed) Stop();
+}
+
+bool CClusterMerge::Run(CRankSearch* own, CRankBacklog* ownBacklog, uint32_t threads) {
+  m_own = own;
+  m_ownBacklog = ownBacklog;
+  ClusterMessage message;
+  // The pieces in order, dealt to the ranks in turn; while one is written
+  // the next ones are searched everywhere.
+  for (uint32_t piece = 0; piece < m_pieces && !m_stopping; ++piece) {
+    const int rank = static_cast<int>(piece % static_cast<uint32_t>(Ranks()));
+    if (rank == 0) {
+      if (TakeOwnPiece()) continue;
+      // Rank 0's search ended before its piece did: a hole would follow.
+      Stop();
+      break;
+    }
+    bool ended = false;
+    while (!ended && !m_stopping) {
+      if (!m_link->Receive(rank, true, &message)) return false;
+      ended = Handle(rank, &message);
+      CheckInterrupt();
+    }
+  }
+  // Every rank's messages up to its DONE, the batches dropped after a stop.
+  while (TakeOwnPiece()) {
+  }
+  EndOwnSearch(threads);
+  for (int rank = 1; rank < Ranks(); ++rank) {
+    while (!m_done[static_cast<std::size_t>(rank)]) {
+      if (!m_link->Receive(rank, true, &message)) return false;
+      Handle(rank, &message);
+      CheckInterrupt();
+    }
+  }
+  m_writer.Finish();
+  if (m_writer.Failed()) m_writeFailed = true;
+  m_link->Flush();
+  return true;
+}

@@ -1,0 +1,70 @@
+// Rank 0 of a cluster search: its own part as it comes, then every other
+// part in its turn, written in whole lines to one file or stream; what was
+// written, for the report (see mpi/flow/cluster_protocol.h).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "mpi/flow/cluster_link.h"
+#include "mpi/flow/cluster_protocol.h"
+#include "mpi/flow/rank_backlog.h"
+#include "mpi/flow/rank_search.h"
+#include "output/line_file.h"
+#include "output/line_writer.h"
+
+class CClusterMerge {
+ public:
+  // pieces: the number of pieces of the range (mpi/flow/rank_pieces.h);
+  // interrupted: whether rank 0 took a stop signal, looked at between the
+  // steps of the merge.
+  CClusterMerge(CClusterLink* link, CLineFile* out, const ClusterFlowSizes& sizes, uint32_t pieces,
+                std::function<bool()> interrupted);
+
+  // Takes the pieces in order, rank 0's own (own, started, whose primes
+  // come into ownBacklog) and every other rank's, writing them, to the last
+  // rank's DONE. False when the link failed.
+  bool Run(CRankSearch* own, CRankBacklog* ownBacklog, uint32_t threads);
+
+  // Every rank's report, rank 0's first.
+  const std::vector<RankReport>& Reports() const { return m_reports; }
+  // The output ended early: a write failed, a rank ended early (a hole would
+  // follow its last piece), or an interrupt.
+  bool Stopped() const { return m_stopping; }
+  bool WriteFailed() const { return m_writeFailed; }
+  bool Interrupted() const { return m_interrupted; }
+  // What is in the file: its lines, and the last one's digits ("" for none).
+  uint64_t LinesWritten() const { return m_writer.LinesWritten(); }
+  std::string LastWritten() const { return m_writer.LastLine(); }
+
+ private:
+  int Ranks() const { return static_cast<int>(m_reports.size()); }
+  void Write(std::string* lines);
+  void Stop();
+  void SendStop(int rank);
+  void CheckInterrupt();
+  // A message of rank's: a batch to write (or drop) and credit; true for
+  // the end of its piece or its DONE.
+  bool Handle(int rank, ClusterMessage* message);
+  // Rank 0's piece under way from its own backlog; false when its search
+  // ended before the piece's end.
+  bool TakeOwnPiece();
+  // Rank 0's report once its search has ended.
+  void EndOwnSearch(uint32_t threads);
+
+  CClusterLink* m_link;
+  const ClusterFlowSizes m_sizes;
+  const uint32_t m_pieces;
+  std::function<bool()> m_isInterrupted;
+  CLineWriter m_writer;
+  std::vector<RankReport> m_reports;
+  std::vector<bool> m_done;
+  std::vector<bool> m_stopSent;
+  CRankSearch* m_own = nullptr;
+  CRankBacklog* m_ownBacklog = nullptr;
+  bool m_stopping = false;
+  bool m_writeFailed = false;
+  bool m_interrupted = false;
+};

@@ -1,0 +1,66 @@
+// The messages between the ranks of a cluster search, and the flow control
+// that bounds what every rank holds.
+//
+// The range is dealt to the ranks in pieces (mpi/flow/rank_pieces.h); a
+// rank sends the primes of each of its pieces to rank 0 as whole lines, in
+// batches of at most a batch's bytes, and the piece's end. Rank 0 takes the
+// pieces in order, its own from its own backlog, and writes them. A rank
+// starts with a window of credits, spends one per batch and gets it back
+// once rank 0 has taken the batch (handed it to its writer, or dropped it
+// after a stop): so at most a window of batches per rank is under way, and
+// rank 0 takes a rank's batches only in its piece's turn. A rank keeps what
+// is not yet under way in its backlog (memory up to a limit, then a spool
+// file of its own), so its search goes on; with no room left there its
+// search waits (the output queue's gate). A rank ends with one DONE after its last batch, then waits
+// until every credit and its stop have come; rank 0 takes every rank's
+// messages up to its DONE, so no message is left unreceived and no rank
+// waits for ever.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+enum ClusterTag : int {
+  TAG_DATA = 1,    // rank -> 0: bytes of whole lines of the rank's piece under way
+  TAG_DONE = 2,    // rank -> 0: a RankReport; the rank's last message
+  TAG_CREDIT = 3,  // 0 -> rank: one int32, the credits given back
+  TAG_STOP = 4,    // 0 -> rank: no payload; abort the search, send nothing more. Rank 0
+                   // sends every rank one, its last message to it: before the rank's
+                   // DONE to stop it, or once the DONE is in.
+  TAG_PIECE_END = 5,  // rank -> 0: no payload; the end of the rank's piece under way
+};
+
+// The sizes of the flow: a batch's bytes and the credits of a window, the
+// memory a rank's backlog may hold before it spools, and the output queue's
+// budget of every rank's search.
+struct ClusterFlowSizes {
+  std::size_t batchBytes;
+  int credits;
+  std::size_t backlogMemory;
+  std::size_t queueBudget;
+};
+
+// What zentrovar-mpi runs with: batches of 256 KiB, eight of them under
+// way (2 MiB: far more than the link carries in the time rank 0 takes to
+// write one, so it never waits for the next), 4 MiB of backlog in memory.
+ClusterFlowSizes DefaultClusterFlowSizes();
+
+// A rank's end, as fixed-size bytes.
+struct RankReport {
+  uint64_t calculations;  // in full: a part may pass 2^32
+  uint64_t primes;
+  uint64_t heldAtMost;    // bytes: the output queue, the backlog's memory and the batches under way
+  uint64_t spooled;       // bytes the backlog wrote to its spool file
+  uint32_t milliseconds;
+  uint32_t threads;
+  int32_t aborted;
+  int32_t failed;
+  int32_t overflow;
+  char host[64];
+};
+
+// A rank's end from its counts, threads and what its flow held and spooled;
+// the host is this machine's name.
+struct RankCounts;
+RankReport MakeRankReport(const RankCounts& counts, uint32_t threads, uint64_t heldAtMost,
+                          uint64_t spooled);

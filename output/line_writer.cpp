@@ -1,0 +1,76 @@
+#include "output/line_writer.h"
+
+#include <utility>
+
+#include "output/line_text.h"
+
+CLineWriter::CLineWriter(CLineFile* file, std::size_t budget)
+    : m_file(file), m_budget(budget), m_thread(&CLineWriter::Run, this) {}
+
+CLineWriter::~CLineWriter() { Finish(); }
+
+bool CLineWriter::Write(std::string* batch) {
+  std::unique_lock<std::mutex> hold(m_mutex);
+  m_changed.wait(hold, [&] { return m_queued < m_budget || m_failed || m_finishing; });
+  if (m_failed || m_finishing || batch->empty()) {
+    batch->clear();
+    return !m_failed;
+  }
+  m_queued += batch->size();
+  if (m_queued > m_peak) m_peak = m_queued;
+  m_batches.push_back(std::move(*batch));
+  batch->clear();
+  m_changed.notify_all();
+  return true;
+}
+
+void CLineWriter::Run() {
+  std::unique_lock<std::mutex> hold(m_mutex);
+  for (;;) {
+    m_changed.wait(hold, [&] { return !m_batches.empty() || m_finishing; });
+    if (m_batches.empty()) return;
+    std::string batch = std::move(m_batches.front());
+    m_batches.pop_front();
+    hold.unlock();
+    const bool written = !m_failed && m_file->WriteLines(batch);
+    const uint64_t lines = CountLines(batch);
+    hold.lock();
+    m_queued -= batch.size();
+    if (written) {
+      m_lines += lines;
+      m_lastLine = LastLineOf(batch);
+    } else {
+      m_failed = true;
+    }
+    m_changed.notify_all();
+  }
+}
+
+void CLineWriter::Finish() {
+  {
+    std::lock_guard<std::mutex> hold(m_mutex);
+    m_finishing = true;
+    m_changed.notify_all();
+  }
+  if (m_thread.joinable()) m_thread.join();
+}
+
+bool CLineWriter::Failed() const {
+  std::lock_guard<std::mutex> hold(m_mutex);
+  return m_failed;
+}
+
+uint64_t CLineWriter::LinesWritten() const {
+  std::lock_guard<std::mutex> hold(m_mutex);
+  return m_lines;
+}
+
+std::string CLineWriter::LastLine() const {
+  std::lock_guard<std::mutex> hold(m_mutex);
+  return m_lastLine;
+}
+
+std::size_t CLineWriter::PeakBytes() const {
+  std::lock_guard<std::mutex> hold(m_mutex);
+  return m_peak;
+}

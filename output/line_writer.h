@@ -1,0 +1,58 @@
+// Batches of whole lines written to a CLineFile by a thread of their own,
+// so that whoever makes them (rank 0 of a cluster search, which receives
+// the next batch while the last one is written) waits for the disk only
+// once a budget of bytes is queued.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "output/line_file.h"
+
+class CLineWriter {
+ public:
+  // file outlives the writer; budget: the bytes queued before Write waits.
+  CLineWriter(CLineFile* file, std::size_t budget);
+  // Finish.
+  ~CLineWriter();
+  CLineWriter(const CLineWriter&) = delete;
+  CLineWriter& operator=(const CLineWriter&) = delete;
+
+  // Queues *batch (taken: it is left empty), waiting while the budget is
+  // full. False, the batch dropped, once a write has failed: the file then
+  // holds whole lines only, those written before.
+  bool Write(std::string* batch);
+
+  // Writes everything queued (up to a failure) and ends the thread; the
+  // writer takes nothing more.
+  void Finish();
+
+  bool Failed() const;
+  // What the file got from this writer: its lines, and the last one's
+  // digits ("" before the first).
+  uint64_t LinesWritten() const;
+  std::string LastLine() const;
+  // The most bytes queued at once.
+  std::size_t PeakBytes() const;
+
+ private:
+  void Run();
+
+  CLineFile* const m_file;
+  const std::size_t m_budget;
+  mutable std::mutex m_mutex;
+  std::condition_variable m_changed;
+  std::deque<std::string> m_batches;
+  std::size_t m_queued = 0;
+  std::size_t m_peak = 0;
+  bool m_finishing = false;
+  bool m_failed = false;
+  uint64_t m_lines = 0;
+  std::string m_lastLine;
+  std::thread m_thread;  // last: starts once the members above exist
+};

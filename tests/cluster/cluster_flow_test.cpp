@@ -1,0 +1,268 @@
+// The cluster search's flow with every rank on a thread of its own, over a
+// link in memory, with a window, batches and budgets far smaller than a
+// part: the whole range's bytes in order whatever the number of ranks,
+// every rank within its budget (its backlog spooling the rest), every
+// message received and no rank left waiting; a full disk, an interrupt and
+// a rank that cannot start end the output early with whole lines and every
+// rank. A flow that loses a credit deadlocks, which the link reports at once.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cli/options.h"
+#include "jobs/job_limits.h"
+#include "cli/search_plan.h"
+#include "mpi/flow/cluster_merge.h"
+#include "mpi/flow/rank_pieces.h"
+#include "mpi/flow/rank_sender.h"
+#include "output/line_file.h"
+#include "tests/cli/command_streams.h"
+#include "tests/cli/prime_oracle.h"
+#include "tests/cluster/memory_link.h"
+
+namespace {
+
+// Sizes far below a part's output (about 300 KB a rank here): two batches
+// of 4 KiB under way, 16 KiB of backlog in memory, a queue of 16 KiB.
+const ClusterFlowSizes kSizes{4096, 2, 16384, 16384};
+
+constexpr uint32_t kThreads = 2;
+
+SearchOptions RangeOptions(const std::string& start, const std::string& end) {
+  SearchOptions options;
+  options.start = start;
+  options.end = end;
+  options.oddOnly = 1;
+  options.threads = kThreads;
+  options.outputMode = OUTPUT_FILE_NEW;
+  return options;
+}
+
+// What a rank's flow held, from the objects themselves.
+struct RankFlow {
+  std::size_t queuePeak = 0;
+  std::size_t largestBlock = 0;
+  std::size_t backlogPeak = 0;
+  uint64_t spooled = 0;
+  bool linked = false;
+};
+
+struct ClusterResult {
+  std::vector<RankReport> reports;
+  std::vector<RankFlow> flows;
+  bool deadlocked = false;
+  std::size_t unreceived = 0;
+  bool stopped = false;
+  bool writeFailed = false;
+  uint64_t linesWritten = 0;
+  std::string file;
+};
+
+// Runs every rank of a cluster search of whole on threads, rank 0 on this
+// one writing to path; interrupted(rank) is the rank's stop signal.
+ClusterResult RunCluster(const std::vector<SearchOptions>& options, const SearchPlan& whole,
+                         const std::string& path,
+                         const std::function<bool(int)>& interrupted = [](int) { return false; }) {
+  const int ranks = static_cast<int>(options.size());
+  ClusterResult result;
+  result.flows.resize(options.size());
+  CMemoryFabric fabric(ranks);
+  std::vector<std::thread> threads;
+  std::vector<RankReport> senderReports(options.size());
+  for (int rank = 1; rank < ranks; ++rank) {
+    threads.emplace_back([&, rank] {
+      std::vector<SearchPlan> pieces;
+      std::string error;
+      EXPECT_TRUE(RankPieces(options[rank], whole, rank, ranks, true, &pieces, &error)) << error;
+      CMemoryLink link(&fabric, rank, ranks);
+      CRankBacklog backlog(kSizes.backlogMemory, true);
+      CRankSearch search(options[rank], pieces, "\r\n", &backlog, kSizes.queueBudget);
+      search.Start();
+      CRankSender sender(&link, kSizes, [&] { return interrupted(rank); });
+      RankFlow& flow = result.flows[rank];
+      flow.linked = sender.Run(&search, &backlog, kThreads);
+      senderReports[rank] = sender.Report();
+      flow.queuePeak = search.QueuePeak();
+      flow.largestBlock = search.QueueLargestBlock();
+      flow.backlogPeak = backlog.PeakMemory();
+      flow.spooled = backlog.Spooled();
+    });
+  }
+  {
+    std::vector<SearchPlan> pieces;
+    std::string error;
+    EXPECT_TRUE(RankPieces(options[0], whole, 0, ranks, true, &pieces, &error)) << error;
+    CMemoryLink link(&fabric, 0, ranks);
+    CLineFile out;
+    EXPECT_TRUE(out.Open(path, false));
+    CRankBacklog backlog(kSizes.backlogMemory, true);
+    CRankSearch own(options[0], pieces, "\r\n", &backlog, kSizes.queueBudget);
+    own.Start();
+    CClusterMerge merge(&link, &out, kSizes, ClusterPieceCount(whole, ranks, true),
+                        [&] { return interrupted(0); });
+    RankFlow& flow = result.flows[0];
+    flow.linked = merge.Run(&own, &backlog, kThreads);
+    result.reports = merge.Reports();
+    result.stopped = merge.Stopped();
+    result.writeFailed = merge.WriteFailed();
+    result.linesWritten = merge.LinesWritten();
+    flow.queuePeak = own.QueuePeak();
+    flow.largestBlock = own.QueueLargestBlock();
+    flow.backlogPeak = backlog.PeakMemory();
+    flow.spooled = backlog.Spooled();
+    out.Close();
+  }
+  for (std::thread& thread : threads) thread.join();
+  result.deadlocked = fabric.Deadlocked();
+  result.unreceived = fabric.Unreceived();
+  result.file = ReadWholeFile(path);
+  return result;
+}
+
+// The same bytes; else where they part (a diff of megabytes would not help).
+::testing::AssertionResult SameBytes(const std::string& got, const std::string& expected) {
+  if (got == expected) return ::testing::AssertionSuccess();
+  std::size_t at = 0;
+  while (at < got.size() && at < expected.size() && got[at] == expected[at]) ++at;
+  return ::testing::AssertionFailure() << got.size() << " bytes, " << expected.size()
+                                       << " expected; they differ from byte " << at << ": \""
+                                       << got.substr(at, 40) << "\" for \""
+                                       << expected.substr(at, 40) << "\"";
+}
+
+// Every rank linked to its end, nothing left unreceived, no deadlock.
+void ExpectEveryRankEnded(const ClusterResult& result) {
+  EXPECT_FALSE(result.deadlocked) << "a rank waits for a message that never comes";
+  EXPECT_EQ(result.unreceived, 0u);
+  for (std::size_t rank = 0; rank < result.flows.size(); ++rank) {
+    EXPECT_TRUE(result.flows[rank].linked) << "rank " << rank;
+  }
+}
+
+// Whole CR LF lines, each a prime of the expected list, from its start.
+void ExpectPrefixOf(const std::string& file, const std::string& expected) {
+  ASSERT_LE(file.size(), expected.size());
+  EXPECT_TRUE(SameBytes(file, expected.substr(0, file.size()))) << "not a prefix of the primes";
+  if (!file.empty()) {
+    EXPECT_EQ(file.substr(file.size() - 2), "\r\n");
+  }
+}
+
+class ClusterFlowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char name[] = "/tmp/zentrovar-cluster-flow-XXXXXX";
+    const int fd = mkstemp(name);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    path = name;
+    std::string error;
+    ASSERT_TRUE(PlanSearchPart(RangeOptions(kStart, kEnd), 1, 1, &whole, &error)) << error;
+    expected = OraclePrimes(kStart, kEnd, 0, 1, "\r\n");
+  }
+
+  void TearDown() override { unlink(path.c_str()); }
+
+  const std::string kStart = "2";
+  const std::string kEnd = "2000000";
+  std::string path;
+  SearchPlan whole;
+  std::string expected;
+};
+
+TEST_F(ClusterFlowTest, EveryRankCountWritesTheRangesBytesEachRankWithinItsBudget) {
+  for (int ranks : {1, 2, 3, 4}) {
+    SCOPED_TRACE("ranks " + std::to_string(ranks));
+    const ClusterResult result =
+        RunCluster(std::vector<SearchOptions>(ranks, RangeOptions(kStart, kEnd)), whole,
+                   path);
+    ExpectEveryRankEnded(result);
+    EXPECT_TRUE(SameBytes(result.file, expected));
+    EXPECT_FALSE(result.stopped);
+    EXPECT_EQ(result.linesWritten, 148933u);  // the primes below 2000000
+    uint64_t spooled = 0;
+    for (int rank = 0; rank < ranks; ++rank) {
+      SCOPED_TRACE("rank " + std::to_string(rank));
+      const RankFlow& flow = result.flows[rank];
+      const RankReport& report = result.reports[rank];
+      // The queue: its budget and what the segments in flight add; the
+      // backlog: its memory and one drain of the queue; the rest of what the
+      // rank held: its batches under way (rank 0: its writer's queue).
+      EXPECT_LE(flow.queuePeak, kSizes.queueBudget + (4 * kThreads + 4) * flow.largestBlock);
+      EXPECT_LE(flow.backlogPeak, kSizes.backlogMemory + flow.queuePeak);
+      const uint64_t rest = report.heldAtMost - flow.queuePeak - flow.backlogPeak;
+      EXPECT_LE(rest, rank == 0 ? kSizes.backlogMemory + kSizes.batchBytes
+                                : kSizes.credits * kSizes.batchBytes);
+      EXPECT_EQ(report.spooled, flow.spooled);
+      spooled += flow.spooled;
+    }
+    // The parts are far larger than the budgets: with more than one rank,
+    // the ranks whose pieces wait spool them.
+    if (ranks > 1) {
+      EXPECT_GT(spooled, 0u);
+    }
+  }
+}
+
+// Rank 0's disk runs full: the file keeps whole lines, the count of them is
+// what was written, and every rank ends.
+TEST_F(ClusterFlowTest, AFullDiskLeavesWholeLinesAndEndsEveryRank) {
+  FailLineWritesAfter(40);
+  const ClusterResult result =
+      RunCluster(std::vector<SearchOptions>(3, RangeOptions(kStart, kEnd)), whole, path);
+  FailLineWritesAfter(-1);
+  ExpectEveryRankEnded(result);
+  EXPECT_TRUE(result.writeFailed);
+  EXPECT_TRUE(result.stopped);
+  ASSERT_FALSE(result.file.empty());
+  ExpectPrefixOf(result.file, expected);
+  EXPECT_LT(result.file.size(), expected.size());
+  EXPECT_EQ(result.linesWritten, static_cast<uint64_t>(std::count(result.file.begin(),
+                                                                  result.file.end(), '\n')));
+}
+
+// An interrupt reaches every rank once rank 0 has written some lines: the
+// file is a prefix with no gap, and every rank ends.
+TEST_F(ClusterFlowTest, AnInterruptLeavesAPrefixAndEndsEveryRank) {
+  std::atomic<bool> signalled{false};
+  const ClusterResult result = RunCluster(
+      std::vector<SearchOptions>(4, RangeOptions(kStart, kEnd)), whole, path, [&](int rank) {
+        struct stat info;
+        if (rank == 0 && stat(path.c_str(), &info) == 0 && info.st_size > 50000) {
+          signalled = true;
+        }
+        return signalled.load();
+      });
+  ExpectEveryRankEnded(result);
+  EXPECT_TRUE(result.stopped);
+  EXPECT_FALSE(result.writeFailed);
+  ExpectPrefixOf(result.file, expected);
+  EXPECT_GT(result.file.size(), 50000u);
+  EXPECT_LT(result.file.size(), expected.size());
+  for (const RankReport& report : result.reports) EXPECT_EQ(report.aborted, 1);
+}
+
+// A rank whose search cannot start ends the output right before its first
+// piece: everything before it is there, nothing after it.
+TEST_F(ClusterFlowTest, ARankThatCannotStartEndsTheOutputBeforeItsFirstPiece) {
+  std::vector<SearchOptions> options(3, RangeOptions(kStart, kEnd));
+  options[2].threads = 0;  // the engine starts no worker
+  std::vector<SearchPlan> pieces;
+  std::string error;
+  ASSERT_TRUE(RankPieces(options[2], whole, 2, 3, true, &pieces, &error));
+  const ClusterResult result = RunCluster(options, whole, path);
+  ExpectEveryRankEnded(result);
+  EXPECT_TRUE(result.stopped);
+  EXPECT_EQ(result.reports[2].failed, 1);
+  EXPECT_TRUE(SameBytes(result.file, OraclePrimes(kStart, pieces[0].start, 0, 1, "\r\n")));
+}
+
+}  // namespace
