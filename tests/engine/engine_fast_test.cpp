@@ -168,6 +168,41 @@ TEST_P(FastPrimeLimitTest, PrimeLimitEndsAtThatPrime) {
   }
 }
 
+// Above the exact bound, on every family: the limit falls inside a segment
+// whose survivors a batch family tests eight at a time, and the run still
+// ends at the prime that reaches it.
+TEST_P(FastPrimeLimitTest, PrimeLimitEndsAtThatPrimeAboveTheExactBound) {
+  const std::string start = "3317044064679887385962001";
+  std::vector<std::string> first40 = Enumerate(start, 0, 4000, "").primes;
+  ASSERT_GE(first40.size(), 40u);
+  first40.resize(40);
+  // The candidates up to the 40th prime, every number from the start.
+  mpz_t span, from;
+  mpz_init_set_str(span, first40.back().c_str(), 10);
+  mpz_init_set_str(from, start.c_str(), 10);
+  mpz_sub(span, span, from);
+  mpz_clear(from);
+  for (MwKernelFamily kernels : zv_test::AvailableKernelFamilies()) {
+    const zv_test::FamilyScope family(kernels);
+    for (uint32_t threads : {1u, 8u}) {
+      SCOPED_TRACE(std::string(mw_kernel_family_name(kernels)) + ", " +
+                   std::to_string(threads) + " threads");
+      FastSetup setup;
+      setup.start = start;
+      setup.count = 40;
+      setup.limitKind = LIMIT_PRIMES;
+      setup.threads = threads;
+      setup.delivery = GetParam();
+      RunResult run = RunFast(setup);
+      EXPECT_TRUE(DeliveredExactly(run, setup.delivery, first40));
+      EXPECT_EQ(run.primes, 40u);
+      EXPECT_EQ(run.tested, mpz_get_ui(span) + 1);
+      EXPECT_EQ(run.error, 0);
+    }
+  }
+  mpz_clear(span);
+}
+
 INSTANTIATE_TEST_SUITE_P(Deliveries, FastPrimeLimitTest,
                          ::testing::Values(Delivery::TEXTS, Delivery::CRLF_BLOCKS,
                                            Delivery::LF_BLOCKS, Delivery::NEWEST_BLOCKS,
