@@ -143,7 +143,26 @@ TEST(FastLimitTest, CountLimitIsClosedWithoutDelivery) {
   }
 }
 
-class FastPrimeLimitTest : public ::testing::TestWithParam<Delivery> {};
+class FastPrimeLimitTest : public ::testing::TestWithParam<Delivery> {
+ protected:
+  // A run from start through every number with a prime limit of
+  // primes.size(): exactly those primes, and the `tested` candidates up to
+  // the last of them counted.
+  static void ExpectEndAtTheLimit(const std::string& start, const std::vector<std::string>& primes,
+                                  uint32_t tested, uint32_t threads) {
+    FastSetup setup;
+    setup.start = start;
+    setup.count = static_cast<uint32_t>(primes.size());
+    setup.limitKind = LIMIT_PRIMES;
+    setup.threads = threads;
+    setup.delivery = GetParam();
+    RunResult run = RunFast(setup);
+    EXPECT_TRUE(DeliveredExactly(run, setup.delivery, primes));
+    EXPECT_EQ(run.primes, primes.size());
+    EXPECT_EQ(run.tested, tested);
+    EXPECT_EQ(run.error, 0);
+  }
+};
 
 // The prime limit ends the run at the prime that reaches it, inside its
 // segment, with the candidates up to it counted: the last block ends at that
@@ -154,17 +173,7 @@ TEST_P(FastPrimeLimitTest, PrimeLimitEndsAtThatPrime) {
   ASSERT_EQ(first50.back(), "1361");  // the 50th prime above 1000
   for (uint32_t threads : {1u, 8u, 100u}) {
     SCOPED_TRACE(threads);
-    FastSetup setup;
-    setup.start = "1000";
-    setup.count = 50;
-    setup.limitKind = LIMIT_PRIMES;
-    setup.threads = threads;
-    setup.delivery = GetParam();
-    RunResult run = RunFast(setup);
-    EXPECT_TRUE(DeliveredExactly(run, setup.delivery, first50));
-    EXPECT_EQ(run.primes, 50u);
-    EXPECT_EQ(run.tested, 1361u - 1000u + 1u);
-    EXPECT_EQ(run.error, 0);
+    ExpectEndAtTheLimit("1000", first50, 1361u - 1000u + 1u, threads);
   }
 }
 
@@ -181,26 +190,17 @@ TEST_P(FastPrimeLimitTest, PrimeLimitEndsAtThatPrimeAboveTheExactBound) {
   mpz_init_set_str(span, first40.back().c_str(), 10);
   mpz_init_set_str(from, start.c_str(), 10);
   mpz_sub(span, span, from);
+  const uint32_t tested = static_cast<uint32_t>(mpz_get_ui(span)) + 1;
   mpz_clear(from);
+  mpz_clear(span);
   for (MwKernelFamily kernels : zv_test::AvailableKernelFamilies()) {
     const zv_test::FamilyScope family(kernels);
     for (uint32_t threads : {1u, 8u}) {
       SCOPED_TRACE(std::string(mw_kernel_family_name(kernels)) + ", " +
                    std::to_string(threads) + " threads");
-      FastSetup setup;
-      setup.start = start;
-      setup.count = 40;
-      setup.limitKind = LIMIT_PRIMES;
-      setup.threads = threads;
-      setup.delivery = GetParam();
-      RunResult run = RunFast(setup);
-      EXPECT_TRUE(DeliveredExactly(run, setup.delivery, first40));
-      EXPECT_EQ(run.primes, 40u);
-      EXPECT_EQ(run.tested, mpz_get_ui(span) + 1);
-      EXPECT_EQ(run.error, 0);
+      ExpectEndAtTheLimit(start, first40, tested, threads);
     }
   }
-  mpz_clear(span);
 }
 
 INSTANTIATE_TEST_SUITE_P(Deliveries, FastPrimeLimitTest,
