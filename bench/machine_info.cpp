@@ -4,31 +4,11 @@
 
 #include <cstdio>
 #include <ctime>
-#include <fstream>
 #include <thread>
 
 #include "bench/bench_build_info.h"
 #include "words/mw_kernels.h"
 #include "words/mw_mont.h"
-
-std::string CpuModel() {
-  std::ifstream in("/proc/cpuinfo");
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.rfind("model name", 0) == 0) {
-      size_t colon = line.find(':');
-      if (colon != std::string::npos) return line.substr(line.find_first_not_of(" \t", colon + 1));
-    }
-  }
-  return "unknown";
-}
-
-std::string LoadAverage() {
-  std::ifstream in("/proc/loadavg");
-  std::string one, five, fifteen;
-  if (!(in >> one >> five >> fifteen)) return "unknown";
-  return one + " " + five + " " + fifteen;
-}
 
 void PrintMachineHeader(unsigned threads) {
   char date[64];

@@ -32,6 +32,9 @@ ZV_BUILD_PACKAGES=(cmake make g++ pkg-config qt6-base-dev libgl-dev fonts-ipafon
 ZV_TEST_PACKAGES=(libgtest-dev libgmock-dev libgmp-dev libbenchmark-dev dbus desktop-file-utils)
 # Reading a saved benchmark result back (zentrovar-cli bench --compare).
 ZV_BUILD_PACKAGES+=(nlohmann-json3-dev)
+# The reference program of the wheel sieve's measurements
+# (zentrovar-wheel-bench runs it beside ours; nothing links it).
+ZV_TEST_PACKAGES+=(primesieve)
 # Building the Debian package (./run.sh package).
 ZV_PACKAGE_PACKAGES=(dpkg-dev file)
 # Checking the package in the tests (devscripts: hardening-check).

@@ -286,7 +286,7 @@ int CPrimeEngine::Start(uint32_t threads, int releaseLock) {
   ReleaseRun();
   BigNum start;
   bool fast = false;
-  SegmentSearchSetup setup{threads, &start, 0, 0, PRIME_TEXT_NONE, 0, &m_stop, &m_error};
+  SegmentSearchSetup setup{threads, &start, 0, 0, PRIME_TEXT_NONE, 0, &m_stop, &m_error, nullptr};
   {
     CriticalSectionLock hold(m_lock);
     m_stop = 0;
@@ -314,6 +314,7 @@ int CPrimeEngine::Start(uint32_t threads, int releaseLock) {
     } else {
       setup.textForm = m_blockForm;
     }
+    setup.end = m_hasEnd ? &m_end : nullptr;
   }
   // No worker exists yet; the threads created below see the product or the
   // segment search.

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/fast/word_decimal.h"
+#include "engine/wheel/decimal_lines.h"
 #include "words/mw_decimal.h"
 
 namespace {
@@ -44,7 +44,7 @@ bool HasLines(int form) { return form == PRIME_TEXT_LF || form == PRIME_TEXT_CRL
 // number. One word, the search's common case, goes by digit pairs.
 int WriteDigits(char* out, const uint64_t* value, int words) {
   while (words > 1 && value[words - 1] == 0) --words;
-  if (words <= 1) return WriteWordDecimal(out, words == 1 ? value[0] : 0);
+  if (words <= 1) return static_cast<int>(WriteDecimal(out, words == 1 ? value[0] : 0) - out);
   return mw_to_decimal(out, value, words);
 }
 

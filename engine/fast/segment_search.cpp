@@ -134,7 +134,9 @@ int CSegmentSearch::Prepare(const SegmentSearchSetup& setup) {
   uint64_t base[MW_MAX_WORDS] = {};
   if (start->sign == 1) mw_from_bignum(base, start);
   const uint32_t limit = setup.sieveLimit != 0 ? setup.sieveLimit : SieveLimitFor(bits);
-  return m_slots && m_slotDone && m_waitingForSlot && m_slotFreed && m_sieve.Prepare(limit, base)
+  return m_slots && m_slotDone && m_waitingForSlot && m_slotFreed && m_sieve.Prepare(limit, base) &&
+                 m_wheel.Prepare(start, setup.end, setup.countLimit, setup.workers, setup.textForm,
+                                 setup.withPositions)
              ? 1
              : 0;
 }
@@ -158,6 +160,13 @@ CSegmentSearch::TakeResult CSegmentSearch::Take(uint32_t worker, const HandOutPo
   // Odd-only stepping tests an even value once, alone; then the odd ones.
   uint32_t step = from.oddOnly && odd ? 2 : 1;
   uint32_t count = from.oddOnly && !odd ? 1 : m_segmentLength;
+  // Below 2^64 the wheel sieve's segments, which end there at the latest.
+  uint64_t below64;
+  uint32_t shortest = m_shortestTail;
+  if (count > 1 && m_wheel.Covers(next, &below64)) {
+    count = m_wheel.SegmentLength(below64, step);
+    shortest = m_wheel.ShortestSegment(below64, step);
+  }
   BigNum distance;
   if (negative) {
     // Up to -1: |next| candidates, or half of |next| + 1 odd ones.
@@ -194,7 +203,7 @@ CSegmentSearch::TakeResult CSegmentSearch::Take(uint32_t worker, const HandOutPo
   // out of work together rather than waiting for one long last segment.
   if (remaining != ~uint64_t(0) && !negative) {
     const uint64_t share = (remaining + 2 * m_workers - 1) / (2 * m_workers);
-    const uint64_t least = share > m_shortestTail ? share : m_shortestTail;
+    const uint64_t least = share > shortest ? share : shortest;
     if (least < count) count = static_cast<uint32_t>(least);
   }
 
@@ -222,7 +231,9 @@ int CSegmentSearch::Decide(const SegmentTask& segment, Scratch* scratch, int rou
   SegmentResult local = *slot;
   SegmentResultClear(&local);
   int complete = 1;
-  if (!segment.negative) {
+  if (!segment.negative && m_wheel.Covers(segment)) {
+    complete = m_wheel.Decide(segment, &scratch->m_wheel, &local, m_stop, m_error);
+  } else if (!segment.negative) {
     local.candidates = segment.count;
     uint8_t* composite = scratch->m_composite;
     const int proved = m_sieve.Sieve(segment.first, segment.count, segment.step, composite);

@@ -25,6 +25,7 @@
 #include "words/mw_words.h"
 #include "engine/fast/segment_result.h"
 #include "engine/fast/segment_sieve.h"
+#include "engine/fast/wheel_strategy.h"
 #include "words/batch/wb_backend.h"
 
 class AutoResetEvent;
@@ -62,6 +63,10 @@ struct SegmentSearchSetup {
   // without it: either one ends the run. Both outlive the object.
   const std::atomic<int32_t>* stop;
   const std::atomic<int32_t>* error;
+  // For the wheel sieve's segments below 2^64 (wheel_strategy.h): the
+  // hand-out's end (HandOutPoint::end, which MUST outlive the run; null for
+  // none).
+  const BigNum* end;
 };
 
 // Prepare runs before any worker exists and the object is destroyed after
@@ -89,6 +94,7 @@ class CSegmentSearch {
     uint8_t* m_composite;  // a mark per candidate of the longest segment
     int m_wantsBatch;          // the run is on a batch kernel family
     CBatchSurvivors* m_batch;  // its test of the survivors
+    WheelScratch m_wheel;      // for the segments below 2^64
   };
 
   CSegmentSearch() = default;
@@ -116,7 +122,8 @@ class CSegmentSearch {
   void WaitForSlot(uint32_t worker);
 
   // By the worker holding segment, without the lock: sieves it and decides
-  // the candidates the sieve does not settle (Miller-Rabin with rounds),
+  // the candidates the sieve does not settle (Miller-Rabin with rounds;
+  // below 2^64 the wheel sieve settles them all, see wheel_strategy.h),
   // leaving in its slot its primes in the run's form (SegmentSearchSetup).
   // A stop or an error ends it early; the owner then counts nothing more.
   // Returns 0 when memory is short (the slot is then incomplete: the run
@@ -141,6 +148,7 @@ class CSegmentSearch {
   int IsEnding() const { return m_stop->load() || m_error->load(); }
 
   SegmentSieve m_sieve;
+  WheelStrategy m_wheel;
   const std::atomic<int32_t>* m_stop = nullptr;
   const std::atomic<int32_t>* m_error = nullptr;
   int m_batch = 0;  // the run's kernel family tests eight candidates at once, on:

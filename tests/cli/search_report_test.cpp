@@ -153,11 +153,13 @@ TEST(SearchReportTest, AResumedRunCountsTheWholeRun) {
 }
 
 // Off a terminal too, one JSON object a second; Ctrl-C then ends the run
-// with a report that says so.
+// with a report that says so. From 2^64 on, where each candidate takes a
+// test (below it the count of 2^31 candidates is over in a fraction of a
+// second).
 TEST(SearchReportTest, JsonProgressAndAnInterruptedReport) {
   const ReportFile report;
-  ChildProcess child({"search", "--count=2147483647", "--threads=2", "--none", "--progress=json",
-                      "--report", report.Path()});
+  ChildProcess child({"search", "--start=18446744073709551617", "--count=2147483647", "--threads=2", "--none",
+                      "--progress=json", "--report", report.Path()});
   ASSERT_TRUE(child.Started());
   ASSERT_TRUE(child.WaitForStderrLine("{\"elapsed_seconds\":"));
   child.Signal(SIGINT);

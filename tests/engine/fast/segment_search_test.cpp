@@ -26,7 +26,7 @@ struct Owner {
 
   void Prepare(uint32_t workers, const char* start) {
     ASSERT_EQ(bn_from_decimal(&next, start, 1024), BN_OK);
-    SegmentSearchSetup setup{workers, &next, 0, 0, PRIME_TEXT_LF, 0, &stop, &error};
+    SegmentSearchSetup setup{workers, &next, 0, 0, PRIME_TEXT_LF, 0, &stop, &error, nullptr};
     ASSERT_EQ(search.Prepare(setup), 1);
   }
 
@@ -81,9 +81,11 @@ std::vector<std::string> PrimesFrom(const char* start, uint64_t count) {
   return primes;
 }
 
+// From 2^64, where the segments are short (the wheel sieve's below it hold
+// millions of candidates each; the engine's tests deliver those in order).
 TEST(SegmentSearchTest, SegmentsHandedInOutOfOrderAreCountedInHandOutOrder) {
   Owner owner;
-  ASSERT_NO_FATAL_FAILURE(owner.Prepare(1, "1000000"));
+  ASSERT_NO_FATAL_FAILURE(owner.Prepare(1, "18446744073709551616"));
   std::vector<SegmentTask> segments = owner.TakeEverySlot();
   ASSERT_GE(segments.size(), 4u);
   ASSERT_LT(segments.size(), 1000u);
@@ -113,7 +115,7 @@ TEST(SegmentSearchTest, SegmentsHandedInOutOfOrderAreCountedInHandOutOrder) {
     oldest = consecutive;
     EXPECT_EQ(owner.search.IsComplete(), 0);  // more is left to hand out
   }
-  EXPECT_EQ(texts, PrimesFrom("1000000", candidates));
+  EXPECT_EQ(texts, PrimesFrom("18446744073709551616", candidates));
 
   // The counted segments' slots are free again.
   SegmentTask segment;

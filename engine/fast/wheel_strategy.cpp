@@ -1,0 +1,216 @@
+#include "engine/fast/wheel_strategy.h"
+
+#include <cmath>
+#include <new>
+
+#include "bignum/bignum.h"
+#include "engine/fast/segment_search.h"
+#include "engine/wheel/decimal_lines.h"
+
+namespace {
+
+constexpr uint64_t TOP = ~uint64_t(0);
+
+// The shared table's bound: 2^26 (3.9 million primes, 16 MB, made in some
+// 20 ms); past it each sieve's own feed makes the rest at each start (near
+// 10^18 in 0.08 s, beside the start's 0.2 s of divisions), as a table to
+// 2^32 would take 813 MB and half a second before the first segment.
+constexpr uint32_t TABLE_BOUND_CAP = 1u << 26;
+
+// The memory of all the run's sieves together: each keeps 8 bytes per
+// sieving prime that has a multiple left in its segment, that is about
+// every prime below the shorter of the segment's length and sqrt(last).
+constexpr double SIEVES_MEMORY = 2.0 * (1u << 30);
+
+// A segment's numbers without texts: 256 sqrt(x) keeps the start (a
+// division per sieving prime, some 5 ns each) under a few percent of the
+// sieving (0.1 to 0.7 ns a number from 10^10 to 10^18); at least 2^20
+// (30 microseconds of sieving, beside a hand-out's microsecond).
+constexpr uint64_t START_SHARE = 256;
+constexpr uint64_t LEAST_NUMBERS = uint64_t(1) << 20;
+// With every prime's line waiting in a slot until its turn: 8 sqrt(x)
+// numbers between 2^17 and 2^22 (at most some 100,000 lines, 2 MB a slot;
+// from 2 some 12,000 lines, so that the slots in flight stay near the
+// output queue's budget).
+// Near 10^18 the start then costs some 60 ns a number, beside the 190 ns
+// of the segment sieve and the test; near 10^19 as much, so from there on
+// the lines' segments stay with them.
+constexpr uint64_t TEXT_SHARE = 8;
+constexpr uint64_t TEXT_LEAST_NUMBERS = uint64_t(1) << 17;
+constexpr uint64_t TEXT_MOST_NUMBERS = uint64_t(1) << 22;
+constexpr uint64_t TEXT_LAST = 10000000000000000000ull;
+// The tail of a bounded run shrinks to no less than this (as the segment
+// sieve's segments shrink to 8192 candidates).
+constexpr uint64_t SHORTEST_NUMBERS = uint64_t(1) << 16;
+// The hand-out counts a segment's candidates in 32 bits.
+constexpr uint64_t MOST_CANDIDATES = uint64_t(1) << 31;
+
+// The value of x when it is at least 0 and below 2^64.
+bool Word(const BigNum* x, uint64_t* value) {
+  if (x->sign != 1 || bn_bit_length(x) > 64) return false;
+  uint64_t v = 0;
+  for (int i = x->count - 1; i >= 0; --i) v = v << 16 | x->limbs[i];
+  *value = v;
+  return true;
+}
+
+// The numbers m whose sieving primes below m (about m / (ln m - 1) of
+// them, 8 bytes each) fit in bytes.
+uint64_t NumbersWithin(double bytes) {
+  uint64_t m = LEAST_NUMBERS;
+  while (m < (uint64_t(1) << 36) && 8.0 * double(2 * m) / (std::log(double(2 * m)) - 1) <= bytes) m *= 2;
+  return m;
+}
+
+uint64_t Clamp(uint64_t v, uint64_t least, uint64_t most) { return v < least ? least : v > most ? most : v; }
+
+// Room in scratch for count positions.
+bool ReservePositions(WheelScratch* scratch, uint64_t count) {
+  if (count <= scratch->positionCapacity) return true;
+  uint32_t* grown = new (std::nothrow) uint32_t[count];
+  if (!grown) return false;
+  scratch->positions.reset(grown);
+  scratch->positionCapacity = count;
+  return true;
+}
+
+// The primes of the sieve's last segment into result, in its form; first
+// is the result's segment's first candidate, shift 1 for odd-only
+// candidates. Returns 0 when memory is short.
+int AddSievedPrimes(const WheelSieve& sieve, uint64_t first, uint32_t shift, WheelScratch* scratch,
+                    SegmentResult* result) {
+  const int form = SegmentResultTextForm(result);
+  const bool lines = form == PRIME_TEXT_LF || form == PRIME_TEXT_CRLF;
+  const uint64_t count = sieve.Count();
+  if (count == 0) return 1;
+  uint32_t* positions = nullptr;
+  if (SegmentResultWantsPositions(result)) {
+    if (!ReservePositions(scratch, count)) return 0;
+    positions = scratch->positions.get();
+    uint32_t* at = positions;
+    sieve.ForEachPrime([&at, first, shift](uint64_t p) { *at++ = static_cast<uint32_t>((p - first) >> shift); });
+  } else if (!lines && form != PRIME_TEXT_NEWEST) {
+    return SegmentResultAddCount(result, static_cast<uint32_t>(count));
+  }
+  if (lines) {
+    char* room = SegmentResultTextRoom(result, count * DECIMAL_LINE_MAX);
+    if (!room) return 0;
+    const LineEnd end = form == PRIME_TEXT_CRLF ? LineEnd::CRLF : LineEnd::LF;
+    char* out = room;
+    sieve.ForEachPrime([&out, end](uint64_t p) { out = WriteDecimalLine(out, p, end); });
+    return SegmentResultAppendLines(result, positions, static_cast<uint32_t>(count), room,
+                                    static_cast<size_t>(out - room));
+  }
+  // The newest digits (NEWEST), or nothing (NONE with positions).
+  char digits[20];
+  size_t bytes = 0;
+  uint64_t newest;
+  if (form == PRIME_TEXT_NEWEST && sieve.LastPrime(&newest)) bytes = static_cast<size_t>(WriteDecimal(digits, newest) - digits);
+  return SegmentResultAppendLines(result, positions, static_cast<uint32_t>(count), bytes ? digits : nullptr, bytes);
+}
+
+}  // namespace
+
+int WheelStrategy::Prepare(const BigNum* start, const BigNum* end, uint64_t countLimit, uint32_t workers,
+                           int textForm, int withPositions) {
+  uint64_t first;
+  m_active = start->sign != 1 || Word(start, &first) ? 1 : 0;
+  if (!m_active) return 1;
+  if (start->sign != 1) first = 0;
+  m_first = first;
+  m_workers = workers;
+  m_keepsEach = textForm == PRIME_TEXT_LF || textForm == PRIME_TEXT_CRLF || withPositions ? 1 : 0;
+  m_coverLast = m_keepsEach ? TEXT_LAST : TOP;
+  if (first > m_coverLast) {
+    m_active = 0;
+    return 1;
+  }
+  m_memoryNumbers = NumbersWithin(SIEVES_MEMORY / (workers ? workers : 1));
+  // The largest candidate below 2^64: before the end, within the count
+  // limit (at most two numbers a candidate), or 2^64 - 1.
+  uint64_t last = TOP;
+  uint64_t endValue;
+  if (end && Word(end, &endValue)) last = endValue > 0 ? endValue - 1 : 0;
+  if (countLimit != 0 && countLimit <= (TOP - first) / 2) {
+    const uint64_t bounded = first + 2 * countLimit;
+    if (bounded < last) last = bounded;
+  }
+  uint32_t bound = SievingPrimeBound(last);
+  if (bound > TABLE_BOUND_CAP) bound = TABLE_BOUND_CAP;
+  return m_table.Build(bound) ? 1 : 0;
+}
+
+int WheelStrategy::Covers(const BigNum* next, uint64_t* value) const {
+  return m_active && Word(next, value) && *value <= m_coverLast ? 1 : 0;
+}
+
+int WheelStrategy::Covers(const SegmentTask& segment) const {
+  if (!m_active) return 0;
+  for (int i = 1; i < MW_MAX_WORDS; ++i) {
+    if (segment.first[i] != 0) return 0;
+  }
+  return segment.first[0] <= m_coverLast ? 1 : 0;
+}
+
+uint64_t WheelStrategy::LongestNumbers(uint64_t next) const {
+  const uint64_t root = SievingPrimeBound(next) + uint64_t(1);
+  if (m_keepsEach) return Clamp(TEXT_SHARE * root, TEXT_LEAST_NUMBERS, TEXT_MOST_NUMBERS);
+  return Clamp(START_SHARE * root, LEAST_NUMBERS, m_memoryNumbers > LEAST_NUMBERS ? m_memoryNumbers : LEAST_NUMBERS);
+}
+
+uint64_t WheelStrategy::ShortestNumbers(uint64_t next) const {
+  // 8 numbers per sieving prime: a start of a division each (5 ns) against
+  // the sieving of 8 numbers (1 to 6 ns); about 8 sqrt(x) / ln sqrt(x).
+  const double root = double(SievingPrimeBound(next)) + 2;
+  const uint64_t numbers = Clamp(uint64_t(8 * root / std::log(root)), SHORTEST_NUMBERS, uint64_t(1) << 33);
+  const uint64_t longest = LongestNumbers(next);
+  return numbers < longest ? numbers : longest;
+}
+
+// numbers / step candidates from next, within the hand-out's 32 bits and
+// up to the last number covered.
+uint32_t WheelStrategy::Candidates(uint64_t next, uint64_t numbers, uint32_t step) const {
+  uint64_t count = numbers / step;
+  if (count > MOST_CANDIDATES) count = MOST_CANDIDATES;
+  if (count == 0) count = 1;
+  const uint64_t within = (m_coverLast - next) / step;
+  if (within < count) count = within + 1;
+  return static_cast<uint32_t>(count);
+}
+
+uint32_t WheelStrategy::SegmentLength(uint64_t next, uint32_t step) const {
+  // From the run's start the segments grow as long as the way covered
+  // (from the shortest worth a start): the first primes come soon, and a
+  // run that a prime limit ends early has sieved little past it, while a
+  // long run near 10^18 reaches its long segments after a few starts.
+  const uint64_t covered = next - m_first;
+  const uint64_t shortest = ShortestNumbers(next);
+  const uint64_t grown = covered > shortest ? covered : shortest;
+  const uint64_t longest = LongestNumbers(next);
+  return Candidates(next, grown < longest ? grown : longest, step);
+}
+
+uint32_t WheelStrategy::ShortestSegment(uint64_t next, uint32_t step) const {
+  // A single worker waits for no other at the end: its tail need not
+  // shrink, and every segment saved is a start saved (near 10^18 a quarter
+  // of a second each).
+  if (m_workers == 1) return Candidates(next, LongestNumbers(next), step);
+  return Candidates(next, ShortestNumbers(next), step);
+}
+
+int WheelStrategy::Decide(const SegmentTask& segment, WheelScratch* scratch, SegmentResult* result,
+                          const std::atomic<int32_t>* stop, const std::atomic<int32_t>* error) const {
+  const uint64_t first = segment.first[0];
+  const uint64_t last = first + uint64_t(segment.count - 1) * segment.step;
+  const uint32_t shift = segment.step == 2 ? 1 : 0;
+  WheelSieve* sieve = &scratch->sieve;
+  result->candidates = segment.count;
+  // An even number alone (where odd-only stepping starts) as the sieve's
+  // even-only run: 2 or nothing, without a start's divisions.
+  const uint32_t step = segment.count == 1 && (first & 1) == 0 ? 2 : segment.step;
+  if (!sieve->Start(first, last, step, &m_table)) return 0;
+  while (!stop->load() && !error->load() && sieve->Next()) {
+    if (!AddSievedPrimes(*sieve, first, shift, scratch, result)) return 0;
+  }
+  return sieve->Failed() ? 0 : 1;
+}

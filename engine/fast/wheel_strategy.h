@@ -1,0 +1,89 @@
+// The fast path below 2^64: a segment's candidates decided by the wheel
+// sieve alone (engine/wheel/), which proves every number below 2^64 prime or
+// composite with the sieving primes up to its square root. Segments of
+// candidates at 2^64 and above keep the segment sieve and the word
+// arithmetic's test; a segment never straddles 2^64. (When every prime's
+// text is kept, the segments must be short, and from 10^19 on a short
+// wheel segment's start costs more than the test: those stay with the
+// segment sieve too.)
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#include "bignum/bn_record.h"
+#include "engine/fast/segment_result.h"
+#include "engine/wheel/sieving_prime_table.h"
+#include "engine/wheel/wheel_sieve.h"
+
+struct SegmentTask;
+
+// A worker's own state for the wheel's segments: its sieve, and room for
+// the positions and the lines of one sieve segment's primes.
+struct WheelScratch {
+  WheelSieve sieve;
+  std::unique_ptr<uint32_t[]> positions;
+  uint64_t positionCapacity = 0;
+};
+
+// Prepared once per run before the workers exist, then read-only: any
+// worker may call SegmentLength, Covers and Decide at once (each with its
+// own WheelScratch and result).
+class WheelStrategy {
+ public:
+  // The run's start (at least 0 to be covered), its end (null: none) and
+  // count limit (0: none), its workers, and what the slots keep of each
+  // prime: its text in textForm (a PrimeTextForm), its position with
+  // withPositions. Segments are long when neither lines nor positions are
+  // kept (nothing waits in the slots but counts and the newest digits).
+  // Makes the shared table of sieving primes up to the square root of the
+  // run's largest candidate below 2^64 (at most 2^26: past it each sieve
+  // makes its own). Returns 0 when memory is short.
+  int Prepare(const BigNum* start, const BigNum* end, uint64_t countLimit, uint32_t workers, int textForm,
+              int withPositions);
+
+  // 1, with *value set to next, when the candidate next is at least 0 and
+  // below 2^64 (10^19 when lines or positions are kept) and the run decides it by the
+  // wheel sieve.
+  int Covers(const BigNum* next, uint64_t* value) const;
+  // 1 when segment (of candidates at least 0) was taken where Covers held.
+  int Covers(const SegmentTask& segment) const;
+
+  // The candidates of a segment from next (Covers), with step 1 or 2: as
+  // many as make the sieve's start (a division per sieving prime) small
+  // beside its sieving, within the run's memory for the sieves and the
+  // slots' texts, growing from the run's start on; never past 2^64 - 1.
+  // At least 1.
+  uint32_t SegmentLength(uint64_t next, uint32_t step) const;
+
+  // The shortest segment worth its start from next, for the segments that
+  // shrink near a bounded run's end: the more sieving primes, the longer
+  // (near 2^64 a segment of a billion numbers costs as much to start as to
+  // sieve); with a single worker the longest. At least 1.
+  uint32_t ShortestSegment(uint64_t next, uint32_t step) const;
+
+  // Decides segment (below 2^64, taken where Covers held) with scratch, the
+  // worker's own, into result (cleared): its candidates and its primes in
+  // the result's form (counted only, the newest digits, or lines; positions
+  // when it wants them). Between the sieve's segments a stop or an error
+  // (either flag set) ends it early; the owner counts nothing more then.
+  // Returns 0 when memory is short.
+  int Decide(const SegmentTask& segment, WheelScratch* scratch, SegmentResult* result,
+             const std::atomic<int32_t>* stop, const std::atomic<int32_t>* error) const;
+
+ private:
+  // Numbers of the longest segment from next, and of the shortest one
+  // worth a start (at most the longest).
+  uint64_t LongestNumbers(uint64_t next) const;
+  uint64_t ShortestNumbers(uint64_t next) const;
+  uint32_t Candidates(uint64_t next, uint64_t numbers, uint32_t step) const;
+
+  int m_active = 0;
+  uint64_t m_first = 0;          // the run's first candidate of at least 0
+  uint32_t m_workers = 1;
+  uint64_t m_coverLast = 0;      // the last number its segments take
+  int m_keepsEach = 0;           // every prime's line or position waits in a slot
+  uint64_t m_memoryNumbers = 0;  // the longest segment, in numbers, the sieves' memory allows
+  SievingPrimeTable m_table;
+};

@@ -1,0 +1,15 @@
+// The number of set bits in a run of 64-bit words: with the processor's
+// population count instruction where it has one (chosen at run time), else
+// portably.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// The set bits of words words (8 bytes each, any alignment) from bits.
+uint64_t CountSetBits(const uint8_t* bits, size_t words);
+
+// The portable and the instruction's kernels, for the tests.
+uint64_t CountSetBitsPortable(const uint8_t* bits, size_t words);
+uint64_t CountSetBitsPopcnt(const uint8_t* bits, size_t words);
+bool PopcntAvailable();

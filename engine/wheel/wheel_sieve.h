@@ -1,0 +1,113 @@
+// A sieve of Eratosthenes for 64-bit numbers: every prime of a range
+// [first, last] (closed, anywhere in 0 .. 2^64 - 1) found by sieving alone,
+// segment by segment, with a count and an ascending walk per segment.
+//
+// Design: a bit array of 8 numbers per byte (the residues coprime to 30,
+// see wheel_geometry.h), sieved in segments of 2^SEGMENT_SHIFT bytes (256
+// KiB, 7.8 million numbers: the second-level cache). Each segment is built
+// in blocks of 32 KiB (the first-level cache) from the pre-sieve patterns
+// of 7 to 163, then crossed off by the sieving primes up to the square root
+// of its last number, by size: the small ones (below 4096) per block and
+// the medium ones (below two segments' length) per segment, a whole turn of
+// the wheel per loop step (turn_crosser.h); the large ones from bucket
+// lists that hold each prime only for the segment of its next multiple,
+// along the modulo 210 wheel (bucket_crosser.h). The sieving primes come
+// from a sieve of their own (SievingPrimeFeed) as the segments reach their
+// squares.
+//
+// Threads: a WheelSieve is one thread's state, used by one thread at a
+// time: its segment and blocks (about 300 KB), its own sieve of the
+// sieving primes (as much again), and 8 bytes per large sieving prime that
+// has a multiple left in the range (at most pi(sqrt(last)) of them: 400 MB
+// for a range of 10^9 or more near 10^18, 1.6 GB near 2^64). The pre-sieve
+// patterns and the primes below 2^16 are built once and shared read-only,
+// so any number of WheelSieve objects may run at once on ranges of their
+// own: a driver gives each thread its own ranges. A run costs one division
+// per sieving prime to start (pi(sqrt(last)): 9,592 up to 10^10, 50.8
+// million near 10^18, 203 million near 2^64, which takes about a second),
+// so a thread's range should hold many more numbers than sqrt(last).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "engine/wheel/wheel_bits.h"
+#include "engine/wheel/wheel_segments.h"
+
+class SievingPrimeFeed;
+class SievingPrimeTable;
+
+class WheelSieve {
+ public:
+  // Bytes of a full segment (30 numbers each) by default: 2^SEGMENT_SHIFT.
+  static constexpr uint32_t SEGMENT_SHIFT = 18;
+
+  // segmentShift (10 to 23) sets other segment lengths, 2^segmentShift
+  // bytes: any gives the same primes; it is here for the tests and
+  // measurements.
+  explicit WheelSieve(uint32_t segmentShift = SEGMENT_SHIFT);
+  ~WheelSieve();
+  WheelSieve(const WheelSieve&) = delete;
+  WheelSieve& operator=(const WheelSieve&) = delete;
+
+  // Starts a run over the candidates first, first + step, first + 2 step, ...
+  // up to last: first <= last (any 64-bit values, 2^64 - 1 included), step
+  // 1 (every number) or 2 (those of first's parity: with an odd first every
+  // prime of the range but 2; with an even one at most 2 itself). 0 and 1
+  // are not prime; 2, 3 and 5 are reported like any other prime. The
+  // sieving primes come from table where it reaches (it MUST stay unchanged
+  // until the run's end), the others from the sieve's own feed. Returns
+  // false when memory is short (Failed).
+  bool Start(uint64_t first, uint64_t last, uint32_t step = 1, const SievingPrimeTable* table = nullptr);
+
+  // Sieves the run's next segment; false when none is left, or when memory
+  // ran short (Failed: the run is over).
+  bool Next();
+  bool Failed() const { return m_failed; }
+
+  // Of the segment Next sieved last: the range of numbers it covers
+  // (consecutive segments adjoin, the first starts at the run's first and
+  // the last ends at its last), the number of primes among its candidates,
+  // and those primes, ascending.
+  uint64_t SegmentFirst() const { return m_segmentFirst; }
+  uint64_t SegmentLast() const { return m_segmentLast; }
+  uint64_t Count() const;
+  template <typename F>
+  void ForEachPrime(F&& f) const;
+  // Writes the Count() primes to out; returns their number.
+  uint64_t CopyPrimes(uint64_t* out) const;
+  // The largest of them at *p, without reading the others; false when the
+  // segment has none.
+  bool LastPrime(uint64_t* p) const;
+
+ private:
+  bool Allocate();
+  void AddSievingPrimes(uint64_t top);
+
+  uint32_t m_segmentShift;
+  std::unique_ptr<WheelSegments> m_segments;
+  std::unique_ptr<SievingPrimeFeed> m_feed;
+  uint64_t m_first = 0;
+  uint64_t m_last = 0;
+  uint64_t m_lastByte = 0;
+  const SievingPrimeTable* m_table = nullptr;
+  size_t m_tableAt = 0;          // the next of its primes to add
+  bool m_feedStarted = false;    // rewound to the first prime past the table
+  bool m_feedDone = false;       // every sieving prime below 2^32 added
+  uint64_t m_segmentFirst = 0;
+  uint64_t m_segmentLast = 0;
+  uint64_t m_segmentByte = 0;    // the first byte of the last segment sieved
+  uint32_t m_segmentBytes = 0;   // its length: 0 when it has no bits
+  uint8_t m_extra[3] = {};       // 2, 3, 5 when in the segment and candidates
+  uint32_t m_extraCount = 0;
+  bool m_oddOnly = false;
+  bool m_evenOnly = false;       // step 2 from an even first: at most 2
+  bool m_running = false;
+  bool m_failed = false;
+};
+
+template <typename F>
+void WheelSieve::ForEachPrime(F&& f) const {
+  for (uint32_t i = 0; i < m_extraCount; ++i) f(uint64_t(m_extra[i]));
+  if (m_segmentBytes) ForEachWheelNumber(m_segments->Bytes(), m_segmentBytes, m_segmentByte, f);
+}

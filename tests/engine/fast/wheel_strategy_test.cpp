@@ -1,0 +1,269 @@
+// The wheel sieve's segments in the segment search, through its seam: below
+// 2^64 long segments that end at 2^64 - 1 at the latest, the segment sieve's
+// from 2^64 on, tails that shrink no further than a start is worth, and the
+// segments' primes decided by the wheel sieve.
+#include <gmp.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "bignum/bignum.h"
+#include "engine/fast/prime_text_form.h"
+#include "engine/fast/segment_search.h"
+#include "tests/engine/engine_gmp_text.h"
+
+namespace {
+
+struct Owner {
+  std::atomic<int32_t> stop{0};
+  std::atomic<int32_t> error{0};
+  BigNum next;
+  BigNum end;
+  bool hasEnd = false;
+  CSegmentSearch search;
+
+  // lines: every prime's line (LF) and position kept, or only counts.
+  void Prepare(uint32_t workers, const std::string& start, const std::string& endText, uint64_t countLimit,
+               int lines) {
+    Prepare(workers, start, endText, countLimit, lines ? PRIME_TEXT_LF : PRIME_TEXT_NONE, lines);
+  }
+  void Prepare(uint32_t workers, const std::string& start, const std::string& endText, uint64_t countLimit,
+               int form, int withPositions) {
+    ASSERT_EQ(bn_from_decimal(&next, start.c_str(), 1024), BN_OK);
+    hasEnd = !endText.empty();
+    if (hasEnd) {
+      ASSERT_EQ(bn_from_decimal(&end, endText.c_str(), 1024), BN_OK);
+    }
+    SegmentSearchSetup setup{workers, &next, 0, countLimit, form, withPositions, &stop, &error,
+                             hasEnd ? &end : nullptr};
+    ASSERT_EQ(search.Prepare(setup), 1);
+  }
+
+  // Takes a segment with odd-only stepping and moves next past it; false
+  // when nothing is left.
+  bool TakeNext(SegmentTask* segment) {
+    if (search.Take(0, HandOutPoint{&next, 1, hasEnd ? &end : nullptr}, segment) != CSegmentSearch::TAKEN) {
+      return false;
+    }
+    BigNum moved;
+    bn_set_u32(&moved, segment->count);
+    if (segment->step == 2) bn_add(&moved, &moved, &moved);
+    bn_add(&next, &next, &moved);
+    return true;
+  }
+
+  SegmentTask Take() {
+    SegmentTask segment{};
+    EXPECT_TRUE(TakeNext(&segment));
+    return segment;
+  }
+
+  // Takes segments until one holds at least least candidates, or until
+  // takes of them, each but the last handed in undecided and counted (so
+  // the slots stay free); returns the last.
+  SegmentTask TakeGrown(uint32_t least, int takes) {
+    SegmentTask segment = Take();
+    for (int k = 1; k < takes && segment.count < least; ++k) {
+      search.HandIn(segment);
+      while (search.InTurn()) search.Counted();
+      segment = Take();
+    }
+    return segment;
+  }
+};
+
+uint64_t Low(const SegmentTask& segment) { return segment.first[0]; }
+
+TEST(WheelStrategyTest, SegmentsBelowTwoToTheSixtyFourEndThere) {
+  Owner owner;
+  ASSERT_NO_FATAL_FAILURE(owner.Prepare(4, PowerOfTwoText(64, -1001), "", 0, 0));
+  const SegmentTask below = owner.Take();
+  EXPECT_EQ(below.step, 2u);
+  EXPECT_EQ(below.count, 501u);  // 2^64 - 1001, ..., 2^64 - 1
+  for (int i = 1; i < MW_MAX_WORDS; ++i) ASSERT_EQ(below.first[i], 0u);
+  EXPECT_EQ(Low(below) + 2 * (below.count - 1), ~uint64_t(0));
+  const SegmentTask above = owner.Take();
+  EXPECT_EQ(above.first[0], 1u);  // 2^64 + 1
+  EXPECT_EQ(above.first[1], 1u);
+  EXPECT_LE(above.count, 65536u);  // the segment sieve's length
+}
+
+// With every prime's text kept, the wheel's segments end at 10^19, where a
+// short segment's start would cost more than the segment sieve's test.
+TEST(WheelStrategyTest, SegmentsWithTextsEndAtTenToTheNineteen) {
+  Owner owner;
+  ASSERT_NO_FATAL_FAILURE(owner.Prepare(4, "9999999999999998001", "", 0, 1));
+  const SegmentTask below = owner.Take();
+  EXPECT_EQ(below.count, 1000u);  // 10^19 - 1999, ..., 10^19 - 1
+  EXPECT_EQ(Low(below) + 2 * (below.count - 1), 9999999999999999999ull);
+  const SegmentTask above = owner.Take();
+  EXPECT_EQ(Low(above), 10000000000000000001ull);
+  EXPECT_LE(above.count, 65536u);  // the segment sieve's length
+}
+
+// The segments grow from a run's start; without texts a segment near 10^12
+// then holds over a hundred million candidates, with them a few million at
+// most, so a slot's text stays small; near 10^18 a bounded run's tail
+// shrinks no further than its start (0.2 s of divisions) is worth, not to
+// a share of 8 workers.
+TEST(WheelStrategyTest, SegmentLengthsByMagnitudeAndTexts) {
+  Owner counting;
+  ASSERT_NO_FATAL_FAILURE(counting.Prepare(1, "1000000000001", "", 0, 0));
+  EXPECT_LE(counting.TakeGrown(0, 1).count, 1u << 20);  // the first
+  Owner grown;
+  ASSERT_NO_FATAL_FAILURE(grown.Prepare(1, "1000000000001", "", 0, 0));
+  EXPECT_GE(grown.TakeGrown(100000000u, 60).count, 100000000u);
+  Owner texts;
+  ASSERT_NO_FATAL_FAILURE(texts.Prepare(1, "1000000000001", "", 0, 1));
+  const uint32_t withTexts = texts.TakeGrown(~0u, 60).count;
+  EXPECT_GE(withTexts, 1u << 20);
+  EXPECT_LE(withTexts, 1u << 21);
+  Owner tail;
+  ASSERT_NO_FATAL_FAILURE(tail.Prepare(8, "1000000000000000001", "1000000000400000001", 0, 0));
+  EXPECT_GE(tail.Take().count, 100000000u);  // not 200000000 / 16
+}
+
+// A single worker waits for no other at a bounded run's end: its segments
+// keep growing to the end (each one a start of 50.8 million divisions near
+// 10^18), where several workers' shrink to shares of what is left.
+TEST(WheelStrategyTest, ASingleWorkersTailDoesNotShrink) {
+  for (const uint32_t workers : {1u, 2u}) {
+    Owner owner;
+    ASSERT_NO_FATAL_FAILURE(owner.Prepare(workers, "1000000000000000001", "1000000004000000001", 0, 0));
+    int takes = 0;
+    for (SegmentTask segment; owner.TakeNext(&segment); ++takes) {
+      owner.search.HandIn(segment);
+      while (owner.search.InTurn()) owner.search.Counted();
+    }
+    if (workers == 1) {
+      EXPECT_EQ(takes, 5);  // 1, 1, 2, 4 and the rest, 2.36 times the first
+    } else {
+      EXPECT_GT(takes, 5);
+    }
+  }
+}
+
+// The primes of [999999999999, 1000003000001] by GMP: their texts and
+// their distances from the first.
+struct ExpectedPrimes {
+  std::vector<std::string> texts;
+  std::vector<uint64_t> positions;
+};
+
+const ExpectedPrimes& Expected() {
+  static const ExpectedPrimes expected = [] {
+    ExpectedPrimes e;
+    mpz_t v;
+    mpz_init_set_str(v, "999999999999", 10);
+    for (uint64_t d = 0; d < 3000002; d += 2, mpz_add_ui(v, v, 2)) {
+      if (mpz_probab_prime_p(v, 30) == 0) continue;
+      std::vector<char> digits(mpz_sizeinbase(v, 10) + 2);
+      e.texts.push_back(mpz_get_str(digits.data(), 10, v));
+      e.positions.push_back(d);
+    }
+    mpz_clear(v);
+    return e;
+  }();
+  return expected;
+}
+
+// Splits text into its lines, each ending in lineEnd; false at a line
+// without it.
+bool SplitLines(const std::string& text, const std::string& lineEnd, std::vector<std::string>* lines) {
+  size_t at = 0;
+  while (at < text.size()) {
+    const size_t found = text.find(lineEnd, at);
+    if (found == std::string::npos) return false;
+    lines->push_back(text.substr(at, found - at));
+    at = found + lineEnd.size();
+  }
+  return true;
+}
+
+struct FormCase {
+  const char* name;
+  int form;
+  int withPositions;
+};
+
+class WheelStrategyFormTest : public testing::TestWithParam<FormCase> {};
+
+// A segment's primes by the wheel sieve in each form of the run: every
+// candidate decided, the count, the positions when kept, and the lines or
+// the newest prime's digits, against GMP.
+TEST_P(WheelStrategyFormTest, DecidesASegmentsCandidates) {
+  const FormCase c = GetParam();
+  Owner owner;
+  ASSERT_NO_FATAL_FAILURE(owner.Prepare(1, "999999999999", "1000003000001", 0, c.form, c.withPositions));
+  CSegmentSearch::Scratch scratch(owner.search);
+  ASSERT_EQ(scratch.IsReady(), 1);
+  const uint64_t first = 999999999999ull;
+  const std::string lineEnd = PrimeTextLineEnd(c.form);
+  std::vector<std::string> lines;
+  std::vector<uint64_t> positions;
+  uint64_t count = 0;
+  SegmentTask segment;
+  int segments = 0;
+  while (owner.TakeNext(&segment)) {
+    ++segments;
+    ASSERT_EQ(owner.search.Decide(segment, &scratch, 4), 1);
+    owner.search.HandIn(segment);
+    const SegmentResult* result = owner.search.InTurn();
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->candidates, segment.count);
+    count += result->primeCount;
+    const std::string text(result->text ? result->text : "", result->textBytes);
+    if (c.form == PRIME_TEXT_NEWEST) {
+      // The segment's newest prime: the last before the next segment's first.
+      const std::vector<std::string>& texts = Expected().texts;
+      ASSERT_LE(count, texts.size());
+      if (result->primeCount != 0) {
+        EXPECT_EQ(text, texts[count - 1]);
+      }
+    } else if (!lineEnd.empty()) {
+      EXPECT_TRUE(SplitLines(text, lineEnd, &lines)) << text;
+    } else {
+      EXPECT_EQ(result->textBytes, 0u);
+    }
+    for (uint32_t i = 0; c.withPositions && i < result->primeCount; ++i) {
+      positions.push_back(Low(segment) + 2ull * result->primeIndex[i] - first);
+    }
+    owner.search.Counted();
+  }
+  EXPECT_GE(segments, 2);
+  const ExpectedPrimes& expected = Expected();
+  EXPECT_EQ(count, expected.texts.size());
+  if (!lineEnd.empty()) {
+    EXPECT_EQ(lines, expected.texts);
+  }
+  if (c.withPositions) {
+    EXPECT_EQ(positions, expected.positions);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, WheelStrategyFormTest,
+                         testing::Values(FormCase{"LinesWithPositions", PRIME_TEXT_LF, 1},
+                                         FormCase{"CrLfLines", PRIME_TEXT_CRLF, 0},
+                                         FormCase{"Newest", PRIME_TEXT_NEWEST, 0},
+                                         FormCase{"NewestWithPositions", PRIME_TEXT_NEWEST, 1},
+                                         FormCase{"CountOnly", PRIME_TEXT_NONE, 0},
+                                         FormCase{"PositionsOnly", PRIME_TEXT_NONE, 1}),
+                         [](const testing::TestParamInfo<FormCase>& info) { return std::string(info.param.name); });
+
+// A stop ends a long segment between the sieve's segments.
+TEST(WheelStrategyTest, AStopEndsALongSegment) {
+  Owner owner;
+  ASSERT_NO_FATAL_FAILURE(owner.Prepare(1, "1000000000001", "", 0, 0));
+  CSegmentSearch::Scratch scratch(owner.search);
+  const SegmentTask segment = owner.TakeGrown(100000000u, 60);
+  ASSERT_GT(segment.count, 100000000u);  // a second of sieving, minutes under a sanitizer
+  owner.stop = 1;
+  EXPECT_EQ(owner.search.Decide(segment, &scratch, 4), 1);
+  owner.search.HandIn(segment);
+  ASSERT_NE(owner.search.InTurn(), nullptr);
+  EXPECT_EQ(owner.search.InTurn()->primeCount, 0u);  // not the 4 million of the whole segment
+}
+
+}  // namespace
