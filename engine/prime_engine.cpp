@@ -129,25 +129,40 @@ void CPrimeEngine::SetLimit(int kind, uint32_t value) {
 
 namespace {
 
+// 2^1024 - 1 in decimal, made once: the conversion takes a third of a
+// millisecond, and a cluster's rank sets a range for every piece of its
+// part. Empty when memory was short.
+struct LargestValueText {
+  char digits[COUNTER_BITS / 3 + 2] = {};  // 309 digits and the end
+  size_t length = 0;
+
+  LargestValueText() {
+    BigNum largest;
+    largest.sign = 1;
+    largest.count = COUNTER_BITS / 16;
+    for (int i = 0; i < largest.count; ++i) largest.limbs[i] = 0xFFFF;
+    char* text = bn_to_decimal(&largest);
+    if (!text) return;
+    length = std::strlen(text);
+    if (length < sizeof digits) std::memcpy(digits, text, length + 1);
+    else length = 0;
+    bn_free(text);
+  }
+};
+
 // Parses a start or end value: at most 2^1024 - 1, 309 characters at most,
 // compared as text with that number's digits when it has 309; then the
 // parser's rules. Returns 1 when accepted.
 int ParseValueText(const char* text, BigNum* value) {
   if (!text) return 0;
-  BigNum largest;  // 2^1024 - 1
-  largest.sign = 1;
-  largest.count = COUNTER_BITS / 16;
-  for (int i = 0; i < largest.count; ++i) largest.limbs[i] = 0xFFFF;
-  char* largestText = bn_to_decimal(&largest);
-  if (!largestText) return 0;
+  static const LargestValueText largest;
+  if (largest.length == 0) return 0;
   // Textual first: the parser reads any length, so a long text is refused
   // before it is parsed.
   size_t length = std::strlen(text);
-  size_t largestLength = std::strlen(largestText);
-  int accepted = length < largestLength ||
-                 (length == largestLength && std::strcmp(text, largestText) <= 0);
+  int accepted = length < largest.length ||
+                 (length == largest.length && std::strcmp(text, largest.digits) <= 0);
   if (accepted) accepted = bn_from_decimal(value, text, COUNTER_BITS) == BN_OK;
-  bn_free(largestText);
   return accepted ? 1 : 0;
 }
 

@@ -1,7 +1,33 @@
 #include "jobs/search_job.h"
 
+#include <cmath>
+#include <string>
+
 #include "jobs/job_host.h"
 #include "platform/core/clock.h"
+
+namespace {
+
+// The sieve's bound for a search that ends below 2^48: the square root of
+// its end is all the sieve proves with there, and the engine's own bound
+// (2^24) costs every start the residues of a million primes, some 4 ms
+// (a cluster's rank starts one search per piece of its part). 0, the
+// engine's choice, for a larger end or none.
+uint32_t SieveLimitForEnd(const std::string& end) {
+  if (end.empty() || end.size() > 15 || end.find_first_not_of("0123456789") != std::string::npos) {
+    return 0;
+  }
+  const uint64_t value = std::stoull(end);
+  if (value >= (uint64_t(1) << 48)) return 0;
+  uint64_t root = static_cast<uint64_t>(std::sqrt(static_cast<double>(value)));
+  while (root * root > value) --root;
+  while ((root + 1) * (root + 1) <= value) ++root;
+  // Past the root: a segment's last candidate may lie a little after the
+  // end, and the sieve proves only below the bound's square.
+  return static_cast<uint32_t>(root + 1024);
+}
+
+}  // namespace
 
 uint32_t SearchJobProc(void* param) {
   CJobHost* host = static_cast<CJobHost*>(param);
@@ -15,6 +41,7 @@ uint32_t SearchJobProc(void* param) {
   // The search runs on the sieve and word arithmetic; the benchmark keeps
   // the specified test.
   engine.SetTestStrategy(TEST_FAST);
+  engine.SetSieveLimit(SieveLimitForEnd(host->m_searchEnd));
   if (engine.SetStartValue(host->m_searchStart.c_str()) &&
       engine.SetEndValue(host->m_searchEnd.c_str())) {
     // The primes come in blocks, in the form the front end takes them;

@@ -97,7 +97,8 @@ int ResumeOnRankZero(const SearchOptions& options, SearchPlan* whole, ResumePoin
 // other than EXIT_STATUS_OK, the same on every rank, when rank 0 refused the
 // file or could not read it (it has said why).
 int PlanRank(const SearchOptions& options, int rank, int ranks, SearchPlan* whole,
-             std::vector<SearchPlan>* pieces, EarlierShare* earlier, std::string* lineEnd) {
+             ClusterPieces* plan, std::vector<SearchPlan>* pieces, EarlierShare* earlier,
+             std::string* lineEnd) {
   std::string error;
   if (!PlanSearchPart(options, 1, 1, whole, &error)) {
     if (rank == 0) Fail("", error);
@@ -123,18 +124,20 @@ int PlanRank(const SearchOptions& options, int rank, int ranks, SearchPlan* whol
       return EXIT_STATUS_BAD_INPUT;  // rank 0 moved the same plan past it
     }
   }
-  if (!RankPieces(options, *whole, rank, ranks, !lineEnd->empty(), pieces, &error)) {
+  *plan = PlanClusterPieces(options, *whole, ranks, lineEnd->size());
+  if (!RankPieces(options, *whole, rank, ranks, plan->count, pieces, &error)) {
     if (rank == 0) Fail("", error);
     return EXIT_STATUS_BAD_INPUT;
   }
   return EXIT_STATUS_OK;
 }
 
-// A rank other than 0: its pieces, their primes to rank 0 under the credits.
-int RunWorkerRank(const SearchOptions& options, std::vector<SearchPlan> pieces,
-                  const std::string& lineEnd) {
+// A rank other than 0: its pieces, their primes to rank 0 under the credits;
+// a spool file only when a piece may not fit the backlog's memory.
+int RunWorkerRank(const SearchOptions& options, const ClusterPieces& plan,
+                  std::vector<SearchPlan> pieces, const std::string& lineEnd) {
   const ClusterFlowSizes sizes = DefaultClusterFlowSizes();
-  CRankBacklog backlog(sizes.backlogMemory, /*spool=*/true);
+  CRankBacklog backlog(sizes.backlogMemory, plan.mayOutgrowBacklog);
   CRankSearch search(options, std::move(pieces), lineEnd.c_str(), &backlog, sizes.queueBudget);
   search.Start();
   CMpiLink link;
@@ -145,17 +148,16 @@ int RunWorkerRank(const SearchOptions& options, std::vector<SearchPlan> pieces,
 
 // Rank 0: its own pieces and every other rank's, in order, written as they
 // come; then the report of what was written.
-int RunRankZero(const SearchOptions& options, const SearchPlan& whole,
+int RunRankZero(const SearchOptions& options, const SearchPlan& whole, const ClusterPieces& plan,
                 std::vector<SearchPlan> pieces, const EarlierShare& earlier,
                 const std::string& lineEnd, CLineFile* out) {
   const uint32_t started = timeGetTime();
   const ClusterFlowSizes sizes = DefaultClusterFlowSizes();
-  CRankBacklog backlog(sizes.backlogMemory, /*spool=*/true);
+  CRankBacklog backlog(sizes.backlogMemory, plan.mayOutgrowBacklog);
   CRankSearch own(options, std::move(pieces), lineEnd.c_str(), &backlog, sizes.queueBudget);
   own.Start();
   CMpiLink link;
-  CClusterMerge merge(&link, out, sizes, ClusterPieceCount(whole, link.Ranks(), !lineEnd.empty()),
-                      StopSignalled);
+  CClusterMerge merge(&link, out, sizes, plan.count, StopSignalled);
   merge.Run(&own, &backlog, options.threads);
 
   uint64_t calculations = 0, primes = 0;
@@ -219,10 +221,11 @@ int RunClusterSearch(const SearchOptions& options) {
   MPI_Comm_rank(MPI_COMM_WORLD, &rank);
   MPI_Comm_size(MPI_COMM_WORLD, &ranks);
   SearchPlan whole;
+  ClusterPieces plan;
   std::vector<SearchPlan> pieces;
   EarlierShare earlier;
   std::string lineEnd;
-  const int planned = PlanRank(options, rank, ranks, &whole, &pieces, &earlier, &lineEnd);
+  const int planned = PlanRank(options, rank, ranks, &whole, &plan, &pieces, &earlier, &lineEnd);
   if (planned != EXIT_STATUS_OK) return planned;
   // Rank 0 opens the output before any rank starts; a failure stops them all.
   // Its writes leave whole lines only, also when one fails.
@@ -237,7 +240,7 @@ int RunClusterSearch(const SearchOptions& options) {
   }
   MPI_Bcast(&opened, 1, MPI_INT, 0, MPI_COMM_WORLD);
   if (!opened) return EXIT_STATUS_FAILED;
-  if (rank != 0) return RunWorkerRank(options, std::move(pieces), lineEnd);
+  if (rank != 0) return RunWorkerRank(options, plan, std::move(pieces), lineEnd);
 
-  return RunRankZero(options, whole, std::move(pieces), earlier, lineEnd, &out);
+  return RunRankZero(options, whole, plan, std::move(pieces), earlier, lineEnd, &out);
 }

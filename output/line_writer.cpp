@@ -9,7 +9,7 @@ CLineWriter::CLineWriter(CLineFile* file, std::size_t budget)
 
 CLineWriter::~CLineWriter() { Finish(); }
 
-bool CLineWriter::Write(std::string* batch) {
+bool CLineWriter::Write(std::string* batch, uint64_t lines) {
   std::unique_lock<std::mutex> hold(m_mutex);
   m_changed.wait(hold, [&] { return m_queued < m_budget || m_failed || m_finishing; });
   if (m_failed || m_finishing || batch->empty()) {
@@ -17,9 +17,10 @@ bool CLineWriter::Write(std::string* batch) {
     return !m_failed;
   }
   m_queued += batch->size();
-  if (m_queued > m_peak) m_peak = m_queued;
-  m_batches.push_back(std::move(*batch));
-  batch->clear();
+  if (m_queued + m_spent.capacity() > m_peak) m_peak = m_queued + m_spent.capacity();
+  m_batches.push_back(Batch{std::move(*batch), lines});
+  batch->swap(m_spent);
+  m_spent = std::string();
   m_changed.notify_all();
   return true;
 }
@@ -29,19 +30,22 @@ void CLineWriter::Run() {
   for (;;) {
     m_changed.wait(hold, [&] { return !m_batches.empty() || m_finishing; });
     if (m_batches.empty()) return;
-    std::string batch = std::move(m_batches.front());
+    Batch batch = std::move(m_batches.front());
     m_batches.pop_front();
     hold.unlock();
-    const bool written = !m_failed && m_file->WriteLines(batch);
-    const uint64_t lines = CountLines(batch);
+    const bool written = !m_failed && m_file->WriteLines(batch.text);
+    std::string last = written ? LastLineOf(batch.text) : std::string();
     hold.lock();
-    m_queued -= batch.size();
+    m_queued -= batch.text.size();
     if (written) {
-      m_lines += lines;
-      m_lastLine = LastLineOf(batch);
+      m_lines += batch.lines;
+      m_lastLine.swap(last);
     } else {
       m_failed = true;
     }
+    // The room goes back to the caller: at most one kept.
+    batch.text.clear();
+    if (batch.text.capacity() > m_spent.capacity()) m_spent.swap(batch.text);
     m_changed.notify_all();
   }
 }

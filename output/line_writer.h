@@ -23,10 +23,13 @@ class CLineWriter {
   CLineWriter(const CLineWriter&) = delete;
   CLineWriter& operator=(const CLineWriter&) = delete;
 
-  // Queues *batch (taken: it is left empty), waiting while the budget is
-  // full. False, the batch dropped, once a write has failed: the file then
-  // holds whole lines only, those written before.
-  bool Write(std::string* batch);
+  // Queues *batch of lines lines (taken: *batch is left empty, with the
+  // room of a batch written before when there is one, for the caller to
+  // fill again without a new allocation), waiting while the budget is full.
+  // The caller counts the lines: the writer's thread is kept for the disk.
+  // False, the batch dropped, once a write has failed: the file then holds
+  // whole lines only, those written before.
+  bool Write(std::string* batch, uint64_t lines);
 
   // Writes everything queued (up to a failure) and ends the thread; the
   // writer takes nothing more.
@@ -37,7 +40,7 @@ class CLineWriter {
   // digits ("" before the first).
   uint64_t LinesWritten() const;
   std::string LastLine() const;
-  // The most bytes queued at once.
+  // The most bytes queued at once, and kept for reuse besides.
   std::size_t PeakBytes() const;
 
  private:
@@ -47,7 +50,12 @@ class CLineWriter {
   const std::size_t m_budget;
   mutable std::mutex m_mutex;
   std::condition_variable m_changed;
-  std::deque<std::string> m_batches;
+  struct Batch {
+    std::string text;
+    uint64_t lines;
+  };
+  std::deque<Batch> m_batches;
+  std::string m_spent;  // a written batch's room, emptied, for the next Write
   std::size_t m_queued = 0;
   std::size_t m_peak = 0;
   bool m_finishing = false;

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <utility>
 
+#include "output/line_text.h"
+
 namespace {
 
 // How long rank 0 waits for its own search before it looks at its signals
@@ -18,7 +20,8 @@ CClusterMerge::CClusterMerge(CClusterLink* link, CLineFile* out, const ClusterFl
       m_sizes(sizes),
       m_pieces(pieces),
       m_isInterrupted(std::move(interrupted)),
-      m_writer(out, sizes.backlogMemory),
+      // A window's batches queued for the disk, as a rank has under way.
+      m_writer(out, sizes.batchBytes * static_cast<std::size_t>(sizes.credits)),
       m_reports(static_cast<std::size_t>(link->Ranks())),
       m_done(static_cast<std::size_t>(link->Ranks()), false),
       m_stopSent(static_cast<std::size_t>(link->Ranks()), false) {}
@@ -27,7 +30,7 @@ void CClusterMerge::Write(std::string* lines) {
   if (m_stopping) return;
   // The writer's own thread writes while the next batch comes in; a write
   // that fails leaves whole lines, and what follows would leave a gap.
-  if (!m_writer.Write(lines) || m_writer.Failed()) {
+  if (!m_writer.Write(lines, CountLines(*lines)) || m_writer.Failed()) {
     m_writeFailed = true;
     Stop();
   }

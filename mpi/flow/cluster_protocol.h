@@ -40,9 +40,11 @@ struct ClusterFlowSizes {
   std::size_t queueBudget;
 };
 
-// What zentrovar-mpi runs with: batches of 256 KiB, eight of them under
-// way (2 MiB: far more than the link carries in the time rank 0 takes to
-// write one, so it never waits for the next), 4 MiB of backlog in memory.
+// What zentrovar-mpi runs with: batches of 1 MiB, four of them under way
+// (rank 0 writes one while the next three come), 4 MiB of backlog in
+// memory: with the queue's 4 MiB and the window, some three pieces of a
+// dense range (mpi/flow/rank_pieces.h) that a rank searches ahead of its
+// turn, so that a rank held up for a moment does not stop the others.
 ClusterFlowSizes DefaultClusterFlowSizes();
 
 // A rank's end, as fixed-size bytes.

@@ -4,28 +4,69 @@
 
 namespace {
 
-constexpr uint32_t ROUNDS = 16;
+constexpr uint32_t LEAST_ROUNDS = 16;
+constexpr uint32_t MOST_PIECES = 65536;
 // A piece is not made smaller than this many candidates: each costs an
-// engine start (the sieve's set-up for its first candidate).
-constexpr uint32_t LEAST_PIECE = 65536;
+// engine start (a job, its threads and the sieve's set-up).
+constexpr uint64_t LEAST_PIECE = 65536;
+
+// Digits only, below 2^64: its value in *value.
+bool FitsWord(const std::string& digits, uint64_t* value) {
+  if (digits.size() > 20 || CompareDecimal(digits, "18446744073709551615") > 0) return false;
+  *value = 0;
+  for (char c : digits) *value = *value * 10 + static_cast<uint64_t>(c - '0');
+  return true;
+}
+
+unsigned DigitsOf(uint64_t value) {
+  unsigned digits = 1;
+  while (value >= 10) {
+    value /= 10;
+    ++digits;
+  }
+  return digits;
+}
+
+// The bytes of the primes of values [low, low + span), roughly: the prime
+// number theorem's span / ln(end), with ln(end) taken as 2.3 per digit, each
+// prime a line of the end's digits. In integers, so that every rank, whatever
+// its library, comes to the same count.
+uint64_t ExpectedOutput(uint64_t low, uint64_t span, std::size_t lineEndBytes) {
+  const uint64_t end = span > ~low ? ~uint64_t(0) : low + span;
+  const uint64_t digits = DigitsOf(end);
+  const uint64_t primes = span / (23 * digits) * 10;
+  return primes * (digits + lineEndBytes);
+}
 
 }  // namespace
 
-uint32_t ClusterPieceCount(const SearchPlan& whole, int ranks, bool written) {
-  const std::string size = SubtractDecimal(whole.last, whole.first);
-  const bool dense = CompareDecimal(whole.start, "18446744073709551616") < 0;  // 2^64
-  uint32_t rounds = 1;
-  while (written && dense && rounds < ROUNDS &&
-         CompareDecimal(size, std::to_string(uint64_t(LEAST_PIECE) * uint64_t(ranks) *
-                                             (rounds + 1))) >= 0) {
-    ++rounds;
+ClusterPieces PlanClusterPieces(const SearchOptions& options, const SearchPlan& whole, int ranks,
+                                std::size_t lineEndBytes) {
+  ClusterPieces plan;
+  const uint32_t ranksCount = static_cast<uint32_t>(ranks);
+  plan.count = ranksCount;
+  uint64_t low = 0, candidates = 0;
+  // From 2^64 on, or past 2^64 candidates, the primes are sparse: a part
+  // per rank.
+  if (lineEndBytes == 0 || !FitsWord(whole.start, &low) ||
+      !FitsWord(SubtractDecimal(whole.last, whole.first), &candidates)) {
+    return plan;
   }
-  return rounds * static_cast<uint32_t>(ranks);
+  const uint64_t step = options.oddOnly ? 2 : 1;
+  const uint64_t span = candidates > ~uint64_t(0) / step ? ~uint64_t(0) : candidates * step;
+  const uint64_t bytes = ExpectedOutput(low, span, lineEndBytes);
+  uint64_t rounds = bytes / (uint64_t(CLUSTER_PIECE_OUTPUT) * ranksCount) + 1;
+  if (rounds < LEAST_ROUNDS) rounds = LEAST_ROUNDS;
+  if (rounds > MOST_PIECES / ranksCount) rounds = MOST_PIECES / ranksCount;
+  const uint64_t largest = candidates / (LEAST_PIECE * ranksCount);
+  if (rounds > largest) rounds = largest > 0 ? largest : 1;
+  plan.count = static_cast<uint32_t>(rounds) * ranksCount;
+  plan.mayOutgrowBacklog = bytes / plan.count > CLUSTER_PIECE_OUTPUT;
+  return plan;
 }
 
 bool RankPieces(const SearchOptions& options, const SearchPlan& whole, int rank, int ranks,
-                bool written, std::vector<SearchPlan>* pieces, std::string* error) {
-  const uint32_t count = ClusterPieceCount(whole, ranks, written);
+                uint32_t count, std::vector<SearchPlan>* pieces, std::string* error) {
   pieces->clear();
   // Every piece is checked on every rank, so that all of them refuse the
   // same range together.

@@ -7,6 +7,7 @@
 // only once the first, searched by one rank alone, had ended.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -14,15 +15,31 @@
 #include "cli/options.h"
 #include "cli/search_plan.h"
 
-// The number of pieces of whole for ranks ranks: 16 rounds of the ranks for
-// a range below 2^64 whose primes are written (fewer for one too small to
-// give each a worthwhile piece); one round, a part per rank, when nothing is
-// written or from 2^64 on, where the primes are sparse (a rank's backlog
-// takes a whole part's) and an engine start costs a noticeable time (the
-// sieve's set-up, 0.05 s at 512 bits, 0.16 s at 1024).
-uint32_t ClusterPieceCount(const SearchPlan& whole, int ranks, bool written);
+// The output a piece of a written range is cut to: a rank's backlog holds
+// its next pieces in memory while the pieces before them are written (see
+// DefaultClusterFlowSizes), so that the ranks need no spool file and each
+// piece is ready in its turn.
+constexpr std::size_t CLUSTER_PIECE_OUTPUT = std::size_t(4) << 20;
 
-// Rank's pieces of whole, in order. False with a message when a piece (of
-// any rank) cannot be given to the job as a closed range.
+struct ClusterPieces {
+  uint32_t count = 1;  // of the whole range
+  // Whether a piece's primes may pass CLUSTER_PIECE_OUTPUT: the range is
+  // too large for that many pieces, or its output cannot be foreseen.
+  bool mayOutgrowBacklog = true;
+};
+
+// The pieces of whole for ranks ranks whose primes take lineEndBytes more
+// than their digits each (0: not written). Below 2^64 a written range is
+// cut into pieces of about CLUSTER_PIECE_OUTPUT of primes, at least 16
+// rounds of the ranks (fewer for a range too small to give each a
+// worthwhile piece), at most 65536 pieces. One round, a part per rank,
+// when nothing is written or from 2^64 on, where the primes are sparse and
+// an engine start costs a noticeable time (the sieve's set-up, 0.05 s at
+// 512 bits, 0.16 s at 1024). Every rank comes to the same pieces.
+ClusterPieces PlanClusterPieces(const SearchOptions& options, const SearchPlan& whole, int ranks,
+                                std::size_t lineEndBytes);
+
+// Rank's pieces of whole cut into count pieces. False with a message when a
+// piece (of any rank) cannot be given to the job as a closed range.
 bool RankPieces(const SearchOptions& options, const SearchPlan& whole, int rank, int ranks,
-                bool written, std::vector<SearchPlan>* pieces, std::string* error);
+                uint32_t count, std::vector<SearchPlan>* pieces, std::string* error);

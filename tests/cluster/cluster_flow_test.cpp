@@ -46,6 +46,11 @@ SearchOptions RangeOptions(const std::string& start, const std::string& end) {
   return options;
 }
 
+// The pieces of whole for ranks ranks writing CR LF lines.
+uint32_t PieceCount(const SearchOptions& options, const SearchPlan& whole, int ranks) {
+  return PlanClusterPieces(options, whole, ranks, 2).count;
+}
+
 // What a rank's flow held, from the objects themselves.
 struct RankFlow {
   std::size_t queuePeak = 0;
@@ -81,7 +86,9 @@ ClusterResult RunCluster(const std::vector<SearchOptions>& options, const Search
     threads.emplace_back([&, rank] {
       std::vector<SearchPlan> pieces;
       std::string error;
-      EXPECT_TRUE(RankPieces(options[rank], whole, rank, ranks, true, &pieces, &error)) << error;
+      EXPECT_TRUE(RankPieces(options[rank], whole, rank, ranks, PieceCount(options[rank], whole, ranks),
+                             &pieces, &error))
+          << error;
       CMemoryLink link(&fabric, rank, ranks);
       CRankBacklog backlog(kSizes.backlogMemory, true);
       CRankSearch search(options[rank], pieces, "\r\n", &backlog, kSizes.queueBudget);
@@ -99,14 +106,16 @@ ClusterResult RunCluster(const std::vector<SearchOptions>& options, const Search
   {
     std::vector<SearchPlan> pieces;
     std::string error;
-    EXPECT_TRUE(RankPieces(options[0], whole, 0, ranks, true, &pieces, &error)) << error;
+    EXPECT_TRUE(
+        RankPieces(options[0], whole, 0, ranks, PieceCount(options[0], whole, ranks), &pieces, &error))
+        << error;
     CMemoryLink link(&fabric, 0, ranks);
     CLineFile out;
     EXPECT_TRUE(out.Open(path, false));
     CRankBacklog backlog(kSizes.backlogMemory, true);
     CRankSearch own(options[0], pieces, "\r\n", &backlog, kSizes.queueBudget);
     own.Start();
-    CClusterMerge merge(&link, &out, kSizes, ClusterPieceCount(whole, ranks, true),
+    CClusterMerge merge(&link, &out, kSizes, PieceCount(options[0], whole, ranks),
                         [&] { return interrupted(0); });
     RankFlow& flow = result.flows[0];
     flow.linked = merge.Run(&own, &backlog, kThreads);
@@ -195,11 +204,13 @@ TEST_F(ClusterFlowTest, EveryRankCountWritesTheRangesBytesEachRankWithinItsBudge
       const RankReport& report = result.reports[rank];
       // The queue: its budget and what the segments in flight add; the
       // backlog: its memory and one drain of the queue; the rest of what the
-      // rank held: its batches under way (rank 0: its writer's queue).
+      // rank held: its batches under way (rank 0: its writer's queue, a
+      // window's batches and one more, and the room of a written batch kept
+      // for the next, at most twice a batch's).
       EXPECT_LE(flow.queuePeak, kSizes.queueBudget + (4 * kThreads + 4) * flow.largestBlock);
       EXPECT_LE(flow.backlogPeak, kSizes.backlogMemory + flow.queuePeak);
       const uint64_t rest = report.heldAtMost - flow.queuePeak - flow.backlogPeak;
-      EXPECT_LE(rest, rank == 0 ? kSizes.backlogMemory + kSizes.batchBytes
+      EXPECT_LE(rest, rank == 0 ? (kSizes.credits + 3) * kSizes.batchBytes
                                 : kSizes.credits * kSizes.batchBytes);
       EXPECT_EQ(report.spooled, flow.spooled);
       spooled += flow.spooled;
@@ -257,7 +268,7 @@ TEST_F(ClusterFlowTest, ARankThatCannotStartEndsTheOutputBeforeItsFirstPiece) {
   options[2].threads = 0;  // the engine starts no worker
   std::vector<SearchPlan> pieces;
   std::string error;
-  ASSERT_TRUE(RankPieces(options[2], whole, 2, 3, true, &pieces, &error));
+  ASSERT_TRUE(RankPieces(options[2], whole, 2, 3, PieceCount(options[2], whole, 3), &pieces, &error));
   const ClusterResult result = RunCluster(options, whole, path);
   ExpectEveryRankEnded(result);
   EXPECT_TRUE(result.stopped);

@@ -117,12 +117,14 @@ long long RankValue(const std::string& report, int rank, const std::string& labe
 
 // What a rank may hold with one thread: its output queue (4 MiB and the
 // segments in flight), its backlog's 4 MiB, and its window of four 1 MiB
-// batches (rank 0: its writer's 4 MiB and a batch), with room to spare.
-constexpr long long kRankBudget = 18ll << 20;
+// batches (rank 0: its writer's 4 MiB, a batch, and a batch's room kept),
+// with room to spare.
+constexpr long long kRankBudget = 20ll << 20;
 
 // Parts of some 50 MB each, far more than a rank's window and backlog: the
 // file is zentrovar-cli's, byte for byte, and no rank held more than its
-// budget; the ranks whose pieces waited spooled them.
+// budget; cut into pieces of a few MiB each, which the backlogs hold, no
+// rank needed a spool file.
 TEST(ClusterSearchTest, PartsLargerThanEveryBudgetGiveTheCommandLinesFile) {
   char cliName[] = "/tmp/zentrovar-mpi-large-cli-XXXXXX";
   char mpiName[] = "/tmp/zentrovar-mpi-large-XXXXXX";
@@ -143,14 +145,12 @@ TEST(ClusterSearchTest, PartsLargerThanEveryBudgetGiveTheCommandLinesFile) {
   const std::string expected = ReadWholeFile(cliName);
   ASSERT_GT(expected.size(), 150000000u);
   EXPECT_TRUE(ReadWholeFile(mpiName) == expected) << "the files differ";
-  long long spooled = 0;
   for (int rank = 0; rank < 3; ++rank) {
     const long long held = RankValue(run.err, rank, "最大保持 ");
     EXPECT_GT(held, 0) << run.err;
     EXPECT_LE(held, kRankBudget) << "rank " << rank;
-    spooled += RankValue(run.err, rank, "一時ファイル ");
+    EXPECT_EQ(RankValue(run.err, rank, "一時ファイル "), 0) << "rank " << rank;
   }
-  EXPECT_GT(spooled, 0) << run.err;
   unlink(cliName);
   unlink(mpiName);
 }
