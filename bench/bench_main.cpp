@@ -4,6 +4,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/batch_figures.h"
 #include "bench/bench_options.h"
 #include "bench/bench_timing.h"
 #include "bench/engine_pipeline.h"
@@ -12,6 +13,8 @@
 #include "bench/machine_info.h"
 #include "bench/micro_figures.h"
 #include "bench/word_figures.h"
+#include "words/mw_kernels.h"
+#include "words/mw_mont.h"
 
 namespace {
 
@@ -190,6 +193,7 @@ int main(int argc, char** argv) {
     std::fputs(BenchUsage(), error.empty() ? stdout : stderr);
     return error.empty() ? 0 : 2;
   }
+  if (options.kernel >= 0) mw_mont_set_kernel_family(MwKernelFamily(options.kernel));
   unsigned allThreads = options.threads;
   if (allThreads == 0) allThreads = std::thread::hardware_concurrency();
   if (allThreads == 0) allThreads = 1;
@@ -206,6 +210,7 @@ int main(int argc, char** argv) {
     PrintMicroFigures(options.microBits, options.reps);
     PrintWordFigures(options.microBits, options.reps);
   }
+  if (options.batch) PrintBatchFigures(options.batchBits, options.reps);
   if (options.search) PrintSearchPipeline(options, allThreads);
   if (options.pipeline) {
     PrintPipeline(options, allThreads);

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "words/mw_kernels.h"
+
 namespace {
 
 bool ParseBitsList(const char* text, std::vector<int>* out) {
@@ -41,15 +43,20 @@ const char* BenchUsage() {
   return "usage: zentrovar-bench [options]\n"
          "  --bits=LIST        pipeline sizes in bits (default 256,512,768,1024)\n"
          "  --micro-bits=LIST  sizes of the single operations (default 512,1024)\n"
+         "  --batch-bits=LIST  sizes of the eight-lane batch figures (default\n"
+         "                     256,512,768,1024)\n"
          "  --threads=N        the 'all cores' thread count (default: every core)\n"
          "  --seconds=S        length of one timed pipeline run (default 1)\n"
          "  --reps=N           repetitions of every figure; medians shown (default 3)\n"
          "  --check=N          candidates of the prime-count check (default 2000, 0 skips)\n"
          "  --no-micro         skip the single operations\n"
+         "  --no-batch         skip the eight-lane batch figures\n"
          "  --no-pipeline      skip the benchmark's candidate pipeline\n"
          "  --no-search        skip the search pipeline\n"
          "  --sieve-limit=N    the GMP sieve pipeline sieves by the odd primes below N\n"
          "                     (default 16777216 = 2^24)\n"
+         "  --kernel=NAME      the search's kernel family: portable, x86, adx, ifma or\n"
+         "                     ifma-emulated (default: the fastest that runs here)\n"
          "  --engine-only      only the engine on one thread, Sync off, for --seconds\n"
          "                     per size (to run under a profiler)\n";
 }
@@ -64,6 +71,8 @@ bool ParseBenchOptions(int argc, char** argv, BenchOptions* options, std::string
       return false;
     } else if (std::strcmp(arg, "--no-micro") == 0) {
       options->micro = false;
+    } else if (std::strcmp(arg, "--no-batch") == 0) {
+      options->batch = false;
     } else if (std::strcmp(arg, "--no-pipeline") == 0) {
       options->pipeline = false;
     } else if (std::strcmp(arg, "--no-search") == 0) {
@@ -74,6 +83,17 @@ bool ParseBenchOptions(int argc, char** argv, BenchOptions* options, std::string
         return false;
       }
       options->sieveLimit = unsigned(number);
+    } else if ((value = ValueOf(arg, "--kernel"))) {
+      MwKernelFamily family;
+      if (!mw_kernel_family_from_name(value, &family)) {
+        *error = "--kernel wants portable, x86, adx, ifma or ifma-emulated";
+        return false;
+      }
+      if (!mw_kernel_family_available(family)) {
+        *error = std::string("the kernel family ") + value + " does not run on this processor";
+        return false;
+      }
+      options->kernel = family;
     } else if (std::strcmp(arg, "--engine-only") == 0) {
       options->engineOnly = true;
     } else if ((value = ValueOf(arg, "--bits"))) {
@@ -84,6 +104,11 @@ bool ParseBenchOptions(int argc, char** argv, BenchOptions* options, std::string
     } else if ((value = ValueOf(arg, "--micro-bits"))) {
       if (!ParseBitsList(value, &options->microBits)) {
         *error = "--micro-bits wants sizes from 16 to 1024, separated by commas";
+        return false;
+      }
+    } else if ((value = ValueOf(arg, "--batch-bits"))) {
+      if (!ParseBitsList(value, &options->batchBits)) {
+        *error = "--batch-bits wants sizes from 16 to 1024, separated by commas";
         return false;
       }
     } else if ((value = ValueOf(arg, "--threads"))) {

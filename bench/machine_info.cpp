@@ -7,6 +7,8 @@
 #include <thread>
 
 #include "bench/bench_build_info.h"
+#include "words/mw_kernels.h"
+#include "words/mw_mont.h"
 
 void PrintMachineHeader(unsigned threads) {
   char date[64];
@@ -22,6 +24,12 @@ void PrintMachineHeader(unsigned threads) {
               "g++",
 #endif
               __VERSION__, ZV_BENCH_BUILD_TYPE, ZV_BENCH_CXX_FLAGS);
+  const MwKernelFamily family = mw_mont_kernel_family();
+  WbBackEnd backEnd;
+  std::printf("- search kernels: %s%s\n", mw_kernel_family_name(family),
+              mw_kernel_family_batch(family, &backEnd)
+                  ? " (eight candidates at once above the exact bound)"
+                  : " (one candidate at a time)");
   std::printf("- GMP %s (reference)\n", gmp_version);
   std::printf("- load average at start: %s\n", LoadAverage().c_str());
   std::fflush(stdout);

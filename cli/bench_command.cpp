@@ -18,6 +18,7 @@
 #include "cli/page_messages.h"
 #include "cli/regular_file.h"
 #include "cli/run_environment.h"
+#include "cli/search_kernel.h"
 #include "cli/sweep_output.h"
 #include "cli/sweep_plot.h"
 #include "cli/thread_sweep.h"
@@ -219,6 +220,7 @@ int RunSweep(BenchOptions options, std::FILE* out, std::FILE* err) {
 }  // namespace
 
 int RunBenchCommand(const BenchOptions& given, std::FILE* out, std::FILE* err) {
+  const KernelFamilyScope kernel(given.kernel);
   BenchOptions options = given;
   if (!options.sweepThreads.empty()) return RunSweep(options, out, err);
   if (options.compareFile.empty()) return RunSingle(options, nullptr, out, err);

@@ -8,6 +8,7 @@
 #include "cli/page_number.h"
 #include "jobs/job_host.h"
 #include "jobs/job_limits.h"
+#include "words/mw_kernels.h"
 
 namespace {
 
@@ -28,6 +29,8 @@ constexpr const char* BITS_MESSAGE = "0, 256, 512, 768, 1024 のいずれかを�
 constexpr const char* PROGRESS_MESSAGE = "auto, none, json のいずれかを指定してください。";
 constexpr const char* NUMBER_MESSAGE = "0 から 2^1024 - 1 までの 10 進数の数字で指定してください。";
 constexpr const char* THREAD_LIST_MESSAGE = "スレッド数をコンマで区切って指定してください (例: 1,2,4,8)。";
+constexpr const char* KERNEL_MESSAGE =
+    "portable, x86, adx, ifma, ifma-emulated のいずれかを指定してください。";
 
 // One argument split into its option name and, for "--name=value", the value.
 struct Argument {
@@ -184,6 +187,20 @@ bool AsksForHelp(const std::vector<std::string>& args) {
                      [](const std::string& arg) { return arg == "--help" || arg == "-h"; });
 }
 
+// --kernel: a family of the search's arithmetic that runs on this machine.
+void ReadKernel(OptionReader* reader, int* kernel) {
+  std::string name;
+  if (!reader->Value(&name)) return;
+  MwKernelFamily family;
+  if (!mw_kernel_family_from_name(name.c_str(), &family)) {
+    reader->Fail(reader->Name(), KERNEL_MESSAGE);
+  } else if (!mw_kernel_family_available(family)) {
+    reader->Fail(reader->Name(), Excerpt(name) + " はこのプロセッサーでは使えません。");
+  } else {
+    *kernel = family;
+  }
+}
+
 void ReadStart(OptionReader* reader, SearchOptions* search) {
   std::string text;
   if (!reader->Value(&text)) return;
@@ -277,6 +294,8 @@ void ReadSearchOptions(OptionReader* reader, SearchOptions* search) {
       if (reader->Flag()) search->outputMode = OUTPUT_DISPLAY;
     } else if (name == "--none") {
       if (reader->Flag()) search->outputMode = OUTPUT_NONE;
+    } else if (name == "--kernel") {
+      ReadKernel(reader, &search->kernel);
     } else {
       reader->Unknown();
     }
@@ -359,6 +378,8 @@ void ReadBenchOptions(OptionReader* reader, BenchOptions* bench, std::string* ta
       ReadThreadList(reader, &bench->sweepThreads);
     } else if (name == "--plot") {
       reader->Value(&bench->plotFile);
+    } else if (name == "--kernel") {
+      ReadKernel(reader, &bench->kernel);
     } else {
       reader->Unknown();
     }
@@ -453,7 +474,8 @@ SearchOptions::SearchOptions()
       part(1),
       parts(1),
       resume(false),
-      progress(PROGRESS_AUTO) {}
+      progress(PROGRESS_AUTO),
+      kernel(-1) {}
 
 BenchOptions::BenchOptions()
     : mode(BENCH_TYPE_DEFAULT),
@@ -464,7 +486,8 @@ BenchOptions::BenchOptions()
       sync(BENCH_SYNC_DEFAULT),
       json(false),
       csv(false),
-      given(0) {}
+      given(0),
+      kernel(-1) {}
 
 PrimeQueryOptions::PrimeQueryOptions()
     : count(1), accuracy(SEARCH_ACCURACY_DEFAULT), threads(DefaultThreadCount()) {}

@@ -45,6 +45,7 @@ struct SearchOptions {
   // --report: the JSON report written at the end; "" for none.
   std::string reportFile;
   int progress;  // a ProgressStyle
+  int kernel;    // --kernel: an MwKernelFamily; -1 for the default family
   SearchOptions();
 };
 
@@ -73,6 +74,7 @@ struct BenchOptions {
   std::string compareFile;             // --compare: a saved --json result
   std::vector<uint32_t> sweepThreads;  // --sweep-threads: one run per count
   std::string plotFile;                // --plot: the sweep's chart
+  int kernel;                          // --kernel, as for a search
   BenchOptions();
 };
 

@@ -18,6 +18,7 @@
 #include "cli/run_environment.h"
 #include "cli/search_report.h"
 #include "cli/search_report_json.h"
+#include "cli/search_kernel.h"
 #include "cli/search_plan.h"
 #include "jobs/job_host.h"
 #include "jobs/job_limits.h"
@@ -281,6 +282,7 @@ double DecimalAsDouble(const std::string& digits) {
 }  // namespace
 
 int RunSearchCommand(const SearchOptions& options, std::FILE* out, std::FILE* err) {
+  const KernelFamilyScope kernel(options.kernel);
   CConsoleWindow window;
   if (!window.IsValid()) {
     ReportFailure(err, "", std::strerror(errno));

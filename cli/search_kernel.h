@@ -1,6 +1,19 @@
-// The name of the word-arithmetic kernels the search runs on this machine,
-// for the records of a run.
+// The word-arithmetic kernels the search runs: their name for the records of
+// a run, and the family a command asks for with --kernel.
 #pragma once
 
-// "portable", "x86-64" or "x86-64-adx".
+// "portable", "x86-64", "x86-64-adx", "ifma" or "ifma-emulated".
 const char* SearchKernelFamilyName();
+
+// Puts the family of --kernel (an MwKernelFamily; -1: the default) in force
+// for the lifetime of the object, before any engine of the command starts.
+class KernelFamilyScope {
+ public:
+  explicit KernelFamilyScope(int kernel);
+  ~KernelFamilyScope();
+  KernelFamilyScope(const KernelFamilyScope&) = delete;
+  KernelFamilyScope& operator=(const KernelFamilyScope&) = delete;
+
+ private:
+  int m_before;  // -1: nothing was changed
+};

@@ -26,8 +26,9 @@ int Dispatch(const std::vector<std::string>& args, int rank) {
     about = "--part";
   }
   // What the command line has and the cluster does not (yet) do: the
-  // queries, the search's report and progress forms, and the benchmark's
-  // CSV, baseline and sweep (--plot goes only with --sweep-threads).
+  // queries, the search's report and progress forms, the choice of kernels,
+  // and the benchmark's CSV, baseline and sweep (--plot goes only with
+  // --sweep-threads).
   const bool query =
       line.command == CLI_ISPRIME || line.command == CLI_NEXT || line.command == CLI_PREV;
   if (error.empty() && query) {
@@ -37,6 +38,12 @@ int Dispatch(const std::vector<std::string>& args, int rank) {
              (!line.search.reportFile.empty() || line.search.progress != PROGRESS_AUTO)) {
     error = "zentrovar-mpi では指定できません";
     about = line.search.reportFile.empty() ? "--progress" : "--report";
+  } else if (error.empty() && ((line.command == CLI_SEARCH && line.search.kernel >= 0) ||
+                                (line.command == CLI_BENCH && line.bench.kernel >= 0))) {
+    // Each rank would check its own processor, and a rank without the family
+    // would leave the others waiting.
+    error = "zentrovar-mpi では指定できません";
+    about = "--kernel";
   } else if (error.empty() && line.command == CLI_BENCH && line.bench.csv) {
     error = "zentrovar-mpi では指定できません";
     about = "--csv";

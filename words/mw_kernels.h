@@ -13,12 +13,20 @@
 //   - MW_KERNELS_X86_64_ADX (mw_kernels_adx.cpp): processors with BMI2 and
 //     ADX: the reduction at 4, 8, 12 and 16 words by rows of mulx with two
 //     carry chains (adcx, adox), the x86-64 kernels elsewhere.
+// Two families are batch families: the search tests its candidates above
+// the exact bound eight at a time on the batch arithmetic (batch/), and
+// takes every kernel of one number at a time from the family each builds on:
+//   - MW_KERNELS_IFMA: processors with AVX-512 IFMA; on x86-64-adx;
+//   - MW_KERNELS_IFMA_EMULATED: the same batch algorithm on a scalar
+//     emulation of the IFMA instructions, any processor (a correctness
+//     path, never chosen unless asked for); on x86-64.
 // mw_kernels_dispatch.cpp holds the list of families: which runs here, which
 // is preferred, their names.
 #pragma once
 
 #include <cstdint>
 
+#include "words/batch/wb_backend.h"
 #include "words/mw_words.h"
 
 // The values are stable (tests derive seeds from them); a new family takes
@@ -27,6 +35,8 @@ enum MwKernelFamily {
   MW_KERNELS_PORTABLE = 0,
   MW_KERNELS_X86_64 = 1,
   MW_KERNELS_X86_64_ADX = 2,
+  MW_KERNELS_IFMA = 3,
+  MW_KERNELS_IFMA_EMULATED = 4,
   MW_KERNEL_FAMILY_COUNT
 };
 
@@ -55,12 +65,26 @@ struct MwKernels {
 // 1 when the family runs on this machine (and this build).
 int mw_kernel_family_available(MwKernelFamily family);
 
-// The fastest family available here: the default of new contexts.
+// The fastest family available here.
 MwKernelFamily mw_kernel_family_fastest();
 
+// The default of new contexts: the family that the environment variable
+// ZENTROVAR_KERNEL names (as mw_kernel_family_from_name reads it) when it
+// runs here, else the fastest. The variable is read once, at the first call.
+MwKernelFamily mw_kernel_family_default();
+
 // The family's name, as the records of a run spell it: "portable", "x86-64",
-// "x86-64-adx" (a static string; "?" for a value outside the enum).
+// "x86-64-adx", "ifma", "ifma-emulated" (a static string; "?" for a value
+// outside the enum).
 const char* mw_kernel_family_name(MwKernelFamily family);
+
+// The family of a name: its own, or the short one of the command lines
+// ("x86" for x86-64, "adx" for x86-64-adx). 0 when no family has it.
+int mw_kernel_family_from_name(const char* name, MwKernelFamily* family);
+
+// 1 for a batch family, with *backEnd its batch arithmetic's back end; 0
+// for the others (*backEnd untouched).
+int mw_kernel_family_batch(MwKernelFamily family, WbBackEnd* backEnd);
 
 // The kernels of `words` words (1 <= words <= MW_MAX_WORDS) of an available
 // family. The result lives as long as the program.

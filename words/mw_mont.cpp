@@ -5,7 +5,7 @@
 namespace {
 
 std::atomic<int>& FamilyInForce() {
-  static std::atomic<int> family{mw_kernel_family_fastest()};
+  static std::atomic<int> family{mw_kernel_family_default()};
   return family;
 }
 

@@ -45,9 +45,10 @@ void mw_mont_pow(const MwMont* ctx, uint64_t* r, const uint64_t* a, const uint64
 // window's products.
 void mw_mont_pow2(const MwMont* ctx, uint64_t* r, const uint64_t* e, int ebits);
 
-// The kernel family that new contexts use: by default the fastest one the
-// machine runs. A test seam: set it only while no other thread makes a
-// context. Returns the family in force before; an unavailable family leaves
-// it unchanged.
+// The kernel family that new contexts use, and that a search takes when it
+// starts: by default mw_kernel_family_default(). Set it only while no other
+// thread makes a context or starts a search (the command lines' --kernel,
+// measurements, tests). Returns the family in force before; an unavailable
+// family leaves it unchanged.
 MwKernelFamily mw_mont_set_kernel_family(MwKernelFamily family);
 MwKernelFamily mw_mont_kernel_family();

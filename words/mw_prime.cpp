@@ -12,10 +12,15 @@ namespace {
 const uint64_t kExactBases[] = {2, 3, 5, 7, 11, 13, 17, 19, 23, 29, 31, 37, 41};
 constexpr int kBasesBelow2To64 = 12;
 
-bool BelowExactBound(const uint64_t* n, int words) {
-  if (words > 2) return false;
-  const uint64_t high = words > 1 ? n[1] : 0;
-  return high < MW_EXACT_BOUND_HIGH || (high == MW_EXACT_BOUND_HIGH && n[0] < MW_EXACT_BOUND_LOW);
+// 2 <= v <= n - 1 (both `words` words).
+bool InRange(const uint64_t* v, const uint64_t* n, int words) {
+  bool aboveOne = v[0] >= 2;
+  for (int i = 1; i < words && !aboveOne; ++i) aboveOne = v[i] != 0;
+  if (!aboveOne) return false;
+  for (int i = words - 1; i >= 0; --i) {
+    if (v[i] != n[i]) return v[i] < n[i];
+  }
+  return false;  // v == n
 }
 
 bool Equal(const uint64_t* a, const uint64_t* b, int words) {
@@ -96,42 +101,40 @@ struct StrongTest {
     return Passes(x);
   }
 
-  // A base drawn uniformly from [2, n - 1] (15 bits a call): values of n's
-  // bit length, redrawn until in range.
   bool PassesRandomBase(MwRandomSource random) const {
-    const int w = ctx.words;
-    int topBits = 0;
-    for (uint64_t top = ctx.m[w - 1]; top != 0; top >>= 1) ++topBits;
-    const uint64_t topMask = topBits == 64 ? ~uint64_t(0) : (uint64_t(1) << topBits) - 1;
     uint64_t plain[MW_MAX_WORDS];
-    for (;;) {
-      for (int i = 0; i < w; ++i) {
-        uint64_t word = 0;
-        for (int k = 0; k < 5; ++k) word = (word << 15) ^ uint64_t(random.draw15(random.data));
-        plain[i] = word;
-      }
-      plain[w - 1] &= topMask;
-      if (InRange(plain)) break;
-    }
+    mw_random_base(plain, ctx.m, ctx.words, random);
     uint64_t x[MW_MAX_WORDS];
     mw_mont_to(&ctx, x, plain);
     return Passes(x);
   }
-
-  // 2 <= v <= n - 1.
-  bool InRange(const uint64_t* v) const {
-    const int w = ctx.words;
-    bool aboveOne = v[0] >= 2;
-    for (int i = 1; i < w && !aboveOne; ++i) aboveOne = v[i] != 0;
-    if (!aboveOne) return false;
-    for (int i = w - 1; i >= 0; --i) {
-      if (v[i] != ctx.m[i]) return v[i] < ctx.m[i];
-    }
-    return false;  // v == n
-  }
 };
 
 }  // namespace
+
+int mw_below_exact_bound(const uint64_t* n, int words) {
+  while (words > 2 && n[words - 1] == 0) --words;
+  if (words > 2) return 0;
+  const uint64_t high = words > 1 ? n[1] : 0;
+  return high < MW_EXACT_BOUND_HIGH || (high == MW_EXACT_BOUND_HIGH && n[0] < MW_EXACT_BOUND_LOW);
+}
+
+// A base uniform in [2, n - 1] (15 bits a call): values of n's bit length,
+// drawn again until in range.
+void mw_random_base(uint64_t* base, const uint64_t* n, int words, MwRandomSource random) {
+  int topBits = 0;
+  for (uint64_t top = n[words - 1]; top != 0; top >>= 1) ++topBits;
+  const uint64_t topMask = topBits == 64 ? ~uint64_t(0) : (uint64_t(1) << topBits) - 1;
+  for (;;) {
+    for (int i = 0; i < words; ++i) {
+      uint64_t word = 0;
+      for (int k = 0; k < 5; ++k) word = (word << 15) ^ uint64_t(random.draw15(random.data));
+      base[i] = word;
+    }
+    base[words - 1] &= topMask;
+    if (InRange(base, n, words)) return;
+  }
+}
 
 int mw_is_prime(const uint64_t* n, int words, int rounds, MwRandomSource random) {
   while (words > 0 && n[words - 1] == 0) --words;
@@ -141,7 +144,7 @@ int mw_is_prime(const uint64_t* n, int words, int rounds, MwRandomSource random)
   if (rounds <= 0) rounds = 4;
 
   const StrongTest test(n, words);
-  if (BelowExactBound(n, words)) {
+  if (mw_below_exact_bound(n, words)) {
     const int bases = words == 1 ? kBasesBelow2To64 : 13;
     for (int i = 0; i < bases; ++i) {
       // n <= 41: the bases below n - 1 decide (a base n - 1 passes always).

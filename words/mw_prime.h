@@ -35,3 +35,14 @@ struct MwRandomSource {
 //     each a draw of n's word count with the top word masked to n's bit
 //     length; 1 only when every test passes.
 int mw_is_prime(const uint64_t* n, int words, int rounds, MwRandomSource random);
+
+// 1 when n (`words` words, the top ones MAY be zero) is below the exact
+// bound.
+int mw_below_exact_bound(const uint64_t* n, int words);
+
+// base = a base of mw_is_prime's Miller-Rabin rounds for odd n > 3, drawn
+// from random exactly as those rounds draw theirs, so that a caller testing
+// the rounds its own way (eight candidates at once) uses the same bases in
+// the same order. n has `words` words, the top one not zero; base gets as
+// many.
+void mw_random_base(uint64_t* base, const uint64_t* n, int words, MwRandomSource random);

@@ -15,8 +15,11 @@
 #include <new>
 
 #include "bignum/bignum.h"
+#include "engine/fast/batch_survivors.h"
 #include "platform/core/auto_reset_event.h"
 #include "words/mw_from_bignum.h"
+#include "words/mw_kernels.h"
+#include "words/mw_mont.h"
 #include "words/mw_prime.h"
 
 namespace {
@@ -69,12 +72,12 @@ uint32_t CandidatesWithin(uint32_t d, uint32_t step) {
 
 uint32_t Smaller(uint32_t a, uint32_t b) { return a < b ? a : b; }
 
-// value = first + offset (MW_MAX_WORDS words); returns its significant words
-// (at least 1).
-int CandidateAt(uint64_t* value, const uint64_t* first, uint64_t offset) {
-  uint64_t carry = offset;
+}  // namespace
+
+int SegmentCandidate(const SegmentTask& segment, uint32_t index, uint64_t* value) {
+  uint64_t carry = uint64_t(index) * segment.step;
   for (int i = 0; i < MW_MAX_WORDS; ++i) {
-    value[i] = first[i] + carry;
+    value[i] = segment.first[i] + carry;
     carry = value[i] < carry ? 1 : 0;
   }
   int words = MW_MAX_WORDS;
@@ -82,12 +85,21 @@ int CandidateAt(uint64_t* value, const uint64_t* first, uint64_t offset) {
   return words;
 }
 
-}  // namespace
-
 CSegmentSearch::Scratch::Scratch(const CSegmentSearch& search)
-    : m_composite(new (std::nothrow) uint8_t[search.m_segmentLength]) {}
+    : m_composite(new (std::nothrow) uint8_t[search.m_segmentLength]),
+      m_wantsBatch(search.m_batch),
+      m_batch(search.m_batch ? new (std::nothrow) CBatchSurvivors(search.m_batchBackEnd,
+                                                                  MwRandomSource{bn_rand16, nullptr})
+                             : nullptr) {}
 
-CSegmentSearch::Scratch::~Scratch() { delete[] m_composite; }
+CSegmentSearch::Scratch::~Scratch() {
+  delete[] m_composite;
+  delete m_batch;
+}
+
+int CSegmentSearch::Scratch::IsReady() const {
+  return m_composite && (!m_wantsBatch || (m_batch && m_batch->IsReady())) ? 1 : 0;
+}
 
 CSegmentSearch::~CSegmentSearch() {
   if (m_slots) {
@@ -105,8 +117,9 @@ int CSegmentSearch::Prepare(const SegmentSearchSetup& setup) {
   m_stop = setup.stop;
   m_error = setup.error;
   m_workers = setup.workers;
-  m_segmentLength = SegmentLengthFor(bits);
-  m_shortestTail = m_segmentLength / 8;
+  m_batch = mw_kernel_family_batch(mw_mont_kernel_family(), &m_batchBackEnd);
+  m_segmentLength = m_batch && bits > 64 ? BATCH_SEGMENT_LENGTH : SegmentLengthFor(bits);
+  m_shortestTail = SegmentLengthFor(bits) / 8;
   m_countLimit = setup.countLimit;
   m_slotCount = SLOTS_PER_WORKER * setup.workers + SLOTS_PER_WORKER;
   m_slots = new (std::nothrow) SegmentResult[m_slotCount]();
@@ -224,20 +237,26 @@ int CSegmentSearch::Decide(const SegmentTask& segment, Scratch* scratch, int rou
     local.candidates = segment.count;
     uint8_t* composite = scratch->m_composite;
     const int proved = m_sieve.Sieve(segment.first, segment.count, segment.step, composite);
-    uint64_t value[MW_MAX_WORDS];
-    for (uint32_t i = 0; i < segment.count; ++i) {
-      if (composite[i]) continue;
-      const int words = CandidateAt(value, segment.first, uint64_t(i) * segment.step);
-      if (!proved) {
-        // A test takes long beside the sieve: a stop or an error ends the
-        // segment here; its hand-in then counts nothing, as the flags stay
-        // set until the run's end.
-        if (IsEnding()) break;
-        if (!mw_is_prime(value, words, rounds, MwRandomSource{bn_rand16, nullptr})) continue;
-      }
-      if (!SegmentResultAddPrime(&local, i, value, words)) {
-        complete = 0;
-        break;
+    // On a batch family, eight survivors at a time; the exact decision
+    // keeps the segments that start below its bound.
+    if (!proved && scratch->m_batch && !mw_below_exact_bound(segment.first, MW_MAX_WORDS)) {
+      complete = scratch->m_batch->Decide(segment, composite, rounds, &local, m_stop, m_error);
+    } else {
+      uint64_t value[MW_MAX_WORDS];
+      for (uint32_t i = 0; i < segment.count; ++i) {
+        if (composite[i]) continue;
+        const int words = SegmentCandidate(segment, i, value);
+        if (!proved) {
+          // A test takes long beside the sieve: a stop or an error ends the
+          // segment here; its hand-in then counts nothing, as the flags stay
+          // set until the run's end.
+          if (IsEnding()) break;
+          if (!mw_is_prime(value, words, rounds, MwRandomSource{bn_rand16, nullptr})) continue;
+        }
+        if (!SegmentResultAddPrime(&local, i, value, words)) {
+          complete = 0;
+          break;
+        }
       }
     }
   }

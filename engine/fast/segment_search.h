@@ -26,8 +26,10 @@
 #include "engine/fast/segment_result.h"
 #include "engine/fast/segment_sieve.h"
 #include "engine/fast/wheel_strategy.h"
+#include "words/batch/wb_backend.h"
 
 class AutoResetEvent;
+class CBatchSurvivors;
 
 // A segment as the worker that took it holds it.
 struct SegmentTask {
@@ -38,6 +40,10 @@ struct SegmentTask {
   int negative;                  // candidates below 0: handed out, decided by nobody
   int held;                      // set by Take; the owner clears it when it hands the segment in
 };
+
+// value = the candidate at position index of segment (MW_MAX_WORDS words);
+// returns its significant words (at least 1).
+int SegmentCandidate(const SegmentTask& segment, uint32_t index, uint64_t* value);
 
 // Where the owner's hand-out stands; Take reads it and writes nothing.
 struct HandOutPoint {
@@ -81,12 +87,14 @@ class CSegmentSearch {
     Scratch(const Scratch&) = delete;
     Scratch& operator=(const Scratch&) = delete;
     // 0 when memory is short: the worker is then to fail the run.
-    int IsReady() const { return m_composite ? 1 : 0; }
+    int IsReady() const;
 
    private:
     friend class CSegmentSearch;
     uint8_t* m_composite;  // a mark per candidate of the longest segment
-    WheelScratch m_wheel;  // for the segments below 2^64
+    int m_wantsBatch;          // the run is on a batch kernel family
+    CBatchSurvivors* m_batch;  // its test of the survivors
+    WheelScratch m_wheel;      // for the segments below 2^64
   };
 
   CSegmentSearch() = default;
@@ -143,6 +151,8 @@ class CSegmentSearch {
   WheelStrategy m_wheel;
   const std::atomic<int32_t>* m_stop = nullptr;
   const std::atomic<int32_t>* m_error = nullptr;
+  int m_batch = 0;  // the run's kernel family tests eight candidates at once, on:
+  WbBackEnd m_batchBackEnd = WB_BACKEND_EMULATED;
   uint32_t m_workers = 0;
   uint32_t m_segmentLength = 0;
   uint32_t m_shortestTail = 0;  // segments near a bounded run's end shrink to this

@@ -67,6 +67,28 @@ uint32_t WordsModSmallPrime(const uint64_t* x, int words, const SmallPrime& prim
   return static_cast<uint32_t>(r);
 }
 
+void WordsModSmallPrimes(const uint64_t* x, int words, const SmallPrime* primes, uint32_t count,
+                         uint32_t* residues) {
+  constexpr uint32_t WAYS = 4;
+  uint32_t k = 0;
+  for (; k + WAYS <= count; k += WAYS) {
+    const SmallPrime* p = primes + k;
+    uint64_t pow64[WAYS], r[WAYS];
+    for (uint32_t j = 0; j < WAYS; ++j) {
+      pow64[j] = ReduceSmall(uint64_t(p[j].pow32) * p[j].pow32, p[j]);
+      r[j] = 0;
+    }
+    for (int i = words - 1; i >= 0; --i) {
+      const uint64_t high = x[i] >> 32, low = x[i] & 0xFFFFFFFFu;
+      for (uint32_t j = 0; j < WAYS; ++j) {
+        r[j] = ReduceSmall(r[j] * pow64[j] + high * p[j].pow32 + low, p[j]);
+      }
+    }
+    for (uint32_t j = 0; j < WAYS; ++j) residues[k + j] = static_cast<uint32_t>(r[j]);
+  }
+  for (; k < count; ++k) residues[k] = WordsModSmallPrime(x, words, primes[k]);
+}
+
 SegmentSieve::~SegmentSieve() { delete[] m_baseResidues; }
 
 int SegmentSieve::Prepare(uint32_t limit, const uint64_t* base) {
@@ -91,10 +113,10 @@ void SegmentSieve::CompleteResidues() const {
   if (m_sharesDone.load(std::memory_order_acquire) == m_shares) return;
   for (uint32_t share = m_nextShare.fetch_add(1); share < m_shares;
        share = m_nextShare.fetch_add(1)) {
-    const uint32_t end = share + 1 < m_shares ? (share + 1) * RESIDUE_SHARE : m_count;
-    for (uint32_t k = share * RESIDUE_SHARE; k < end; ++k) {
-      m_baseResidues[k] = WordsModSmallPrime(m_base, m_baseWords, m_primes[k]);
-    }
+    const uint32_t begin = share * RESIDUE_SHARE;
+    const uint32_t end = share + 1 < m_shares ? begin + RESIDUE_SHARE : m_count;
+    WordsModSmallPrimes(m_base, m_baseWords, m_primes + begin, end - begin,
+                        m_baseResidues + begin);
     m_sharesDone.fetch_add(1, std::memory_order_release);
   }
   // The shares still being computed take a millisecond or so each.

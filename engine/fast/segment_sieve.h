@@ -53,3 +53,10 @@ class SegmentSieve {
 // The residue of the value of the words words of x (words <= MW_MAX_WORDS)
 // by prime.
 uint32_t WordsModSmallPrime(const uint64_t* x, int words, const SmallPrime& prime);
+
+// residues[k] = WordsModSmallPrime(x, words, primes[k]) for k < count, four
+// primes at a time: the steps of one prime wait on each other, those of four
+// primes interleave (about half the time of one at a time). residues MUST
+// NOT overlap x.
+void WordsModSmallPrimes(const uint64_t* x, int words, const SmallPrime* primes, uint32_t count,
+                         uint32_t* residues);

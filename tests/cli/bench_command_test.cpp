@@ -19,6 +19,8 @@
 #include "jobs/job_host.h"
 #include "tests/cli/command_streams.h"
 #include "tests/cli/json_reader.h"
+#include "words/mw_kernels.h"
+#include "words/mw_mont.h"
 
 namespace {
 
@@ -219,10 +221,8 @@ TEST_F(BenchCommandTest, JsonSaysWhereTheResultCameFrom) {
     EXPECT_GT(cache["size_bytes"].number, 0);
     EXPECT_EQ(cache["shared_by"].kind, JsonValue::NUMBER);
   }
-  EXPECT_TRUE(machine["search_kernels"].text == "portable" ||
-              machine["search_kernels"].text == "x86-64" ||
-              machine["search_kernels"].text == "x86-64-adx")
-      << machine["search_kernels"].text;
+  // The family in force: the default here, as no --kernel was given.
+  EXPECT_EQ(machine["search_kernels"].text, mw_kernel_family_name(mw_mont_kernel_family()));
   const JsonValue& build = run["build"];
   ASSERT_EQ(build.kind, JsonValue::OBJECT);
   for (const char* member : {"compiler", "flags", "build_type"}) {

@@ -26,6 +26,7 @@ TEST(BenchToolsTest, HelpAndUnknownArgumentsMeasureNothing) {
       {ZENTROVAR_BENCH_PATH, {"--help"}, 0, true},
       {ZENTROVAR_BENCH_PATH, {"--bogus"}, 2, false},
       {ZENTROVAR_BENCH_PATH, {"--seconds", "2"}, 2, false},
+      {ZENTROVAR_BENCH_PATH, {"--kernel=avx2"}, 2, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.program) + " " + c.args[0]);

@@ -10,6 +10,7 @@
 #include "cli/usage_text.h"
 #include "jobs/job_host.h"
 #include "jobs/job_limits.h"
+#include "words/mw_kernels.h"
 
 namespace {
 
@@ -18,6 +19,7 @@ const char* const START_DIGITS = "開始値を 10 進数の数字で入力して
 const char* const END_DIGITS = "終了値を 2^1024 - 1 以下の 10 進数の数字で入力してください。";
 const char* const PART = "K/N の形 (1 <= K <= N <= 100000) で指定してください。";
 const char* const RESUME = "--resume には --append=FILE (中断した検索の出力ファイル) が必要です";
+const char* const KERNEL = "portable, x86, adx, ifma, ifma-emulated のいずれかを指定してください。";
 
 struct OptionCase {
   std::vector<std::string> args;
@@ -101,6 +103,13 @@ const std::vector<OptionCase>& OptionCases() {
       {{"bench", "--", "--help"}, "", "余分な引数 '--help' があります"},
       // A long argument is quoted in part.
       {{"search", std::string(60, 'x')}, "", "余分な引数 'xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...' があります"},
+      // --kernel: a family by its name or its short name, for search and bench.
+      {{"search", "--kernel", "portable"}, "", ""},
+      {{"search", "--kernel=ifma-emulated"}, "", ""},
+      {{"bench", "--kernel", "ifma-emulated"}, "", ""},
+      {{"search", "--kernel", "avx2"}, "--kernel", KERNEL},
+      {{"bench", "--kernel="}, "--kernel", KERNEL},
+      {{"isprime", "7", "--kernel=portable"}, "", "オプション '--kernel' を認識できません"},
       // search --report and --progress.
       {{"search", "--report", "r.json"}, "", ""},
       {{"search", "--progress=json"}, "", ""},
@@ -219,6 +228,32 @@ TEST(ParseCommandLineTest, DefaultThreadsFollowTheCpuAffinity) {
     EXPECT_EQ(ParseCommandLine({"bench"}).bench.threads, cpus);
     EXPECT_NE(HelpText().find("スレッド数 (1-100) [" + std::to_string(cpus) + "]"),
               std::string::npos);
+  }
+}
+
+// --kernel gives the family, by either name; one that does not run on this
+// processor is refused; without it the command takes the default family.
+TEST(ParseCommandLineTest, KernelNamesAFamilyThatRunsHere) {
+  EXPECT_EQ(ParseCommandLine({"search"}).search.kernel, -1);
+  EXPECT_EQ(ParseCommandLine({"bench"}).bench.kernel, -1);
+  EXPECT_EQ(ParseCommandLine({"search", "--kernel=portable"}).search.kernel, MW_KERNELS_PORTABLE);
+  EXPECT_EQ(ParseCommandLine({"bench", "--kernel", "ifma-emulated"}).bench.kernel,
+            MW_KERNELS_IFMA_EMULATED);
+  const struct {
+    const char* name;
+    MwKernelFamily family;
+  } named[] = {{"x86", MW_KERNELS_X86_64},     {"x86-64", MW_KERNELS_X86_64},
+               {"adx", MW_KERNELS_X86_64_ADX}, {"x86-64-adx", MW_KERNELS_X86_64_ADX},
+               {"ifma", MW_KERNELS_IFMA}};
+  for (const auto& n : named) {
+    const CommandLine line = ParseCommandLine({"search", std::string("--kernel=") + n.name});
+    if (mw_kernel_family_available(n.family)) {
+      EXPECT_EQ(line.error, "") << n.name;
+      EXPECT_EQ(line.search.kernel, n.family) << n.name;
+    } else {
+      EXPECT_EQ(line.errorOption, "--kernel") << n.name;
+      EXPECT_EQ(line.error, std::string(n.name) + " はこのプロセッサーでは使えません。");
+    }
   }
 }
 

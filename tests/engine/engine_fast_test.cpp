@@ -1,7 +1,8 @@
 // The search's fast path (TEST_FAST) against GMP: the primes of count-limited
-// and closed runs at several thread counts, from 2, at 1024 bits, across the
-// wrap past 2^1024 - 1 and from negative starts, one text per call and in
-// blocks; the counters; the prime limit; abort.
+// and closed runs at several thread counts, on every kernel family and in
+// every delivery, from 2, at 1024 bits, across the wrap past 2^1024 - 1,
+// across the exact bound and from negative starts; the counters; the prime
+// limit; abort.
 #include <gmp.h>
 #include <gtest/gtest.h>
 
@@ -11,8 +12,10 @@
 #include <vector>
 
 #include "engine/prime_engine.h"
+#include "tests/common/kernel_families.h"
 #include "tests/engine/engine_fast_run.h"
 #include "tests/engine/engine_gmp_text.h"
+#include "words/mw_kernels.h"
 
 namespace {
 
@@ -46,24 +49,31 @@ const RangeCase kRanges[] = {
     {"closed and a count: the count ends it", "2", 0, 100, "1000"},
     {"closed to 2^1024 - 1, which is not handed out", PowerOfTwoText(1024, -400), 1, 0,
      PowerOfTwoText(1024, -1)},
+    // Segments below the exact bound are decided exactly, those that start at
+    // or above it by random bases (eight at a time on a batch family).
+    {"closed across the exact bound, odd only", "3317044064679887385957981", 1, 0,
+     "3317044064679887385965981"},
 };
 
 class FastRangeTest
-    : public ::testing::TestWithParam<std::tuple<RangeCase, uint32_t, Delivery>> {};
+    : public ::testing::TestWithParam<
+          std::tuple<RangeCase, uint32_t, MwKernelFamily, Delivery>> {};
 
 // Every prime among the range's candidates, in order, exactly GMP's list,
-// and every candidate counted, whatever the thread count and however the
-// primes are delivered.
+// and every candidate counted, whatever the thread count, the kernel family
+// and however the primes are delivered.
 TEST_P(FastRangeTest, DeliversExactlyThePrimesOfTheRange) {
   const RangeCase& range = std::get<0>(GetParam());
-  SCOPED_TRACE(range.name);
+  const zv_test::FamilyScope family(std::get<2>(GetParam()));
+  SCOPED_TRACE(std::string(range.name) + ", kernels " +
+               mw_kernel_family_name(std::get<2>(GetParam())));
   FastSetup setup;
   setup.start = range.start;
   setup.oddOnly = range.oddOnly;
   setup.count = range.count;
   setup.end = range.end;
   setup.threads = std::get<1>(GetParam());
-  setup.delivery = std::get<2>(GetParam());
+  setup.delivery = std::get<3>(GetParam());
   // With an end and a count the count ends it first in the one such case.
   Expected expected = Enumerate(range.start, range.oddOnly, range.count,
                                 range.count ? "" : range.end);
@@ -81,8 +91,16 @@ TEST_P(FastRangeTest, DeliversExactlyThePrimesOfTheRange) {
 INSTANTIATE_TEST_SUITE_P(Ranges, FastRangeTest,
                          ::testing::Combine(::testing::ValuesIn(kRanges),
                                             ::testing::Values(1u, 8u, 100u),
-                                            ::testing::Values(Delivery::TEXTS,
-                                                              Delivery::CRLF_BLOCKS,
+                                            ::testing::ValuesIn(zv_test::AvailableKernelFamilies()),
+                                            ::testing::Values(Delivery::TEXTS)));
+
+// The deliveries in blocks on the family in force: what a segment's result
+// holds does not depend on the family that decided it.
+INSTANTIATE_TEST_SUITE_P(Blocks, FastRangeTest,
+                         ::testing::Combine(::testing::ValuesIn(kRanges),
+                                            ::testing::Values(1u, 8u, 100u),
+                                            ::testing::Values(mw_kernel_family_default()),
+                                            ::testing::Values(Delivery::CRLF_BLOCKS,
                                                               Delivery::NEWEST_BLOCKS)));
 
 // The sieve limit decides only how much is sieved and what is left to the
@@ -125,7 +143,26 @@ TEST(FastLimitTest, CountLimitIsClosedWithoutDelivery) {
   }
 }
 
-class FastPrimeLimitTest : public ::testing::TestWithParam<Delivery> {};
+class FastPrimeLimitTest : public ::testing::TestWithParam<Delivery> {
+ protected:
+  // A run from start through every number with a prime limit of
+  // primes.size(): exactly those primes, and the `tested` candidates up to
+  // the last of them counted.
+  static void ExpectEndAtTheLimit(const std::string& start, const std::vector<std::string>& primes,
+                                  uint32_t tested, uint32_t threads) {
+    FastSetup setup;
+    setup.start = start;
+    setup.count = static_cast<uint32_t>(primes.size());
+    setup.limitKind = LIMIT_PRIMES;
+    setup.threads = threads;
+    setup.delivery = GetParam();
+    RunResult run = RunFast(setup);
+    EXPECT_TRUE(DeliveredExactly(run, setup.delivery, primes));
+    EXPECT_EQ(run.primes, primes.size());
+    EXPECT_EQ(run.tested, tested);
+    EXPECT_EQ(run.error, 0);
+  }
+};
 
 // The prime limit ends the run at the prime that reaches it, inside its
 // segment, with the candidates up to it counted: the last block ends at that
@@ -136,17 +173,33 @@ TEST_P(FastPrimeLimitTest, PrimeLimitEndsAtThatPrime) {
   ASSERT_EQ(first50.back(), "1361");  // the 50th prime above 1000
   for (uint32_t threads : {1u, 8u, 100u}) {
     SCOPED_TRACE(threads);
-    FastSetup setup;
-    setup.start = "1000";
-    setup.count = 50;
-    setup.limitKind = LIMIT_PRIMES;
-    setup.threads = threads;
-    setup.delivery = GetParam();
-    RunResult run = RunFast(setup);
-    EXPECT_TRUE(DeliveredExactly(run, setup.delivery, first50));
-    EXPECT_EQ(run.primes, 50u);
-    EXPECT_EQ(run.tested, 1361u - 1000u + 1u);
-    EXPECT_EQ(run.error, 0);
+    ExpectEndAtTheLimit("1000", first50, 1361u - 1000u + 1u, threads);
+  }
+}
+
+// Above the exact bound, on every family: the limit falls inside a segment
+// whose survivors a batch family tests eight at a time, and the run still
+// ends at the prime that reaches it.
+TEST_P(FastPrimeLimitTest, PrimeLimitEndsAtThatPrimeAboveTheExactBound) {
+  const std::string start = "3317044064679887385962001";
+  std::vector<std::string> first40 = Enumerate(start, 0, 4000, "").primes;
+  ASSERT_GE(first40.size(), 40u);
+  first40.resize(40);
+  // The candidates up to the 40th prime, every number from the start.
+  mpz_t span, from;
+  mpz_init_set_str(span, first40.back().c_str(), 10);
+  mpz_init_set_str(from, start.c_str(), 10);
+  mpz_sub(span, span, from);
+  const uint32_t tested = static_cast<uint32_t>(mpz_get_ui(span)) + 1;
+  mpz_clear(from);
+  mpz_clear(span);
+  for (MwKernelFamily kernels : zv_test::AvailableKernelFamilies()) {
+    const zv_test::FamilyScope family(kernels);
+    for (uint32_t threads : {1u, 8u}) {
+      SCOPED_TRACE(std::string(mw_kernel_family_name(kernels)) + ", " +
+                   std::to_string(threads) + " threads");
+      ExpectEndAtTheLimit(start, first40, tested, threads);
+    }
   }
 }
 

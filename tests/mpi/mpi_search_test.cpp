@@ -80,6 +80,9 @@ TEST(ClusterSearchTest, ABadCommandLineIsReportedOnceByRankZero) {
       // The cluster's benchmark has no baseline and no sweep.
       {"bench", "--compare", "/nonexistent-dir/base.json"},
       {"bench", "--tests", "1", "--sweep-threads", "1,2", "--plot", "/nonexistent-dir/x.svg"},
+      // No kernel family for all: each rank would check its own processor.
+      {"search", "--kernel", "portable"},
+      {"bench", "--kernel=portable"},
   };
   for (const std::vector<std::string>& line : lines) {
     const RunResult run = RunMpi(3, line);

@@ -148,6 +148,8 @@ check_completion zentrovar-cli "--help --version" "--"
 check_completion zentrovar-cli "-h" "-h"
 check_completion zentrovar-cli "-h" search -h
 check_completion zentrovar-cli "auto none json" search --progress ""
+check_completion zentrovar-cli "ifma ifma-emulated" search --kernel i
+check_completion zentrovar-cli "--kernel=" bench --k
 check_completion zentrovar-cli "--resume --report=" search --r
 check_completion zentrovar-cli "ct pt tc" bench --mode ""
 check_completion zentrovar-cli "256" bench --bits 2
@@ -170,6 +172,7 @@ if [ -n "$mpi_deb" ]; then
   check_completion zentrovar-mpi "--resume" search --r
   check_completion zentrovar-mpi "--sync" bench --s
   check_completion zentrovar-mpi "ct pt tc" bench --mode ""
+  check_completion zentrovar-mpi "" search --k  # no --kernel on the cluster
 fi
 
 [ "$failures" -eq 0 ] || { echo "$failures check(s) failed"; exit 1; }

@@ -9,28 +9,20 @@
 #include <vector>
 
 #include "tests/bignum/gmp_oracle.h"
+#include "tests/common/kernel_families.h"
 #include "tests/words/mw_oracle.h"
 #include "words/mw_kernels.h"
 #include "words/mw_mont.h"
 
 namespace {
 
+using zv_test::FamilyScope;
 using zv_test::Mpz;
 using zv_test::mpz_text;
 using zv_test::MpzOfWords;
 using zv_test::OracleRandom;
 using zv_test::PowerOfTwo;
 using zv_test::WordsOf;
-
-// Every family of the enum that this machine runs, so that a new one is
-// tested as soon as it is listed.
-std::vector<MwKernelFamily> AvailableFamilies() {
-  std::vector<MwKernelFamily> families;
-  for (int f = 0; f < MW_KERNEL_FAMILY_COUNT; ++f) {
-    if (mw_kernel_family_available(MwKernelFamily(f))) families.push_back(MwKernelFamily(f));
-  }
-  return families;
-}
 
 // The moduli of n words: the edges, then random odd values whose top word
 // is not zero (uniform and with long runs of equal bits).
@@ -77,18 +69,6 @@ std::vector<Mpz> OperandsOf(const Mpz& m, int randoms, OracleRandom& random) {
   return operands;
 }
 
-// Sets the kernel family for the lifetime of the object.
-class FamilyScope {
- public:
-  explicit FamilyScope(MwKernelFamily family) : before_(mw_mont_set_kernel_family(family)) {}
-  ~FamilyScope() { mw_mont_set_kernel_family(before_); }
-  FamilyScope(const FamilyScope&) = delete;
-  FamilyScope& operator=(const FamilyScope&) = delete;
-
- private:
-  MwKernelFamily before_;
-};
-
 class MontArithmetic : public ::testing::TestWithParam<MwKernelFamily> {
  protected:
   MontArithmetic() : scope_(GetParam()), random_(600 + unsigned(GetParam())) {}
@@ -126,7 +106,7 @@ class MontArithmetic : public ::testing::TestWithParam<MwKernelFamily> {
   Mpz m_, rInverse_;
 };
 
-INSTANTIATE_TEST_SUITE_P(Families, MontArithmetic, ::testing::ValuesIn(AvailableFamilies()),
+INSTANTIATE_TEST_SUITE_P(Families, MontArithmetic, ::testing::ValuesIn(zv_test::AvailableKernelFamilies()),
                          [](const ::testing::TestParamInfo<MwKernelFamily>& info) {
                            std::string name = mw_kernel_family_name(info.param);
                            for (char& c : name) c = c == '-' ? '_' : c;  // x86-64: x86_64

@@ -1,6 +1,6 @@
 // The fast path's sieve on its own, against trial division with GMP: which
 // candidates of a segment it marks, from each source of its residues, and
-// when it proves the others prime.
+// when it proves the others prime; the residues of a value by many primes.
 #include <gmp.h>
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/fast/segment_sieve.h"
+#include "engine/fast/small_primes.h"
 #include "tests/engine/engine_gmp_text.h"
 
 namespace {
@@ -93,5 +94,47 @@ TEST_P(SegmentSieveTest, MarksExactlyTheCandidatesWithASievingFactor) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Segments, SegmentSieveTest, ::testing::ValuesIn(kSieveCases));
+
+// Four primes at a time, each prime's residue as GMP gives it: for every
+// word count, random values and all ones, from the start, the middle and the
+// end of the table, for counts that leave every tail to one at a time; and
+// nothing written past the count.
+TEST(WordsModSmallPrimesTest, EachPrimesResidueForEveryWordCountAndTail) {
+  const SmallPrimeTable& table = SmallPrimes();
+  ASSERT_GT(table.count, 1000u);
+  gmp_randstate_t random;
+  gmp_randinit_default(random);
+  gmp_randseed_ui(random, 24);
+  mpz_t x;
+  mpz_init(x);
+  for (int words = 1; words <= MW_MAX_WORDS; ++words) {
+    for (int allOnes = 0; allOnes < 2; ++allOnes) {
+      if (allOnes) {
+        mpz_set_ui(x, 1);
+        mpz_mul_2exp(x, x, 64 * words);
+        mpz_sub_ui(x, x, 1);
+      } else {
+        mpz_urandomb(x, random, 64 * words);
+        mpz_setbit(x, 64 * words - 1);
+      }
+      uint64_t w[MW_MAX_WORDS] = {};
+      mpz_export(w, nullptr, -1, sizeof(uint64_t), 0, 0, x);
+      for (uint32_t first : {0u, table.count / 2, table.count - 300}) {
+        for (uint32_t count : {0u, 1u, 2u, 3u, 4u, 5u, 7u, 8u, 9u, 300u}) {
+          SCOPED_TRACE(std::to_string(words) + " words, primes " + std::to_string(first) + " + " +
+                       std::to_string(count) + (allOnes ? ", all ones" : ""));
+          std::vector<uint32_t> residues(count + 1, 0xFFFFFFFFu);
+          WordsModSmallPrimes(w, words, table.primes + first, count, residues.data());
+          for (uint32_t k = 0; k < count; ++k) {
+            ASSERT_EQ(residues[k], mpz_fdiv_ui(x, table.primes[first + k].p)) << k;
+          }
+          EXPECT_EQ(residues[count], 0xFFFFFFFFu);
+        }
+      }
+    }
+  }
+  mpz_clear(x);
+  gmp_randclear(random);
+}
 
 }  // namespace

@@ -1,0 +1,134 @@
+#include "engine/fast/batch_survivors.h"
+
+#include <new>
+
+#include "engine/fast/segment_search.h"
+#include "words/mw_prime.h"
+
+namespace {
+
+bool Ending(const std::atomic<int32_t>* stop, const std::atomic<int32_t>* error) {
+  return stop->load() || error->load();
+}
+
+}  // namespace
+
+CBatchSurvivors::CBatchSurvivors(WbBackEnd backEnd, MwRandomSource random)
+    : m_backEnd(backEnd),
+      m_context(new (std::nothrow) WbContext),
+      m_workspace(new (std::nothrow) WbWorkspace),
+      m_draws(random) {}
+
+CBatchSurvivors::~CBatchSurvivors() {
+  delete m_context;
+  delete m_workspace;
+}
+
+unsigned CBatchSurvivors::TestBaseTwo(Lanes* lanes, int count) {
+  for (int l = 0; l < count; ++l) lanes->values[l] = lanes->value[l];
+  wb_init(m_context, lanes->values, count, lanes->words, m_backEnd);
+  return wb_strong_test_base2(m_context);
+}
+
+int CBatchSurvivors::Decide(const SegmentTask& segment, const uint8_t* composite, int rounds,
+                            SegmentResult* result, const std::atomic<int32_t>* stop,
+                            const std::atomic<int32_t>* error) {
+  m_passedCount = 0;
+  Lanes lanes;
+  uint32_t position[WB_LANES];
+  int count = 0;
+  // The rounds draw nothing that base 2 would, so the rounds of the
+  // candidates that passed so far may run before the next groups' base 2.
+  const auto testGroup = [&] {
+    const unsigned pass = TestBaseTwo(&lanes, count);
+    for (int l = 0; l < count; ++l) {
+      if (pass >> l & 1) m_passed[m_passedCount++] = position[l];
+    }
+    count = 0;
+    if (m_passedCount + WB_LANES <= PASSED_CAPACITY) return 1;
+    const int tested = TestRounds(segment, rounds > 0 ? rounds : 4, result, stop, error);
+    m_passedCount = 0;
+    return tested;
+  };
+  for (uint32_t i = 0; i < segment.count; ++i) {
+    if (composite[i]) continue;
+    if (count == 0) lanes.words = 0;
+    position[count] = i;
+    const int words = SegmentCandidate(segment, i, lanes.value[count]);
+    if (words > lanes.words) lanes.words = words;
+    if (++count < WB_LANES) continue;
+    // A test takes long beside the sieve: a stop or an error ends the
+    // segment between two groups.
+    if (Ending(stop, error)) return 1;
+    if (!testGroup()) return 0;
+  }
+  if (count > 0 && !testGroup()) return 0;  // the last group, padded
+  return TestRounds(segment, rounds > 0 ? rounds : 4, result, stop, error);
+}
+
+// The rounds of the candidates that passed base 2, as the sequence (first
+// candidate, round 1), (first candidate, round 2), ..., (second candidate,
+// round 1), ... taken eight pairs at a time, each pair's base drawn in that
+// order. A candidate is prime when its last round passes. When a round
+// fails, its candidate's later rounds are not needed: the draws from there
+// on are handed out again, and the sequence goes on with the next
+// candidate, as the test of one candidate at a time goes on.
+int CBatchSurvivors::TestRounds(const SegmentTask& segment, int rounds, SegmentResult* result,
+                                const std::atomic<int32_t>* stop,
+                                const std::atomic<int32_t>* error) {
+  struct Pair {
+    uint32_t candidate;  // in m_passed
+    int round;
+    int words;
+    size_t drawsEnd;  // the draws up to its base's last
+  };
+  Pair pairs[WB_LANES];
+  Lanes lanes;
+  uint32_t candidate = 0;
+  int round = 0;
+  while (candidate < m_passedCount) {
+    if (Ending(stop, error)) return 1;
+    int count = 0;
+    lanes.words = 0;
+    for (; count < WB_LANES && candidate < m_passedCount; ++count) {
+      Pair& pair = pairs[count];
+      pair.candidate = candidate;
+      pair.round = round;
+      pair.words = SegmentCandidate(segment, m_passed[candidate], lanes.value[count]);
+      mw_random_base(lanes.base[count], lanes.value[count], pair.words, m_draws.Source());
+      pair.drawsEnd = m_draws.Mark();
+      lanes.values[count] = lanes.value[count];
+      lanes.bases[count] = lanes.base[count];
+      if (pair.words > lanes.words) lanes.words = pair.words;
+      if (++round == rounds) {
+        round = 0;
+        ++candidate;
+      }
+    }
+    if (!m_draws.IsIntact()) return 0;
+    // A base has the words of its candidate; the lanes' arrays have the most
+    // of any lane, so the shorter bases need zero words above them.
+    for (int l = 0; l < count; ++l) {
+      for (int i = pairs[l].words; i < lanes.words; ++i) lanes.base[l][i] = 0;
+    }
+    wb_init(m_context, lanes.values, count, lanes.words, m_backEnd);
+    const unsigned pass = wb_strong_test(m_context, lanes.bases, m_workspace);
+    for (int l = 0; l < count; ++l) {
+      const Pair& pair = pairs[l];
+      if (pass >> l & 1) {
+        if (pair.round == rounds - 1 &&
+            !SegmentResultAddPrime(result, m_passed[pair.candidate], lanes.value[l],
+                                   pair.words)) {
+          return 0;
+        }
+        continue;
+      }
+      m_draws.Rewind(pair.drawsEnd);
+      candidate = pair.candidate + 1;
+      round = 0;
+      break;
+    }
+    m_draws.Settle();
+  }
+  return 1;
+}

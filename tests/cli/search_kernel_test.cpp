@@ -1,0 +1,51 @@
+// --kernel on the search command: on every kernel family this machine runs,
+// a search at 1024 bits (above the exact bound: the batch families test its
+// survivors eight at a time) gives GMP's primes, its report names the
+// family, and the family in force before the command is back after it.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "cli/exit_status.h"
+#include "cli/options.h"
+#include "cli/search_command.h"
+#include "tests/cli/command_streams.h"
+#include "tests/cli/json_reader.h"
+#include "tests/cli/prime_oracle.h"
+#include "tests/common/kernel_families.h"
+#include "words/mw_kernels.h"
+#include "words/mw_mont.h"
+
+namespace {
+
+TEST(SearchKernelTest, EveryFamilyFindsGmpsPrimesAndTheReportNamesIt) {
+  const std::string start = PowerOfTwoPlus(1023, 5001);
+  const std::string expected = OraclePrimes(start, "", 2000, 1, "\n");
+  char name[] = "/tmp/zentrovar-kernel-XXXXXX";
+  const int fd = mkstemp(name);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  const MwKernelFamily before = mw_mont_kernel_family();
+  for (const MwKernelFamily family : zv_test::AvailableKernelFamilies()) {
+    const std::string kernel = mw_kernel_family_name(family);
+    SCOPED_TRACE(kernel);
+    const CommandLine line =
+        ParseCommandLine({"search", "--start", start, "--count=2000", "--threads=3",
+                          "--kernel=" + kernel, "--report", name});
+    ASSERT_EQ(line.error, "");
+    CapturedStream out, err;
+    ASSERT_EQ(RunSearchCommand(line.search, out.File(), err.File()), EXIT_STATUS_OK) << err.Text();
+    EXPECT_EQ(out.Text(), expected);
+    JsonValue report;
+    ASSERT_TRUE(ReadJson(ReadWholeFile(name), &report));
+    EXPECT_EQ(report["kernel_family"].text, kernel);
+    EXPECT_EQ(report["machine"]["search_kernels"].text, kernel);
+    EXPECT_EQ(mw_mont_kernel_family(), before);
+  }
+  std::remove(name);
+}
+
+}  // namespace

@@ -1,0 +1,236 @@
+// The batch functions: the scalar work of a lane (digits in and out, the
+// modulus's constants, n - 1 = d 2^s), and the back end's kernels for the
+// rest.
+#include "words/batch/wb_batch.h"
+
+#include "words/batch/wb_kernels.h"
+
+namespace {
+
+constexpr uint64_t kDigitMask = (uint64_t(1) << WB_DIGIT_BITS) - 1;
+
+// The input of lane l: the padding lanes repeat lane 0.
+const uint64_t* LaneInput(const uint64_t* const* inputs, int count, int lane) {
+  return inputs[lane < count ? lane : 0];
+}
+
+// The lanes in use.
+unsigned LiveLanes(const WbContext* ctx) { return (1u << ctx->count) - 1; }
+
+// Lane `lane` of the digit rows x = the value of w (`words` words).
+void ScatterDigits(WbNumbers* x, int lane, const uint64_t* w, int words, int digits) {
+  for (int j = 0; j < digits; ++j) {
+    const int bit = WB_DIGIT_BITS * j;
+    const int word = bit / 64;
+    const int offset = bit % 64;
+    uint64_t digit = word < words ? w[word] >> offset : 0;
+    if (offset > 64 - WB_DIGIT_BITS && word + 1 < words) digit |= w[word + 1] << (64 - offset);
+    x->digit[j][lane] = digit & kDigitMask;
+  }
+}
+
+// w (`words` words) = lane `lane` of the digit rows x, whose value MUST fit.
+void GatherDigits(uint64_t* w, int words, const WbNumbers* x, int lane, int digits) {
+  for (int i = 0; i < words; ++i) w[i] = 0;
+  for (int j = 0; j < digits; ++j) {
+    const uint64_t digit = x->digit[j][lane];
+    const int bit = WB_DIGIT_BITS * j;
+    const int word = bit / 64;
+    const int offset = bit % 64;
+    if (word < words) w[word] |= digit << offset;
+    if (offset > 64 - WB_DIGIT_BITS && word + 1 < words) w[word + 1] |= digit >> (64 - offset);
+  }
+}
+
+bool SameLane(const WbNumbers* a, const WbNumbers* b, int lane, int digits) {
+  for (int j = 0; j < digits; ++j) {
+    if (a->digit[j][lane] != b->digit[j][lane]) return false;
+  }
+  return true;
+}
+
+// r = a - b for a >= b, n words. r MAY be a.
+void Subtract(uint64_t* r, const uint64_t* a, const uint64_t* b, int n) {
+  uint64_t borrow = 0;
+  for (int i = 0; i < n; ++i) {
+    const uint64_t d = a[i] - b[i];
+    const uint64_t nextBorrow = (a[i] < b[i]) | (d < borrow);
+    r[i] = d - borrow;
+    borrow = nextBorrow;
+  }
+}
+
+// x = 2x mod m for x < m, n words.
+void DoubleMod(uint64_t* x, const uint64_t* m, int n) {
+  uint64_t carry = 0;
+  for (int i = 0; i < n; ++i) {
+    const uint64_t top = x[i] >> 63;
+    x[i] = (x[i] << 1) | carry;
+    carry = top;
+  }
+  if (carry == 0) {
+    for (int i = n - 1; i >= 0; --i) {
+      if (x[i] != m[i]) {
+        if (x[i] < m[i]) return;
+        break;
+      }
+    }
+  }
+  Subtract(x, x, m, n);  // the carry out of the top cancels the borrow
+}
+
+int BitLength(const uint64_t* w, int n) {
+  while (n > 0 && w[n - 1] == 0) --n;
+  if (n == 0) return 0;
+  return 64 * n - __builtin_clzll(w[n - 1]);
+}
+
+// -m0^-1 mod 2^52 for odd m0: Newton's iteration doubles the correct low
+// bits each step, from 3 (m0 m0 = 1 mod 8) to 96.
+uint64_t NegativeInverse(uint64_t m0) {
+  uint64_t x = m0;
+  for (int i = 0; i < 5; ++i) x *= 2 - m0 * x;
+  return (0 - x) & kDigitMask;
+}
+
+// The constants of lane `lane` from its modulus m (`words` words).
+void InitLane(WbContext* ctx, int lane, const uint64_t* m, int words) {
+  const int digits = ctx->digits;
+  const int n = (BitLength(m, words) + 63) / 64;
+  ScatterDigits(&ctx->m, lane, m, n, digits);
+  ctx->k0[lane] = NegativeInverse(m[0]);
+
+  // R mod m: from 2^(bits - 1), below m, double up to R = 2^(52N).
+  uint64_t one[WB_MAX_WORDS] = {};
+  const int bits = BitLength(m, n);
+  one[(bits - 1) / 64] = uint64_t(1) << ((bits - 1) % 64);
+  for (int i = bits - 1; i < WB_DIGIT_BITS * digits; ++i) DoubleMod(one, m, n);
+  ScatterDigits(&ctx->oneForms[0], lane, one, n, digits);
+  uint64_t minusOne[WB_MAX_WORDS];
+  Subtract(minusOne, m, one, n);  // R mod m is not 0 for odd m > 1
+  ScatterDigits(&ctx->minusOneForms[0], lane, minusOne, n, digits);
+
+  // m - 1 = d 2^s: m - 1 only clears bit 0 of odd m.
+  uint64_t d[WB_MAX_WORDS] = {};
+  for (int i = 0; i < n; ++i) d[i] = m[i];
+  d[0] -= 1;
+  int s = 0;
+  while (((d[s / 64] >> (s % 64)) & 1) == 0) ++s;
+  const int wordShift = s / 64;
+  const int bitShift = s % 64;
+  for (int i = 0; i < WB_MAX_WORDS; ++i) {
+    const uint64_t low = i + wordShift < n ? d[i + wordShift] : 0;
+    const uint64_t high = i + wordShift + 1 < n ? d[i + wordShift + 1] : 0;
+    ctx->d.word[i][lane] = bitShift ? (low >> bitShift) | (high << (64 - bitShift)) : low;
+  }
+  ctx->s[lane] = uint64_t(s);
+  const int dBits = bits - s;
+  if (dBits > ctx->dBits) ctx->dBits = dBits;
+}
+
+// e = the exponents, masked above ebits; the padding lanes repeat lane 0.
+void SliceExponents(WbExponents* e, const uint64_t* const* exponents, int count, int ebits) {
+  const int words = (ebits + 63) / 64;
+  for (int lane = 0; lane < WB_LANES; ++lane) {
+    const uint64_t* w = LaneInput(exponents, count, lane);
+    for (int i = 0; i < WB_MAX_WORDS; ++i) {
+      uint64_t word = i < words ? w[i] : 0;
+      if (i == words - 1 && ebits % 64) word &= (uint64_t(1) << (ebits % 64)) - 1;
+      e->word[i][lane] = word;
+    }
+  }
+}
+
+// 1 in every lane: multiplied by it, the Montgomery product leaves the
+// plain residue.
+constexpr WbNumbers MakeUnit() {
+  WbNumbers unit{};
+  for (int l = 0; l < WB_LANES; ++l) unit.digit[0][l] = 1;
+  return unit;
+}
+constexpr WbNumbers kUnit = MakeUnit();
+
+}  // namespace
+
+int wb_digits_for_words(int words) {
+  const int quarters = (words + 3) / 4;  // 256-bit steps
+  return 5 * quarters;
+}
+
+void wb_init(WbContext* ctx, const uint64_t* const* moduli, int count, int words,
+             WbBackEnd backEnd) {
+  ctx->digits = wb_digits_for_words(words);
+  ctx->words = words;
+  ctx->count = count;
+  ctx->dBits = 0;
+  ctx->kernels = wb_kernels(backEnd, ctx->digits);
+  for (int lane = 0; lane < WB_LANES; ++lane) {
+    InitLane(ctx, lane, LaneInput(moduli, count, lane), words);
+  }
+  const WbKernels* k = ctx->kernels;
+  ctx->one = ctx->oneForms[0];
+  for (int i = 1; i < 4; ++i) {
+    k->add(ctx->oneForms[i].digit[0], ctx->oneForms[i - 1].digit[0], ctx->m.digit[0]);
+    k->add(ctx->minusOneForms[i].digit[0], ctx->minusOneForms[i - 1].digit[0], ctx->m.digit[0]);
+  }
+  // R^2 mod m = 2^(52N) in Montgomery form.
+  WbExponents e{};
+  const uint64_t rBits = uint64_t(WB_DIGIT_BITS * ctx->digits);
+  for (int l = 0; l < WB_LANES; ++l) e.word[0][l] = rBits;
+  k->pow2(ctx->r2.digit[0], e.word[0], BitLength(&rBits, 1), ctx);
+}
+
+void wb_to_mont(const WbContext* ctx, WbNumbers* r, const uint64_t* const* values) {
+  WbNumbers plain;
+  for (int lane = 0; lane < WB_LANES; ++lane) {
+    ScatterDigits(&plain, lane, LaneInput(values, ctx->count, lane), ctx->words, ctx->digits);
+  }
+  ctx->kernels->mul(r->digit[0], plain.digit[0], ctx->r2.digit[0], ctx);
+}
+
+void wb_from_mont(const WbContext* ctx, uint64_t* const* values, const WbNumbers* x) {
+  // x / R is at most m (x below 4m, and 4m / R < 1): m stands for 0.
+  WbNumbers plain;
+  ctx->kernels->mul(plain.digit[0], x->digit[0], kUnit.digit[0], ctx);
+  for (int lane = 0; lane < ctx->count; ++lane) {
+    if (SameLane(&plain, &ctx->m, lane, ctx->digits)) {
+      for (int i = 0; i < ctx->words; ++i) values[lane][i] = 0;
+    } else {
+      GatherDigits(values[lane], ctx->words, &plain, lane, ctx->digits);
+    }
+  }
+}
+
+void wb_mul(const WbContext* ctx, WbNumbers* r, const WbNumbers* a, const WbNumbers* b) {
+  ctx->kernels->mul(r->digit[0], a->digit[0], b->digit[0], ctx);
+}
+
+void wb_sqr(const WbContext* ctx, WbNumbers* r, const WbNumbers* a) {
+  ctx->kernels->sqr(r->digit[0], a->digit[0], 0, ctx);
+}
+
+void wb_pow(const WbContext* ctx, WbNumbers* r, const WbNumbers* base,
+            const uint64_t* const* exponents, int ebits, WbWorkspace* work) {
+  WbExponents e;
+  SliceExponents(&e, exponents, ctx->count, ebits);
+  ctx->kernels->pow(r->digit[0], base->digit[0], e.word[0], ebits, ctx, work->table);
+}
+
+void wb_pow2(const WbContext* ctx, WbNumbers* r, const uint64_t* const* exponents, int ebits) {
+  WbExponents e;
+  SliceExponents(&e, exponents, ctx->count, ebits);
+  ctx->kernels->pow2(r->digit[0], e.word[0], ebits, ctx);
+}
+
+unsigned wb_strong_test_base2(const WbContext* ctx) {
+  WbNumbers x;
+  ctx->kernels->pow2(x.digit[0], ctx->d.word[0], ctx->dBits, ctx);
+  return ctx->kernels->strongFinish(x.digit[0], ctx) & LiveLanes(ctx);
+}
+
+unsigned wb_strong_test(const WbContext* ctx, const uint64_t* const* bases, WbWorkspace* work) {
+  WbNumbers x;
+  wb_to_mont(ctx, &x, bases);
+  ctx->kernels->pow(x.digit[0], x.digit[0], ctx->d.word[0], ctx->dBits, ctx, work->table);
+  return ctx->kernels->strongFinish(x.digit[0], ctx) & LiveLanes(ctx);
+}
