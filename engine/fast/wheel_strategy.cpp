@@ -42,6 +42,11 @@ constexpr uint64_t TEXT_LAST = 10000000000000000000ull;
 // The tail of a bounded run shrinks to no less than this (as the segment
 // sieve's segments shrink to 8192 candidates).
 constexpr uint64_t SHORTEST_NUMBERS = uint64_t(1) << 16;
+// A bounded run of fewer numbers than its square root over this goes to the
+// segment sieve and the strong tests.
+// (Measured on one thread: near 10^18 and 10^19 the two cost the same for
+// some root / 200 to root / 600 numbers, a few million.)
+constexpr uint64_t SHORT_RUN_SHARE = 512;
 // The hand-out counts a segment's candidates in 32 bits.
 constexpr uint64_t MOST_CANDIDATES = uint64_t(1) << 31;
 
@@ -134,6 +139,15 @@ int WheelStrategy::Prepare(const BigNum* start, const BigNum* end, uint64_t coun
   if (countLimit != 0 && countLimit <= (TOP - first) / 2) {
     const uint64_t bounded = first + 2 * countLimit;
     if (bounded < last) last = bounded;
+  }
+  // A run far shorter than its square root: the wheel's start (every
+  // sieving prime up to the root made and placed) would cost more than the
+  // segment sieve and the strong tests of the run's own numbers, which then
+  // decide it (near 10^19 a range of a thousand numbers: 0.04 s against 1.1).
+  const uint64_t root = uint64_t(SievingPrimeBound(last)) + 1;
+  if (last >= first && last - first < root / SHORT_RUN_SHARE) {
+    m_active = 0;
+    return 1;
   }
   uint32_t bound = SievingPrimeBound(last);
   if (bound > TABLE_BOUND_CAP) bound = TABLE_BOUND_CAP;

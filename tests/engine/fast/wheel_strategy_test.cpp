@@ -78,10 +78,11 @@ uint64_t Low(const SegmentTask& segment) { return segment.first[0]; }
 
 TEST(WheelStrategyTest, SegmentsBelowTwoToTheSixtyFourEndThere) {
   Owner owner;
-  ASSERT_NO_FATAL_FAILURE(owner.Prepare(4, PowerOfTwoText(64, -1001), "", 0, 0));
+  // 2^24 numbers below 2^64: enough to be worth the wheel's start there.
+  ASSERT_NO_FATAL_FAILURE(owner.Prepare(4, PowerOfTwoText(64, -16777217), "", 0, 0));
   const SegmentTask below = owner.Take();
   EXPECT_EQ(below.step, 2u);
-  EXPECT_EQ(below.count, 501u);  // 2^64 - 1001, ..., 2^64 - 1
+  EXPECT_EQ(below.count, 8388609u);  // 2^64 - 2^24 - 1, ..., 2^64 - 1
   for (int i = 1; i < MW_MAX_WORDS; ++i) ASSERT_EQ(below.first[i], 0u);
   EXPECT_EQ(Low(below) + 2 * (below.count - 1), ~uint64_t(0));
   const SegmentTask above = owner.Take();
