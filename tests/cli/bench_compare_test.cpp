@@ -20,7 +20,7 @@
 #include "tests/cli/child_process.h"
 #include "tests/cli/command_streams.h"
 #include "tests/cli/json_reader.h"
-#include "tests/cli/special_files.h"
+#include "tests/cli/non_regular_files.h"
 
 namespace {
 
@@ -361,8 +361,8 @@ TEST(CompareCommandTest, AHostileBaselineEndsWithAShortMessage) {
         << run.err.substr(0, 300);
     EXPECT_LT(run.err.size(), 300u);
   }
-  const SpecialFiles special;
-  for (const SpecialFiles::Entry& entry : special.Entries()) {
+  const NonRegularFiles files;
+  for (const NonRegularFiles::Entry& entry : files.Entries()) {
     const RunResult run = RunCli({"bench", "--compare", entry.path, "--tests", "1"});
     EXPECT_EQ(run.status, EXIT_STATUS_FAILED) << entry.path;
     EXPECT_EQ(run.err, "zentrovar-cli: " + entry.path + ": " + entry.message + "\n");

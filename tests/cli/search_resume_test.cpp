@@ -24,7 +24,7 @@
 #include "tests/cli/file_watch.h"
 #include "tests/cli/prime_oracle.h"
 #include "tests/cli/signal_state.h"
-#include "tests/cli/special_files.h"
+#include "tests/cli/non_regular_files.h"
 
 namespace {
 
@@ -309,8 +309,8 @@ TEST_F(ResumeTest, ACutLineGoesAndTheFilesLineEndStays) {
 // What is no regular file is not read: a FIFO would block, /dev/zero never
 // end. The file could not be opened as one: exit status 1.
 TEST_F(ResumeTest, AFileThatIsNoRegularFileIsRefused) {
-  const SpecialFiles special;
-  for (const SpecialFiles::Entry& entry : special.Entries()) {
+  const NonRegularFiles files;
+  for (const NonRegularFiles::Entry& entry : files.Entries()) {
     SearchOptions options = Options("100", "200", 0, 1, 2);
     options.file = entry.path;
     CapturedStream runErr;

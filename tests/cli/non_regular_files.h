@@ -7,10 +7,10 @@
 
 // A temporary directory with a FIFO in it, both removed at the end (a test
 // holds one, never a copy).
-class SpecialFiles {
+class NonRegularFiles {
  public:
-  SpecialFiles();
-  ~SpecialFiles();
+  NonRegularFiles();
+  ~NonRegularFiles();
 
   struct Entry {
     std::string path;
