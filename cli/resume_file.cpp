@@ -11,6 +11,7 @@
 #include "cli/candidate_range.h"
 #include "cli/regular_file.h"
 #include "cli/terminal_text.h"
+#include "output/line_text.h"
 
 namespace {
 
@@ -93,22 +94,7 @@ int CountLineFeeds(int fd, uint64_t end, InterruptCheck interrupted, uint64_t* c
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return errno;
     if (n == 0) return EIO;  // the file shrank under us
-    // Sixteen byte-wide counters, emptied before they can wrap: the compiler
-    // keeps them in one vector register.
-    const char* bytes = block.data();
-    std::size_t left = static_cast<std::size_t>(n);
-    while (left > 0) {
-      const std::size_t run = left < 255 * 16 ? left : 255 * 16;
-      unsigned char lanes[16] = {};
-      std::size_t i = 0;
-      for (; i + 16 <= run; i += 16) {
-        for (int k = 0; k < 16; ++k) lanes[k] += bytes[i + k] == '\n';
-      }
-      for (int k = 0; k < 16; ++k) *count += lanes[k];
-      for (; i < run; ++i) *count += bytes[i] == '\n';
-      bytes += run;
-      left -= run;
-    }
+    *count += CountLines(block.data(), static_cast<std::size_t>(n));
     offset += static_cast<uint64_t>(n);
   }
   return 0;

@@ -9,11 +9,12 @@ std::string LastLineOf(const std::string& lines) {
   return lines.substr(begin, end - begin);
 }
 
-uint64_t CountLines(const std::string& lines) {
+uint64_t CountLines(const std::string& lines) { return CountLines(lines.data(), lines.size()); }
+
+uint64_t CountLines(const char* bytes, std::size_t size) {
   // By blocks of 64 bytes, whose fixed inner loop the compiler turns into
   // vector compares (some 16 GB/s, five times a byte loop or memchr per line).
-  const unsigned char* text = reinterpret_cast<const unsigned char*>(lines.data());
-  const std::size_t size = lines.size();
+  const unsigned char* text = reinterpret_cast<const unsigned char*>(bytes);
   uint64_t count = 0;
   std::size_t at = 0;
   for (; at + 64 <= size; at += 64) {

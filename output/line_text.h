@@ -2,6 +2,7 @@
 // number, and the last one (the last prime in a file, for a report).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -11,3 +12,5 @@ std::string LastLineOf(const std::string& lines);
 
 // The line feeds in lines, at memory speed.
 uint64_t CountLines(const std::string& lines);
+// The same for the size bytes at text.
+uint64_t CountLines(const char* text, std::size_t size);
