@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cctype>
 
-#include "cli/candidate_range.h"
 #include "cli/page_messages.h"
 #include "cli/page_number.h"
+#include "console/candidate_range.h"
 #include "jobs/job_host.h"
 #include "jobs/job_limits.h"
 #include "words/mw_kernels.h"

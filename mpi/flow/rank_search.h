@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "cli/options.h"
-#include "cli/search_plan.h"
+#include "console/search_plan.h"
 #include "jobs/job_host.h"
 #include "mpi/flow/rank_backlog.h"
 

@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "cli/candidate_range.h"
-#include "cli/exit_status.h"
 #include "cli/options.h"
 #include "cli/search_command.h"
+#include "console/candidate_range.h"
+#include "console/exit_status.h"
 #include "jobs/job_limits.h"
-#include "output/line_text.h"
 #include "output/line_file.h"
+#include "output/line_text.h"
 #include "platform/core/thread.h"
 #include "tests/cli/command_streams.h"
 #include "tests/common/prime_lines.h"
