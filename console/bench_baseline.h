@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/options.h"
+#include "console/bench_options.h"
 #include "console/bench_run.h"
 #include "console/run_environment.h"
 

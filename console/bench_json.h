@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/options.h"
 #include "console/bench_baseline.h"
+#include "console/bench_options.h"
 #include "console/bench_run.h"
 #include "console/json_writer.h"
 #include "console/run_environment.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "cli/options.h"
+#include "console/search_options.h"
 #include "console/search_plan.h"
 #include "console/search_report.h"
 

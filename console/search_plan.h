@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "cli/options.h"
+#include "console/search_options.h"
 
 struct SearchPlan {
   // Positions in the options' range (0 is its start): the part is

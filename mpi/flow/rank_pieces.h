@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/options.h"
+#include "console/search_options.h"
 #include "console/search_plan.h"
 
 // The output a piece of a written range is cut to: a rank's backlog holds

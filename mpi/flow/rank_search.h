@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "cli/options.h"
+#include "console/search_options.h"
 #include "console/search_plan.h"
 #include "jobs/job_host.h"
 #include "mpi/flow/rank_backlog.h"

@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "cli/options.h"
+#include "console/search_options.h"
 #include "console/search_plan.h"
 #include "jobs/job_limits.h"
 #include "mpi/flow/cluster_merge.h"

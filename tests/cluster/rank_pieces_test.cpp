@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/options.h"
 #include "console/candidate_range.h"
+#include "console/search_options.h"
 #include "console/search_plan.h"
 #include "jobs/job_limits.h"
 #include "mpi/flow/rank_pieces.h"
