@@ -1,6 +1,6 @@
 // What a benchmark run is asked to do: its mode and target, tests, bits,
-// threads, and what becomes of its result. A front end fills it from its
-// command line (cli/options.h); the bench run and its JSON read it.
+// threads, and what becomes of its result. The front ends fill it from their
+// command line; the bench run and its JSON read it.
 #pragma once
 
 #include <cstdint>

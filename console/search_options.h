@@ -1,6 +1,6 @@
 // What a search is asked to do: the range, its part, the threads and
-// accuracy, where the primes go. A front end fills it from its command line
-// (cli/options.h); the plan, resume and the cluster's ranks read it.
+// accuracy, where the primes go. The front ends fill it from their command
+// line; the plan, resume and the cluster's ranks read it.
 #pragma once
 
 #include <cstdint>
