@@ -3,6 +3,7 @@
 #include <new>
 
 #include "engine/fast/segment_search.h"
+#include "words/mw_lucas.h"
 #include "words/mw_prime.h"
 
 namespace {
@@ -116,7 +117,9 @@ int CBatchSurvivors::TestRounds(const SegmentTask& segment, int rounds, SegmentR
     for (int l = 0; l < count; ++l) {
       const Pair& pair = pairs[l];
       if (pass >> l & 1) {
-        if (pair.round == rounds - 1 &&
+        // The last round passed: the strong Lucas test makes it Baillie-PSW
+        // (mw_is_prime's decision).
+        if (pair.round == rounds - 1 && mw_strong_lucas(lanes.value[l], pair.words) &&
             !SegmentResultAddPrime(result, m_passed[pair.candidate], lanes.value[l],
                                    pair.words)) {
           return 0;

@@ -4,6 +4,7 @@
 #include "words/batch/wb_batch.h"
 
 #include "words/batch/wb_kernels.h"
+#include "words/mw_multiword.h"
 
 namespace {
 
@@ -49,17 +50,6 @@ bool SameLane(const WbNumbers* a, const WbNumbers* b, int lane, int digits) {
   return true;
 }
 
-// r = a - b for a >= b, n words. r MAY be a.
-void Subtract(uint64_t* r, const uint64_t* a, const uint64_t* b, int n) {
-  uint64_t borrow = 0;
-  for (int i = 0; i < n; ++i) {
-    const uint64_t d = a[i] - b[i];
-    const uint64_t nextBorrow = (a[i] < b[i]) | (d < borrow);
-    r[i] = d - borrow;
-    borrow = nextBorrow;
-  }
-}
-
 // x = 2x mod m for x < m, n words.
 void DoubleMod(uint64_t* x, const uint64_t* m, int n) {
   uint64_t carry = 0;
@@ -76,7 +66,7 @@ void DoubleMod(uint64_t* x, const uint64_t* m, int n) {
       }
     }
   }
-  Subtract(x, x, m, n);  // the carry out of the top cancels the borrow
+  mw_sub(x, x, m, n);  // the carry out of the top cancels the borrow
 }
 
 int BitLength(const uint64_t* w, int n) {
@@ -107,7 +97,7 @@ void InitLane(WbContext* ctx, int lane, const uint64_t* m, int words) {
   for (int i = bits - 1; i < WB_DIGIT_BITS * digits; ++i) DoubleMod(one, m, n);
   ScatterDigits(&ctx->oneForms[0], lane, one, n, digits);
   uint64_t minusOne[WB_MAX_WORDS];
-  Subtract(minusOne, m, one, n);  // R mod m is not 0 for odd m > 1
+  mw_sub(minusOne, m, one, n);  // R mod m is not 0 for odd m > 1
   ScatterDigits(&ctx->minusOneForms[0], lane, minusOne, n, digits);
 
   // m - 1 = d 2^s: m - 1 only clears bit 0 of odd m.
