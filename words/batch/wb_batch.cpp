@@ -218,6 +218,41 @@ unsigned wb_strong_test_base2(const WbContext* ctx) {
   return ctx->kernels->strongFinish(x.digit[0], ctx) & LiveLanes(ctx);
 }
 
+unsigned wb_strong_lucas_test(const WbContext* ctx, const int64_t* q) {
+  const int words = ctx->words;
+  WbExponents e{};
+  uint64_t s[WB_LANES];
+  int ebits = 0;
+  uint64_t qPlain[WB_LANES][WB_MAX_WORDS];
+  const uint64_t* qValues[WB_LANES];
+  for (int lane = 0; lane < WB_LANES; ++lane) {
+    uint64_t m[WB_MAX_WORDS + 1] = {};
+    GatherDigits(m, words, &ctx->m, lane, ctx->digits);
+    // Q mod m: |Q| is far below m.
+    const int64_t qLane = q[lane < ctx->count ? lane : 0];
+    uint64_t magnitude[WB_MAX_WORDS] = {uint64_t(qLane < 0 ? -qLane : qLane)};
+    if (qLane < 0) {
+      mw_sub(qPlain[lane], m, magnitude, words);
+    } else {
+      for (int i = 0; i < words; ++i) qPlain[lane][i] = magnitude[i];
+    }
+    qValues[lane] = qPlain[lane];
+    // m + 1 = d 2^s; the carry out of the top leaves d = 1.
+    uint64_t d[WB_MAX_WORDS + 1] = {};
+    d[words] = mw_add_word(d, m, 1, words);
+    int zeros = 0;
+    while (((d[zeros / 64] >> (zeros % 64)) & 1) == 0) ++zeros;
+    mw_shift_right(d, d, zeros, words + 1);
+    for (int i = 0; i < words; ++i) e.word[i][lane] = d[i];
+    s[lane] = uint64_t(zeros);
+    const int bits = BitLength(d, words);
+    if (bits > ebits) ebits = bits;
+  }
+  WbNumbers qForm;
+  wb_to_mont(ctx, &qForm, qValues);
+  return ctx->kernels->lucas(qForm.digit[0], e.word[0], ebits, s, ctx) & LiveLanes(ctx);
+}
+
 unsigned wb_strong_test(const WbContext* ctx, const uint64_t* const* bases, WbWorkspace* work) {
   WbNumbers x;
   wb_to_mont(ctx, &x, bases);
