@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "cli/console_output.h"
-#include "cli/exit_status.h"
 #include "cli/neighbour_primes.h"
 #include "cli/prime_decision.h"
+#include "console/console_output.h"
+#include "console/exit_status.h"
 #include "jobs/job_limits.h"
 
 namespace {

@@ -10,10 +10,10 @@
 #include <cstdio>
 #include <string>
 
-#include "cli/exit_status.h"
 #include "cli/options.h"
 #include "cli/prime_query_command.h"
 #include "cli/search_command.h"
+#include "console/exit_status.h"
 #include "tests/cli/command_streams.h"
 #include "tests/cli/json_reader.h"
 #include "tests/cli/prime_oracle.h"
