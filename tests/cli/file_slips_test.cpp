@@ -17,6 +17,7 @@
 #include "tests/cli/child_process.h"
 #include "tests/cli/command_streams.h"
 #include "tests/cli/prime_oracle.h"
+#include "tests/common/prime_lines.h"
 
 namespace {
 
@@ -152,5 +153,40 @@ INSTANTIATE_TEST_SUITE_P(Slips, FileSlipTest, ::testing::ValuesIn(Slips()),
                          [](const ::testing::TestParamInfo<Slip>& info) {
                            return std::string(info.param.name);
                          });
+
+// The disk runs full (a tmpfs of 256 KiB in a mount namespace of the test's
+// own; skipped where none can be made): every whole line that fitted stays,
+// only the partial last one is cut, and the report counts them.
+TEST(FullDiskTest, KeepsEveryWholeLineWritten) {
+  char folder[] = "/tmp/zentrovar-full-disk-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string mount = std::string(folder) + "/disk";
+  const std::string copy = std::string(folder) + "/primes.log";
+  ASSERT_EQ(mkdir(mount.c_str(), 0700), 0);
+  const std::string script = "mount -t tmpfs -o size=256k tmpfs '" + mount + "' || exit 77; '" +
+                             ZENTROVAR_CLI_PATH +
+                             "' search --start 2 --end 10000000 --threads 2 --output '" + mount +
+                             "/primes.log'; status=$?; cp '" + mount + "/primes.log' '" + copy +
+                             "'; exit $status";
+  ChildProcess child("/usr/bin/unshare", {"--mount", "/bin/sh", "-c", script});
+  const int status = child.Finish();
+  if (status == 77 || (status != 0 && child.Stderr().find("unshare") != std::string::npos)) {
+    rmdir(mount.c_str());
+    rmdir(folder);
+    GTEST_SKIP() << "no mount namespace with a tmpfs here: " << child.Stderr();
+  }
+  EXPECT_EQ(status, 1) << child.Stderr();
+  const std::string text = ReadWholeFile(copy);
+  // All of the disk but less than one line.
+  EXPECT_GT(text.size(), (256u << 10) - 16) << child.Stderr();
+  ASSERT_GE(text.size(), 2u);
+  EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
+  uint32_t lines = 0;
+  EXPECT_TRUE(IsPrimeListPrefix(text, "\r\n", &lines));
+  EXPECT_EQ(ReportValue(child.Stderr(), "素数の数 : "), lines) << child.Stderr();
+  unlink(copy.c_str());
+  rmdir(mount.c_str());
+  rmdir(folder);
+}
 
 }  // namespace
