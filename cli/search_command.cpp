@@ -1,6 +1,7 @@
 #include "cli/search_command.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -248,9 +249,11 @@ class CReportFile {
   }
   bool Open(const std::string& path) {
     m_path = path;
+    // O_NONBLOCK: a FIFO without a reader is refused, not waited for.
     int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     m_created = fd >= 0;
-    if (fd < 0 && errno == EEXIST) fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0 && errno == EEXIST) fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     if (fd >= 0) m_file = fdopen(fd, "wb");
     if (m_file == nullptr && fd >= 0) close(fd);
     return m_file != nullptr;
@@ -264,7 +267,10 @@ class CReportFile {
   }
   // Writes the report and closes the file; false with errno set on failure.
   bool Write(const std::string& text) {
-    const bool emptied = ftruncate(fileno(m_file), 0) == 0;
+    // A device or a pipe has nothing to empty.
+    struct stat status;
+    const bool regular = fstat(fileno(m_file), &status) == 0 && S_ISREG(status.st_mode);
+    const bool emptied = !regular || ftruncate(fileno(m_file), 0) == 0;
     const bool written = emptied && std::fwrite(text.data(), 1, text.size(), m_file) == text.size();
     const int error = errno;
     const bool closed = std::fclose(m_file) == 0;

@@ -34,6 +34,9 @@ std::string FolderOf(const std::string& path) {
 bool Identify(const std::string& path, int hops, FileIdentity* identity) {
   struct stat status;
   if (stat(path.c_str(), &status) == 0) {
+    // Only a regular file is damaged by two writers: /dev/null named twice
+    // is no slip.
+    if (!S_ISREG(status.st_mode)) return false;
     identity->device = status.st_dev;
     identity->inode = status.st_ino;
     return true;
