@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "stress/stress_options.h"
+
 // The most parts a range is split into (--part K/N, ranks of a cluster run).
 inline constexpr uint32_t SEARCH_PART_MAX = 100000;
 
@@ -15,7 +17,16 @@ inline constexpr uint32_t SEARCH_PART_MAX = 100000;
 // search's work.
 inline constexpr uint32_t PRIME_QUERY_COUNT_MAX = 100000;
 
-enum CliCommand { CLI_SEARCH, CLI_BENCH, CLI_ISPRIME, CLI_NEXT, CLI_PREV, CLI_HELP, CLI_VERSION };
+enum CliCommand {
+  CLI_SEARCH,
+  CLI_BENCH,
+  CLI_ISPRIME,
+  CLI_NEXT,
+  CLI_PREV,
+  CLI_HELP,
+  CLI_VERSION,
+  CLI_STRESS,
+};
 
 // How a search shows its progress on standard error (--progress).
 enum ProgressStyle {
@@ -100,6 +111,7 @@ struct CommandLine {
   SearchOptions search;
   BenchOptions bench;
   PrimeQueryOptions query;
+  StressOptions stress;
   // Empty when the command line is valid. Otherwise the message to show and
   // the option it is about ("" when it concerns the command line as such).
   std::string error;
