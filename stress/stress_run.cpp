@@ -157,6 +157,9 @@ void WorkerLoop(StressShared* shared, std::size_t index) {
     event.cpuIndex = index;
     event.elapsedSeconds = shared->Elapsed();
     event.utc = std::time(nullptr);
+    // The CPU that found an error starts nothing more: the run stops here,
+    // the other CPUs after the units they have under way.
+    if (!event.unit.ok && plan.stopOnError) shared->Stop();
     shared->Post(std::move(event));
     if (cycle) shared->EndTurnIfDue(index);
   }
