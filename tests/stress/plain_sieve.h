@@ -26,15 +26,15 @@ inline void PlainSieve(uint64_t first, uint64_t last,
   if (oddFirst > last) return;
   // Bit k stands for oddFirst + 2 k.
   const uint64_t odds = (last - oddFirst) / 2 + 1;
-  std::vector<bool> crossed(odds, false);
+  std::vector<uint64_t> crossed((odds + 63) / 64, 0);
   for (const uint64_t p : primes) {
     if (p == 2) continue;
     uint64_t m = p * p;
     if (m < oddFirst) m = (oddFirst + p - 1) / p * p;
     if (m % 2 == 0) m += p;
-    for (; m <= last; m += 2 * p) crossed[(m - oddFirst) / 2] = true;
+    for (uint64_t k = (m - oddFirst) / 2; k < odds; k += p) crossed[k / 64] |= uint64_t(1) << (k % 64);
   }
   for (uint64_t k = 0; k < odds; ++k) {
-    if (!crossed[k]) found(oddFirst + 2 * k);
+    if (!((crossed[k / 64] >> (k % 64)) & 1)) found(oddFirst + 2 * k);
   }
 }

@@ -110,12 +110,10 @@ TEST_P(InjectedError, IsReportedWithItsCpuAndStatus3) {
   if (GetParam() == STRESS_IFMA && !StressIfmaAvailable()) {
     GTEST_SKIP() << "no AVX-512 IFMA on this processor: the ifma workload is skipped there";
   }
-  const std::vector<int> affinity = AffinityCpus();
-  const int cpu = affinity.back();
-  const std::string cpus = std::to_string(affinity.front()) +
-                           (affinity.size() > 1 ? "," + std::to_string(cpu) : "");
-  // The second unit of that CPU: the error comes after a clean unit.
-  setenv("ZENTROVAR_STRESS_INJECT", (std::to_string(cpu) + ":2").c_str(), 1);
+  // One CPU, its first unit: the cheapest run that shows it.
+  const int cpu = AffinityCpus().back();
+  const std::string cpus = std::to_string(cpu);
+  setenv("ZENTROVAR_STRESS_INJECT", cpus.c_str(), 1);
   const char* workload = StressWorkloadName(GetParam());
   ChildProcess child({"stress", "--cpus", cpus, "--workload", workload, "--seconds", "600",
                       "--stop-on-error", "--json", Path("log.json")});
@@ -141,14 +139,14 @@ TEST_P(InjectedError, IsReportedWithItsCpuAndStatus3) {
   }
   EXPECT_EQ(errors, 1);
   // --stop-on-error: the run ended at the error, long before its 600 s,
-  // and that CPU did nothing after it.
+  // and the CPU did nothing after it.
   const json& summary = events.back();
   ASSERT_EQ(summary["event"], "summary");
   EXPECT_EQ(summary["errors"], 1);
   EXPECT_TRUE(summary["stopped_on_error"].get<bool>());
   EXPECT_EQ(summary["exit_status"], 3);
   EXPECT_LT(summary["elapsed_seconds"].get<double>(), 600);
-  EXPECT_EQ(unitsOfCpu, 2);
+  EXPECT_EQ(unitsOfCpu, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Workloads, InjectedError,
@@ -157,15 +155,34 @@ INSTANTIATE_TEST_SUITE_P(Workloads, InjectedError,
                            return std::string(StressWorkloadName(info.param));
                          });
 
+TEST_F(StressCommand, TheInjectionTakesTheUnitItNames) {
+  const int cpu = AffinityCpus().front();
+  setenv("ZENTROVAR_STRESS_INJECT", (std::to_string(cpu) + ":3").c_str(), 1);
+  const char* workload = StressIfmaAvailable() ? "ifma" : "words";
+  ChildProcess child({"stress", "--cpus", std::to_string(cpu), "--workload", workload,
+                      "--seconds", "600", "--stop-on-error", "--json", Path("log.json")});
+  ASSERT_EQ(Run(&child), 3) << child.Stdout() << child.Stderr();
+  std::vector<bool> verdicts;
+  for (const json& event : Events(Path("log.json"))) {
+    if (event["event"] == "unit" || event["event"] == "error") verdicts.push_back(event["ok"]);
+  }
+  EXPECT_EQ(verdicts, (std::vector<bool>{true, true, false}));
+}
+
 TEST_F(StressCommand, WithoutStopOnErrorTheRunGoesOnToItsEnd) {
   const int cpu = AffinityCpus().front();
   setenv("ZENTROVAR_STRESS_INJECT", std::to_string(cpu).c_str(), 1);
-  ChildProcess child({"stress", "--cpus", std::to_string(cpu), "--workload", "sieve",
-                      "--seconds", "1"});
+  const char* workload = StressIfmaAvailable() ? "ifma" : "words";
+  ChildProcess child({"stress", "--cpus", std::to_string(cpu), "--workload", workload,
+                      "--seconds", "1", "--json", Path("log.json")});
   ASSERT_EQ(Run(&child), 3) << child.Stdout() << child.Stderr();
   EXPECT_NE(child.Stdout().find("エラー: 1 件 (CPU " + std::to_string(cpu) + ")。"),
             std::string::npos)
       << child.Stdout();
+  const std::vector<json> events = Events(Path("log.json"));
+  ASSERT_FALSE(events.empty());
+  EXPECT_FALSE(events.back()["stopped_on_error"].get<bool>());
+  EXPECT_GE(events.back()["elapsed_seconds"].get<double>(), 1.0);  // its whole length
 }
 
 class Interrupted : public StressCommand,

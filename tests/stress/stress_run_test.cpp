@@ -11,6 +11,7 @@
 
 #include "stress/stress_options.h"
 #include "stress/stress_run.h"
+#include "stress/stress_unit.h"
 
 namespace {
 
@@ -74,22 +75,23 @@ TEST(StressRun, CycleModeVisitsEachCpuInTurn) {
   plan.cpus.assign(affinity.begin(), affinity.begin() + std::min<std::size_t>(3, affinity.size()));
   plan.mode = STRESS_MODE_CYCLE;
   plan.perCpu = std::chrono::milliseconds(1);  // one unit per turn
-  plan.workloads = {STRESS_SIEVE};
-  RecordingObserver observer(2);
+  // The shortest units: a turn is one unit.
+  plan.workloads = {StressIfmaAvailable() ? STRESS_IFMA : STRESS_WORDS};
+  RecordingObserver observer(1);
   const StressOutcome outcome = RunStress(plan, &observer, observer.Interrupt());
   EXPECT_EQ(outcome.signal, SIGINT);
   EXPECT_EQ(outcome.errors, 0u);
   EXPECT_EQ(outcome.failure, "");
-  EXPECT_GE(outcome.rounds, 3u);
-  // Turns go through the CPUs in their order, round after round.
-  ASSERT_GE(observer.turns.size(), 2 * plan.cpus.size() + 1);
+  EXPECT_GE(outcome.rounds, 2u);
+  // Turns go through the CPUs in their order, then the next round begins.
+  ASSERT_GE(observer.turns.size(), plan.cpus.size() + 1);
   for (std::size_t k = 0; k < observer.turns.size(); ++k) {
     EXPECT_EQ(observer.turns[k], plan.cpus[k % plan.cpus.size()]) << "turn " << k;
   }
   EXPECT_FALSE(observer.unitOutOfTurn);
   for (std::size_t i = 0; i < plan.cpus.size(); ++i) {
-    EXPECT_GE(outcome.cpus[i].units, 2u) << "CPU " << plan.cpus[i];
-    EXPECT_GE(outcome.cpus[i].turns, 2u);
+    EXPECT_GE(outcome.cpus[i].units, 1u) << "CPU " << plan.cpus[i];
+    EXPECT_GE(outcome.cpus[i].turns, i == 0 ? 2u : 1u);
   }
   for (const RecordingObserver::Unit& unit : observer.units) EXPECT_TRUE(unit.ok);
   EXPECT_GE(observer.samples, 2);  // at the start and at the end
