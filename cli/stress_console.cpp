@@ -5,9 +5,9 @@
 
 #include <cstdlib>
 
-#include "cli/exit_status.h"
-#include "cli/interrupt_signal.h"
-#include "cli/run_environment.h"
+#include "console/exit_status.h"
+#include "console/interrupt_signal.h"
+#include "console/run_environment.h"
 #include "stress/stress_command.h"
 
 static_assert(STRESS_EXIT_ERRORS_FOUND == EXIT_STATUS_ERRORS_FOUND, "one status for an error found");

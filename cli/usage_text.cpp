@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "cli/options.h"
-#include "cli/run_environment.h"
+#include "console/run_environment.h"
 #include "jobs/job_limits.h"
 
 std::string HelpText() {
@@ -89,7 +89,7 @@ std::string HelpText() {
       "\n"
       "isprime: 数ごとに「N: 素数」または「N: 合成数」を 1 行書きます。\n"
       "  3317044064679887385961981 未満は確実な判定、それ以上の素数は --accuracy の\n"
-      "  Miller-Rabin による確率的な判定で、そのことを行に書き添えます。\n"
+      "  BPSW と Miller-Rabin による確率的な判定で、そのことを行に書き添えます。\n"
       "      --accuracy=精度    判定精度 low, medium, high [low]\n"
       "next, prev: N より大きい (next)、または小さい (prev) 素数を近い順に書きます。\n"
       "      --count=K          素数の個数 (1-100000) [1]\n"
@@ -128,8 +128,11 @@ std::string HelpText() {
       "Ctrl-C は中止ボタンと同じです: 実行中のテストを終えて「中止しました。」を\n"
       "書き、出力ファイルにはそこまでの素数が残ります。もう一度押すとすぐに終了\n"
       "します。SIGTERM と SIGHUP も Ctrl-C と同じに扱います。素数は行単位で書く\n"
-      "ので、強制終了されても出力には完全な行だけが残ります。書き込みに失敗すると\n"
-      "その場で中止します。閉じたパイプ (| head -1 など) では SIGPIPE で終了します。\n"
+      "ので、中止しても出力には完全な行だけが残ります。SIGKILL などで強制終了\n"
+      "されると、末尾に途中で切れた行が 1 行残ることがあり、--resume がそれを\n"
+      "削除します。書き込みに失敗すると (ディスクがいっぱいなど)、書けた完全な行を\n"
+      "残してその場で中止します。閉じたパイプ (| head -1 など) では SIGPIPE で\n"
+      "終了します。\n"
       "\n"
       "終了ステータス:\n"
       "  0    正常に終了した (isprime: すべて素数だった)\n"
