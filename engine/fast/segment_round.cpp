@@ -10,17 +10,25 @@ CSegmentRound::CSegmentRound(CSegmentSearch& search, CRoundOwner& owner, const R
 
 void CSegmentRound::Run() {
   CSegmentSearch::Scratch scratch(m_search);
-  int failed = scratch.IsReady() ? 0 : 1;
-  while (Exchange(failed)) failed = m_search.Decide(m_segment, &scratch, m_rounds) ? 0 : 1;
+  CSegmentSearch::DecideResult decided =
+      scratch.IsReady() ? CSegmentSearch::DECIDE_DONE : CSegmentSearch::DECIDE_FAILED;
+  while (Exchange(decided)) decided = m_search.Decide(m_segment, &scratch, m_rounds);
 }
 
-int CSegmentRound::Exchange(int failed) {
+int CSegmentRound::Exchange(CSegmentSearch::DecideResult decided) {
   CriticalSection& lock = *m_setup.lock;
   std::atomic<int32_t>& error = *m_setup.error;
   lock.Enter();
-  if (failed) {
+  if (decided == CSegmentSearch::DECIDE_FAILED) {
     error = 1;
     m_search.CloseCount();
+  }
+  if (m_inRun && decided == CSegmentSearch::DECIDE_CUT) {
+    // Ended by the stop before it was decided: it and the rest of its run
+    // are abandoned.
+    m_search.Abandon(m_segment);
+    CountInTurn();
+    m_inRun = false;
   }
   if (m_inRun) {
     if (!error) {

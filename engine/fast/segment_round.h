@@ -15,10 +15,12 @@
 //   unlock: Decide(the segment).
 //
 // A stop (the owner's flag) lets every segment in flight be decided and
-// handed in, and abandons the rest of each run: the counting goes on in
-// turn up to the first segment abandoned, so the counters and the primes
-// delivered are exactly those of the candidates below the lowest one not
-// decided. A limit reached or an error closes the counting at once.
+// handed in (a wheel segment, sized by its sieve's start rather than by
+// time, is abandoned instead) and abandons the rest of each run: the
+// counting goes on in turn up to the first segment abandoned, so the
+// counters and the primes delivered are exactly those of the candidates
+// below the lowest one not decided. A limit reached or an error closes the
+// counting at once.
 #pragma once
 
 #include <atomic>
@@ -85,10 +87,11 @@ class CSegmentRound {
   void Run();
 
  private:
-  // Hands in the held segment (unless failed is set), counts what is now in
-  // turn, and moves to the next segment of the run or takes a new run: 1
-  // when m_segment holds a segment to decide, 0 when the worker is to end.
-  int Exchange(int failed);
+  // Hands in the held segment as decided (abandons it when it was cut, or
+  // fails the run), counts what is now in turn, and moves to the next
+  // segment of the run or takes a new run: 1 when m_segment holds a
+  // segment to decide, 0 when the worker is to end.
+  int Exchange(CSegmentSearch::DecideResult decided);
   // With the lock held: counts and delivers the segments in turn.
   void CountInTurn();
   // With the lock held: the first `primes` primes of result to the

@@ -319,17 +319,25 @@ void CSegmentSearch::WaitForSlot(uint32_t worker) {
   }
 }
 
-int CSegmentSearch::Decide(const SegmentTask& segment, Scratch* scratch, int rounds) {
+CSegmentSearch::DecideResult CSegmentSearch::Decide(const SegmentTask& segment, Scratch* scratch,
+                                                    int rounds) {
   // Filled in a copy of its own: neighbouring slots share cache lines with
   // other workers' slots.
   SegmentResult* slot = &m_slots[segment.sequence % m_slotCount];
   SegmentResult local = *slot;
   SegmentResultClear(&local);
-  int complete = 1;
-  // The strategies end early only once nothing more is counted.
+  DecideResult complete = DECIDE_DONE;
+  // The strategies end early once nothing more is counted.
   const std::atomic<int32_t>* const abandon = &m_abandon;
   if (!segment.negative && m_wheel.Covers(segment)) {
-    complete = m_wheel.Decide(segment, &scratch->m_wheel, &local, abandon, m_error);
+    // A wheel segment may take long (it is sized by the sieve's start, not
+    // by a share of time): the owner's stop ends it too, and it then counts
+    // as not decided.
+    if (!m_wheel.Decide(segment, &scratch->m_wheel, &local, m_stop, abandon)) {
+      complete = DECIDE_FAILED;
+    } else if (m_stop->load()) {
+      complete = DECIDE_CUT;
+    }
   } else if (!segment.negative) {
     local.candidates = segment.count;
     if (segment.indexInRun == 0) {
@@ -343,7 +351,9 @@ int CSegmentSearch::Decide(const SegmentTask& segment, Scratch* scratch, int rou
     // On a batch family, eight survivors at a time; the exact decision
     // keeps the segments that start below its bound.
     if (!proved && scratch->m_batch && !mw_below_exact_bound(segment.first, MW_MAX_WORDS)) {
-      complete = scratch->m_batch->Decide(segment, composite, rounds, &local, abandon, m_error);
+      if (!scratch->m_batch->Decide(segment, composite, rounds, &local, abandon, m_error)) {
+        complete = DECIDE_FAILED;
+      }
     } else {
       uint64_t value[MW_MAX_WORDS];
       for (uint32_t i = 0; i < segment.count; ++i) {
@@ -356,13 +366,13 @@ int CSegmentSearch::Decide(const SegmentTask& segment, Scratch* scratch, int rou
           if (!mw_is_prime(value, words, rounds, MwRandomSource{bn_rand16, nullptr})) continue;
         }
         if (!SegmentResultAddPrime(&local, i, value, words)) {
-          complete = 0;
+          complete = DECIDE_FAILED;
           break;
         }
       }
     }
   }
-  if (complete && !SegmentResultSeal(&local)) complete = 0;
+  if (complete == DECIDE_DONE && !SegmentResultSeal(&local)) complete = DECIDE_FAILED;
   *slot = local;
   return complete;
 }

@@ -139,11 +139,14 @@ class CSegmentSearch {
   // later segments read) and decides the candidates the sieve does not
   // settle (Miller-Rabin with rounds; below 2^64 the wheel sieve settles
   // them all, see wheel_strategy.h), leaving in its slot its primes in the
-  // run's form (SegmentSearchSetup). A segment is decided whole, also after
-  // the owner's stop: only once the counting is closed (CloseCount) or on
-  // an error does it end early, as nothing more is counted then. Returns 0
+  // run's form (SegmentSearchSetup). A segment cut by its cost is decided
+  // whole, also after the owner's stop: it ends early only once the
+  // counting is closed (CloseCount) or on an error, as nothing more is
+  // counted then. A wheel segment, sized by its sieve's start, ends at the
+  // owner's stop too: DECIDE_CUT, and the owner abandons it. DECIDE_FAILED
   // when memory is short (the slot is then incomplete: the run must fail).
-  int Decide(const SegmentTask& segment, Scratch* scratch, int rounds);
+  enum DecideResult { DECIDE_FAILED = 0, DECIDE_DONE = 1, DECIDE_CUT = 2 };
+  DecideResult Decide(const SegmentTask& segment, Scratch* scratch, int rounds);
 
   // The worker's decided segment is finished.
   void HandIn(const SegmentTask& segment);
