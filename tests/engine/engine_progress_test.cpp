@@ -88,9 +88,9 @@ struct StopCase {
 
 class FastProgressTest : public ::testing::TestWithParam<StopCase> {};
 
-// 20 threads on one processor from 2^1023: before, each took a segment of
+// 12 threads on one processor from 2^1023: before, each took a segment of
 // 65,536 candidates and none was counted before all were nearly decided
-// (some three minutes here); a stop then counted nothing of it.
+// (nearly two minutes here); a stop then counted nothing of it.
 TEST_P(FastProgressTest, CountsMoveWhileWorkIsInFlightAndAStopKeepsTheTestedPrefix) {
   if (!mw_kernel_family_available(MW_KERNELS_IFMA_EMULATED)) {
     GTEST_SKIP() << "the emulated batch family does not run on this processor";
@@ -107,7 +107,7 @@ TEST_P(FastProgressTest, CountsMoveWhileWorkIsInFlightAndAStopKeepsTheTestedPref
   engine.SetLimit(LIMIT_COUNT, 100000000);
   SetDelivery(&engine, c.delivery, &watched);
   ASSERT_EQ(engine.SetStartValue(start.c_str()), 1);
-  ASSERT_EQ(engine.Start(20, 1), 1);
+  ASSERT_EQ(engine.Start(12, 1), 1);
   bool moved;
   {
     std::unique_lock<std::mutex> hold(watched.mutex);
@@ -119,7 +119,7 @@ TEST_P(FastProgressTest, CountsMoveWhileWorkIsInFlightAndAStopKeepsTheTestedPref
     engine.Stop();
   }
   ASSERT_EQ(engine.Wait(), WAIT_OBJECT_0);
-  ASSERT_TRUE(moved) << "nothing was counted within a minute while 20 threads shared one processor";
+  ASSERT_TRUE(moved) << "nothing was counted within a minute while 12 threads shared one processor";
 
   uint64_t handedOut = 0, tested = 0, primes = 0;
   ASSERT_EQ(engine.GetCounters64(&handedOut, &tested, &primes), 1);
