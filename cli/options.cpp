@@ -349,6 +349,8 @@ void ReadBenchOptions(OptionReader* reader, BenchOptions* bench, std::string* ta
       if (reader->Number(BENCH_LOOP_MIN, BENCH_LOOP_MAX, &bench->tests)) {
         bench->given |= BENCH_GIVEN_TESTS;
       }
+    } else if (name == "--warmup") {
+      reader->Number(0, BENCH_WARMUP_MAX, &bench->warmup);
     } else if (name == "--bits") {
       uint32_t bits = 0;
       if (reader->Number(&bits)) {
@@ -481,6 +483,7 @@ BenchOptions::BenchOptions()
     : mode(BENCH_TYPE_DEFAULT),
       target(BENCH_COUNT_C_DEFAULT),
       tests(BENCH_LOOP_DEFAULT),
+      warmup(0),
       bits(BENCH_BIT_DEFAULT),
       threads(DefaultThreadCount()),
       sync(BENCH_SYNC_DEFAULT),

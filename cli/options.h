@@ -15,6 +15,9 @@ inline constexpr uint32_t SEARCH_PART_MAX = 100000;
 // search's work.
 inline constexpr uint32_t PRIME_QUERY_COUNT_MAX = 100000;
 
+// The most untimed tests --warmup runs before a benchmark.
+inline constexpr uint32_t BENCH_WARMUP_MAX = 100;
+
 enum CliCommand { CLI_SEARCH, CLI_BENCH, CLI_ISPRIME, CLI_NEXT, CLI_PREV, CLI_HELP, CLI_VERSION };
 
 // How a search shows its progress on standard error (--progress).
@@ -65,6 +68,7 @@ struct BenchOptions {
   int mode;         // a BenchMode
   uint32_t target;  // calculations, primes or seconds by mode
   uint32_t tests;   // 0: until interrupted
+  uint32_t warmup;  // --warmup: untimed tests before the timed ones
   uint32_t bits;
   uint32_t threads;
   int sync;

@@ -64,6 +64,8 @@ const std::vector<OptionCase>& OptionCases() {
       {{"bench", "--tests", "1024"}, "", ""},
       {{"bench", "--tests", "1025"}, "--tests", "0 から 1024 までの整数を入力してください。"},
       {{"bench", "--tests", "x"}, "--tests", POSITIVE},
+      {{"bench", "--warmup", "100"}, "", ""},
+      {{"bench", "--warmup", "101"}, "--warmup", "0 から 100 までの整数を入力してください。"},
       // bench --target, by mode: CT 1 .. 2147483647, PT 1 .. 134217727, TC 1 .. 3600.
       {{"bench", "--target", "2147483647"}, "", ""},
       {{"bench", "--target", "0"}, "--target", "1 から 2147483647 までの整数を入力してください。"},
