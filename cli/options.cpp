@@ -28,6 +28,8 @@ constexpr const char* END_AND_COUNT_MESSAGE = "--end と --count は同時に指
 constexpr const char* PART_MESSAGE = "K/N の形 (1 <= K <= N <= 100000) で指定してください。";
 constexpr const char* RESUME_WITHOUT_APPEND_MESSAGE =
     "--resume には --append=FILE (中断した検索の出力ファイル) が必要です";
+constexpr const char* REPORT_TO_OUTPUT_MESSAGE =
+    "標準出力 (-) には素数が出ます。--none か --output=FILE とともに指定してください";
 constexpr const char* BITS_MESSAGE = "0, 256, 512, 768, 1024 のいずれかを指定してください。";
 constexpr const char* PROGRESS_MESSAGE = "auto, none, json のいずれかを指定してください。";
 constexpr const char* NUMBER_MESSAGE =
@@ -271,6 +273,8 @@ void CheckSearchOptions(OptionReader* reader, const SearchOptions& search) {
     reader->Fail("--end", END_NOT_ABOVE_START_MESSAGE);
   } else if (search.resume && search.outputMode != OUTPUT_FILE_APPEND) {
     reader->Fail("--resume", RESUME_WITHOUT_APPEND_MESSAGE);
+  } else if (search.reportFile == "-" && search.outputMode == OUTPUT_DISPLAY) {
+    reader->Fail("--report", REPORT_TO_OUTPUT_MESSAGE);
   }
 }
 
@@ -305,6 +309,12 @@ void ReadSearchOptions(OptionReader* reader, SearchOptions* search) {
       const bool append = name == "--append";
       if (reader->Value(&search->file)) {
         search->outputMode = append ? OUTPUT_FILE_APPEND : OUTPUT_FILE_NEW;
+        // "-" is standard output, as for other tools (a file of that name
+        // is "./-").
+        if (search->file == "-") {
+          search->outputMode = OUTPUT_DISPLAY;
+          search->file.clear();
+        }
       }
     } else if (name == "--report") {
       reader->Value(&search->reportFile);

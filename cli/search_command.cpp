@@ -10,6 +10,7 @@
 #include "cli/console_output.h"
 #include "cli/console_window.h"
 #include "cli/exit_status.h"
+#include "cli/file_messages.h"
 #include "cli/interrupt_signal.h"
 #include "cli/job_thread.h"
 #include "cli/process_times.h"
@@ -246,8 +247,7 @@ int SearchStatus(const SearchOptions& options, const CJobHost& host,
     return EXIT_STATUS_FAILED;
   }
   if (writeFailed) {
-    ReportFailure(err, toFile ? options.file : "標準出力",
-                  std::string("書き込みに失敗しました (") + std::strerror(writeError) + ")");
+    ReportFailure(err, "", WriteFailedMessage(toFile ? options.file : "", writeError));
     return EXIT_STATUS_FAILED;
   }
   if (console.Interrupted()) return InterruptedExitStatus();
@@ -313,13 +313,16 @@ int RunSearchCommand(const SearchOptions& options, std::FILE* out, std::FILE* er
 
   // The report file is made before the search, so that a bad path fails
   // at once, and written at its end.
+  // "-" is standard output, which then holds the report alone (the options
+  // leave no primes there).
+  const bool reportToOut = options.reportFile == "-";
   std::FILE* report = nullptr;
-  if (!options.reportFile.empty()) {
+  if (reportToOut) {
+    report = out;
+  } else if (!options.reportFile.empty()) {
     report = std::fopen(options.reportFile.c_str(), "wb");
     if (report == nullptr) {
-      ReportFailure(err, options.reportFile,
-                    std::string(LoadStringResource(IDS_FILE_OPEN_FAILED)) + " (" +
-                        std::strerror(errno) + ")");
+      ReportFailure(err, "", FileOpenFailedMessage(options.reportFile, errno));
       return EXIT_STATUS_FAILED;
     }
   }
@@ -328,10 +331,8 @@ int RunSearchCommand(const SearchOptions& options, std::FILE* out, std::FILE* er
   CLineFile primes;
   if (toFile) {
     if (!primes.Open(options.file, options.outputMode == OUTPUT_FILE_APPEND)) {
-      ReportFailure(err, options.file,
-                    std::string(LoadStringResource(IDS_FILE_OPEN_FAILED)) + " (" +
-                        std::strerror(primes.LastError()) + ")");
-      if (report != nullptr) std::fclose(report);
+      ReportFailure(err, "", FileOpenFailedMessage(options.file, primes.LastError()));
+      if (report != nullptr && !reportToOut) std::fclose(report);
       return EXIT_STATUS_FAILED;
     }
   } else {
@@ -356,10 +357,10 @@ int RunSearchCommand(const SearchOptions& options, std::FILE* out, std::FILE* er
   outcome.interrupted = console.Interrupted();
   outcome.writeFailed = writeFailed;
   outcome.exitStatus = status;
-  if (!WriteReport(report, FormatSearchReportJson(options, earlier, outcome, DescribeMachine(),
-                                                  DescribeBuild()))) {
-    ReportFailure(err, options.reportFile,
-                  std::string("書き込みに失敗しました (") + std::strerror(errno) + ")");
+  const std::string json =
+      FormatSearchReportJson(options, earlier, outcome, DescribeMachine(), DescribeBuild());
+  if (reportToOut ? !WriteAndFlush(out, json) : !WriteReport(report, json)) {
+    ReportFailure(err, "", WriteFailedMessage(reportToOut ? "" : options.reportFile, errno));
     return status == EXIT_STATUS_OK ? EXIT_STATUS_FAILED : status;
   }
   return status;
