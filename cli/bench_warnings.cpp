@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "cli/bench_statistics.h"
+#include "console/bench_statistics.h"
 #include "jobs/job_host.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "cli/bench_run.h"
 #include "cli/options.h"
 #include "cli/thread_sweep.h"
+#include "console/bench_run.h"
 
 // A test shorter than this is timed too coarsely to compare.
 inline constexpr double SHORT_TEST_SECONDS = 0.5;

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "cli/terminal_text.h"
+#include "console/terminal_text.h"
 #include "resources/string_table.h"
 
 namespace {

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "cli/bench_command.h"
-#include "cli/console_output.h"
-#include "cli/exit_status.h"
 #include "cli/options.h"
 #include "cli/prime_query_command.h"
 #include "cli/search_command.h"
 #include "cli/usage_text.h"
+#include "console/console_output.h"
+#include "console/exit_status.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cctype>
 
-#include "cli/candidate_range.h"
 #include "cli/number_expression.h"
 #include "cli/page_messages.h"
 #include "cli/page_number.h"
+#include "console/candidate_range.h"
 #include "jobs/job_host.h"
 #include "jobs/job_limits.h"
 #include "words/mw_kernels.h"
@@ -502,48 +502,6 @@ const char* AccuracyName(int accuracy) {
   return ACCURACY_WORDS[known ? static_cast<std::size_t>(accuracy) : 0];
 }
 
-void BenchTargetField(int mode, uint32_t* min, uint32_t* max, uint32_t* fallback) {
-  switch (mode) {
-    case BENCH_PT:
-      *min = BENCH_COUNT_P_MIN, *max = BENCH_COUNT_P_MAX, *fallback = BENCH_COUNT_P_DEFAULT;
-      return;
-    case BENCH_TC:
-      *min = BENCH_COUNT_T_MIN, *max = BENCH_COUNT_T_MAX, *fallback = BENCH_COUNT_T_DEFAULT;
-      return;
-    default:
-      *min = BENCH_COUNT_C_MIN, *max = BENCH_COUNT_C_MAX, *fallback = BENCH_COUNT_C_DEFAULT;
-      return;
-  }
-}
-
-
-SearchOptions::SearchOptions()
-    : start(SEARCH_START_DEFAULT),
-      count(SEARCH_COUNT_DEFAULT),
-      oddOnly(SEARCH_ODD_ONLY_DEFAULT),
-      threads(DefaultThreadCount()),
-      accuracy(SEARCH_ACCURACY_DEFAULT),
-      outputMode(SEARCH_OUTPUT_DEFAULT),
-      countGiven(false),
-      closed(false),
-      part(1),
-      parts(1),
-      resume(false),
-      progress(PROGRESS_AUTO),
-      kernel(-1) {}
-
-BenchOptions::BenchOptions()
-    : mode(BENCH_TYPE_DEFAULT),
-      target(BENCH_COUNT_C_DEFAULT),
-      tests(BENCH_LOOP_DEFAULT),
-      warmup(0),
-      bits(BENCH_BIT_DEFAULT),
-      threads(DefaultThreadCount()),
-      sync(BENCH_SYNC_DEFAULT),
-      json(false),
-      csv(false),
-      given(0),
-      kernel(-1) {}
 
 PrimeQueryOptions::PrimeQueryOptions()
     : readInput(false), count(1), accuracy(SEARCH_ACCURACY_DEFAULT), threads(DefaultThreadCount()) {}

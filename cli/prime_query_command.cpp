@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "cli/console_output.h"
-#include "cli/exit_status.h"
 #include "cli/number_expression.h"
-#include "cli/terminal_text.h"
 #include "cli/neighbour_primes.h"
 #include "cli/prime_decision.h"
+#include "console/console_output.h"
+#include "console/exit_status.h"
+#include "console/terminal_text.h"
 #include "jobs/job_limits.h"
 
 namespace {

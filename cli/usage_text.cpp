@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "cli/options.h"
-#include "cli/run_environment.h"
+#include "console/run_environment.h"
 #include "jobs/job_limits.h"
 
 std::string HelpText() {

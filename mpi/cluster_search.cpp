@@ -9,12 +9,12 @@
 #include <utility>
 #include <vector>
 
-#include "cli/candidate_range.h"
-#include "cli/console_output.h"
-#include "cli/exit_status.h"
-#include "cli/resume_file.h"
-#include "cli/search_plan.h"
-#include "cli/search_report.h"
+#include "console/candidate_range.h"
+#include "console/console_output.h"
+#include "console/exit_status.h"
+#include "console/resume_file.h"
+#include "console/search_plan.h"
+#include "console/search_report.h"
 #include "jobs/job_limits.h"
 #include "jobs/report_format.h"
 #include "mpi/flow/cluster_merge.h"

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "cli/console_output.h"
-#include "cli/exit_status.h"
 #include "cli/options.h"
+#include "console/console_output.h"
+#include "console/exit_status.h"
 #include "mpi/cluster_bench.h"
 #include "mpi/cluster_search.h"
 #include "mpi/cluster_usage.h"

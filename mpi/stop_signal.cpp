@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "cli/interrupt_signal.h"
+#include "console/interrupt_signal.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/options.h"
-#include "cli/search_plan.h"
+#include "console/search_options.h"
+#include "console/search_plan.h"
 
 // The output a piece of a written range is cut to: a rank's backlog holds
 // its next pieces in memory while the pieces before them are written (see

@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "cli/bench_command.h"
-#include "cli/bench_json.h"
-#include "cli/bench_statistics.h"
+#include "console/bench_json.h"
+#include "console/bench_statistics.h"
 #include "cli/bench_warnings.h"
 #include "cli/options.h"
-#include "cli/run_environment.h"
-#include "cli/exit_status.h"
+#include "console/run_environment.h"
+#include "console/exit_status.h"
 #include "jobs/job_host.h"
 #include "tests/cli/command_streams.h"
 #include "tests/cli/json_reader.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/exit_status.h"
+#include "console/exit_status.h"
 #include "cli/options.h"
 #include "cli/prime_query_command.h"
 #include "tests/cli/child_process.h"

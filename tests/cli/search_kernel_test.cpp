@@ -9,9 +9,9 @@
 #include <cstdio>
 #include <string>
 
-#include "cli/exit_status.h"
 #include "cli/options.h"
 #include "cli/search_command.h"
+#include "console/exit_status.h"
 #include "tests/cli/command_streams.h"
 #include "tests/cli/json_reader.h"
 #include "tests/cli/prime_oracle.h"

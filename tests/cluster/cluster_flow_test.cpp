@@ -17,9 +17,9 @@
 #include <thread>
 #include <vector>
 
-#include "cli/options.h"
+#include "console/search_options.h"
+#include "console/search_plan.h"
 #include "jobs/job_limits.h"
-#include "cli/search_plan.h"
 #include "mpi/flow/cluster_merge.h"
 #include "mpi/flow/rank_pieces.h"
 #include "mpi/flow/rank_sender.h"
