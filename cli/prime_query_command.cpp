@@ -17,9 +17,10 @@ namespace {
 
 int Rounds(const PrimeQueryOptions& options) { return options.accuracy + SEARCH_ROUNDS_BASE; }
 
-// "精度 low、Miller-Rabin 4 回".
+// "BPSW、精度 low、Miller-Rabin 4 回": the base-2 strong test and the strong
+// Lucas test, then the rounds.
 std::string AccuracyText(const PrimeQueryOptions& options) {
-  return std::string("精度 ") + AccuracyName(options.accuracy) + "、Miller-Rabin " +
+  return std::string("BPSW、精度 ") + AccuracyName(options.accuracy) + "、Miller-Rabin " +
          std::to_string(Rounds(options)) + " 回";
 }
 

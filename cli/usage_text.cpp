@@ -91,7 +91,7 @@ std::string HelpText() {
       "\n"
       "isprime: 数ごとに「N: 素数」または「N: 合成数」を 1 行書きます。\n"
       "  3317044064679887385961981 未満は確実な判定、それ以上の素数は --accuracy の\n"
-      "  Miller-Rabin による確率的な判定で、そのことを行に書き添えます。\n"
+      "  BPSW と Miller-Rabin による確率的な判定で、そのことを行に書き添えます。\n"
       "      --accuracy=精度    判定精度 low, medium, high [low]\n"
       "next, prev: N より大きい (next)、または小さい (prev) 素数を近い順に書きます。\n"
       "      --count=K          素数の個数 (1-100000) [1]\n"
