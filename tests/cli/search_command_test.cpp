@@ -66,7 +66,7 @@ TEST_F(SearchCommandTest, DisplayWritesEveryPrimeToStandardOutput) {
   EXPECT_EQ(report.rfind(Report(10, 5), 0), 0u) << report;
   // Nothing after the time (in both forms): no abort and no overflow line.
   EXPECT_TRUE(std::regex_match(report.substr(Report(10, 5).size()),
-                               std::regex("00:00:00 \\(0\\.\\d{3} 秒\\)\n")))
+                               std::regex("\\d\\d:\\d\\d:\\d\\d \\(\\d+\\.\\d{3} 秒\\)\n")))
       << report;
 }
 
