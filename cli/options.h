@@ -10,6 +10,7 @@
 
 #include "console/bench_options.h"
 #include "console/search_options.h"
+#include "stress/stress_options.h"
 
 // The most primes next and prev give at once (--count); a longer list is a
 // search's work.
@@ -18,7 +19,16 @@ inline constexpr uint32_t PRIME_QUERY_COUNT_MAX = 100000;
 // The most untimed tests --warmup runs before a benchmark.
 inline constexpr uint32_t BENCH_WARMUP_MAX = 100;
 
-enum CliCommand { CLI_SEARCH, CLI_BENCH, CLI_ISPRIME, CLI_NEXT, CLI_PREV, CLI_HELP, CLI_VERSION };
+enum CliCommand {
+  CLI_SEARCH,
+  CLI_BENCH,
+  CLI_ISPRIME,
+  CLI_NEXT,
+  CLI_PREV,
+  CLI_HELP,
+  CLI_VERSION,
+  CLI_STRESS,
+};
 
 // "low", "medium", "high": the words of --accuracy, by accuracy.
 const char* AccuracyName(int accuracy);
@@ -42,6 +52,7 @@ struct CommandLine {
   SearchOptions search;
   BenchOptions bench;
   PrimeQueryOptions query;
+  StressOptions stress;
   // Empty when the command line is valid. Otherwise the message to show and
   // the option it is about ("" when it concerns the command line as such).
   std::string error;
