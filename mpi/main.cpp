@@ -9,6 +9,7 @@
 #include "cli/options.h"
 #include "console/console_output.h"
 #include "console/exit_status.h"
+#include "console/search_kernel.h"
 #include "mpi/cluster_bench.h"
 #include "mpi/cluster_search.h"
 #include "mpi/cluster_usage.h"
@@ -61,6 +62,10 @@ int Dispatch(const std::vector<std::string>& args, int rank) {
                                 "\n" + ClusterUsageHint());
     }
     return EXIT_STATUS_BAD_INPUT;
+  }
+  if (rank == 0 && (line.command == CLI_SEARCH || line.command == CLI_BENCH)) {
+    const std::string warning = KernelEnvironmentWarning(std::getenv("ZENTROVAR_KERNEL"));
+    if (!warning.empty()) WriteAndFlush(stderr, "zentrovar-mpi: 警告: " + warning + "\n");
   }
   switch (line.command) {
     case CLI_SEARCH:
