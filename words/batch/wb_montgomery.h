@@ -314,7 +314,7 @@ struct WbMontgomery {
     V t[N];
     V carry = B::Zero();
     V below = B::Zero();
-    for (int j = 0; j < N; ++j) {
+    WB_UNROLLED for (int j = 0; j < N; ++j) {
       const V mj = Row(m, j);
       const V fourM = B::Or(B::And(B::template ShiftLeft<2>(mj), mask),
                             B::template ShiftRight<WB_DIGIT_BITS - 2>(below));
@@ -328,7 +328,7 @@ struct WbMontgomery {
     V u[N];
     carry = B::Zero();
     below = B::Zero();
-    for (int j = 0; j < N; ++j) {
+    WB_UNROLLED for (int j = 0; j < N; ++j) {
       const V mj = Row(m, j);
       const V twoM = B::Or(B::And(B::template ShiftLeft<1>(mj), mask),
                            B::template ShiftRight<WB_DIGIT_BITS - 1>(below));
@@ -339,12 +339,12 @@ struct WbMontgomery {
     }
     // The last carry is -1 where t < 2m: keep t there.
     const K keep = B::Test(carry, B::Set1(uint64_t(1) << 63));
-    for (int j = 0; j < N; ++j) SetRow(r, j, B::Blend(keep, u[j], t[j]));
+    WB_UNROLLED for (int j = 0; j < N; ++j) SetRow(r, j, B::Blend(keep, u[j], t[j]));
   }
 
   // r = b in the lanes of k, a elsewhere.
   static WB_INLINE void Select(uint64_t* r, K k, const uint64_t* a, const uint64_t* b) {
-    for (int j = 0; j < N; ++j) SetRow(r, j, B::Blend(k, Row(a, j), Row(b, j)));
+    WB_UNROLLED for (int j = 0; j < N; ++j) SetRow(r, j, B::Blend(k, Row(a, j), Row(b, j)));
   }
 
   // The lanes where x (below 4m) is 0 mod m: x is 0, m, 2m or 3m.
