@@ -369,15 +369,35 @@ struct WbMontgomery {
   // times 1 or Q), four products a bit. At the end U_d = 0 is tested as
   // V_d - 2 V_(d+1) = 0 (D U_k = 2 V_(k+1) - V_k, D prime to m), then V_d
   // and its s - 1 doublings V_2j = V_j^2 - 2 Q^j.
+  //
+  // Where Q = -1 in every lane (q null; D = 5, about every other candidate)
+  // Q^k is 1 or -1 as k is even or odd: no products for it, two a bit.
   static WB_KERNEL unsigned Lucas(const uint64_t* q, const uint64_t* e, int ebits,
                                   const uint64_t* s, const WbContext* ctx) {
     const uint64_t* one = ctx->one.digit[0];
+    const uint64_t* minusOne = ctx->minusOneForms[0].digit[0];
     alignas(64) uint64_t vk[kWords], vk1[kWords], qk[kWords], x[kWords], sq[kWords],
         factor[kWords];
     AddRows(vk, one, one);
     Copy(vk1, one);
     Copy(qk, one);
-    for (int p = ebits - 1; p >= 0; --p) {
+    K odd = 0;  // the lanes where k is odd: Q^k = -1
+    for (int p = ebits - 1; p >= 0 && !q; --p) {
+      // The square's term is Q^k, or Q^(k+1) = -Q^k where the bit is set;
+      // k becomes odd exactly there.
+      const K bit = Bit(e, p);
+      Mul(x, vk, vk1, ctx);
+      SubRows(x, x, qk, 0, ctx);
+      Select(sq, bit, vk, vk1);
+      Sqr(sq, sq, 0, ctx);
+      Select(factor, K(odd ^ bit), one, minusOne);
+      SubRows(sq, sq, factor, 1, ctx);
+      odd = bit;
+      Select(qk, odd, one, minusOne);
+      Select(vk, bit, sq, x);
+      Select(vk1, bit, x, sq);
+    }
+    for (int p = ebits - 1; p >= 0 && q; --p) {
       const K bit = Bit(e, p);
       Mul(x, vk, vk1, ctx);
       SubRows(x, x, qk, 0, ctx);
