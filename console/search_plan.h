@@ -27,21 +27,22 @@ struct SearchPlan {
   bool IsEmpty() const { return first == last; }
 };
 
-// Part part of parts (1 <= part <= parts) of options' range. False with a
-// message when the part cannot be given to the job as a closed range (a count
-// range of more than one part that would pass 2^1024 - 1).
+// The plan of one part of the options' range cut into nearly equal parts
+// (the part-th of parts, 1 <= part <= parts). False with a message when the
+// part cannot be given to the job as a closed range (a count range of more
+// than one part that would pass 2^1024 - 1).
 bool PlanSearchPart(const SearchOptions& options, uint32_t part, uint32_t parts,
                     SearchPlan* plan, std::string* error);
 
-// Part part of parts of whole's positions [first, last), which keeps its
-// resume fields.
+// The same for a plan already made: one part of the positions [first,
+// last) of the whole plan, whose resume fields it keeps.
 bool SplitSearchPlan(const SearchOptions& options, const SearchPlan& whole, uint32_t part,
                      uint32_t parts, SearchPlan* plan, std::string* error);
 
-// Moves plan past prime, the last prime an interrupted run of it delivered:
-// the search goes on with the candidate after it. False with a message, plan
-// unchanged, when prime is not a number of the part (below its first
-// candidate, or at or above its end).
+// Moves the plan past the last prime that an interrupted run of it
+// delivered: the search goes on with the candidate after that prime. False
+// with a message, the plan unchanged, when the prime is not a number of the
+// part (below its first candidate, or at or above its end).
 bool ResumeSearchPlan(const SearchOptions& options, const std::string& prime, SearchPlan* plan,
                       std::string* error);
 
@@ -49,7 +50,7 @@ bool ResumeSearchPlan(const SearchOptions& options, const std::string& prime, Se
 class SearchPlanBounds {
  public:
   SearchPlanBounds(const SearchOptions& options, const SearchPlan& plan);
-  // text: digits only.
+  // Whether a number, given as digits only, lies in the part.
   bool Contains(const std::string& text) const;
 
  private:
