@@ -440,6 +440,51 @@ void ReadQueryOptions(OptionReader* reader, CliCommand command, PrimeQueryOption
   }
 }
 
+// stress [--seconds S | --minutes M] [--cpus LIST] [--mode all|cycle]
+// [--per-cpu S] [--workload LIST] [--json FILE] [--plot FILE]
+// [--stop-on-error].
+void ReadStressOptions(OptionReader* reader, StressOptions* stress) {
+  bool secondsGiven = false, minutesGiven = false, perCpuGiven = false;
+  while (reader->Next()) {
+    const std::string& name = reader->Name();
+    std::string text, error;
+    if (reader->IsOperand()) {
+      reader->Unknown();
+    } else if (name == "--seconds") {
+      if (reader->Number(1, STRESS_SECONDS_MAX, &stress->seconds)) secondsGiven = true;
+    } else if (name == "--minutes") {
+      uint32_t minutes = 0;
+      if (reader->Number(1, STRESS_MINUTES_MAX, &minutes)) {
+        stress->seconds = minutes * 60;
+        minutesGiven = true;
+      }
+    } else if (name == "--cpus" || name == "--workload") {
+      if (!reader->Value(&text)) continue;
+      const bool ok = name == "--cpus" ? ParseCpuList(text, &stress->cpus, &error)
+                                       : ParseWorkloadList(text, &stress->workloads, &error);
+      if (!ok) reader->Fail(name, error);
+    } else if (name == "--mode") {
+      reader->Choice({"all", "cycle"}, "all, cycle のいずれかを指定してください。", &stress->mode);
+    } else if (name == "--per-cpu") {
+      if (reader->Number(1, STRESS_PER_CPU_SECONDS_MAX, &stress->perCpuSeconds)) perCpuGiven = true;
+    } else if (name == "--json") {
+      reader->Value(&stress->jsonFile);
+    } else if (name == "--plot") {
+      reader->Value(&stress->plotFile);
+    } else if (name == "--stop-on-error") {
+      if (reader->Flag()) stress->stopOnError = true;
+    } else {
+      reader->Unknown();
+    }
+  }
+  if (reader->Failed()) return;
+  if (secondsGiven && minutesGiven) {
+    reader->Fail("", "--seconds と --minutes は同時に指定できません");
+  } else if (perCpuGiven && stress->mode != STRESS_MODE_CYCLE) {
+    reader->Fail("--per-cpu", "--mode cycle とともに指定してください");
+  }
+}
+
 }  // namespace
 
 const char* AccuracyName(int accuracy) {
@@ -490,6 +535,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   } else if (command == "isprime" || command == "next" || command == "prev") {
     line.command = command == "isprime" ? CLI_ISPRIME : command == "next" ? CLI_NEXT : CLI_PREV;
     ReadQueryOptions(&reader, line.command, &line.query);
+  } else if (command == "stress") {
+    line.command = CLI_STRESS;
+    ReadStressOptions(&reader, &line.stress);
   } else if (command.compare(0, 1, "-") == 0) {
     line.error = "オプション '" + Excerpt(command) + "' を認識できません";
   } else {

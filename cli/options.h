@@ -10,12 +10,22 @@
 
 #include "console/bench_options.h"
 #include "console/search_options.h"
+#include "stress/stress_options.h"
 
 // The most primes next and prev give at once (--count); a longer list is a
 // search's work.
 inline constexpr uint32_t PRIME_QUERY_COUNT_MAX = 100000;
 
-enum CliCommand { CLI_SEARCH, CLI_BENCH, CLI_ISPRIME, CLI_NEXT, CLI_PREV, CLI_HELP, CLI_VERSION };
+enum CliCommand {
+  CLI_SEARCH,
+  CLI_BENCH,
+  CLI_ISPRIME,
+  CLI_NEXT,
+  CLI_PREV,
+  CLI_HELP,
+  CLI_VERSION,
+  CLI_STRESS,
+};
 
 // "low", "medium", "high": the words of --accuracy, by accuracy.
 const char* AccuracyName(int accuracy);
@@ -36,6 +46,7 @@ struct CommandLine {
   SearchOptions search;
   BenchOptions bench;
   PrimeQueryOptions query;
+  StressOptions stress;
   // Empty when the command line is valid. Otherwise the message to show and
   // the option it is about ("" when it concerns the command line as such).
   std::string error;

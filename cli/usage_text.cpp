@@ -13,6 +13,7 @@ std::string HelpText() {
       "  または: zentrovar-cli bench [オプション]...\n"
       "  または: zentrovar-cli isprime [オプション]... N...\n"
       "  または: zentrovar-cli next|prev [オプション]... N\n"
+      "  または: zentrovar-cli stress [オプション]...\n"
       "  または: zentrovar-cli --help | --version\n"
       "1024 ビットまでの素数を小さい順に探して数え (search)、同じ計算でプロセッサの\n"
       "ベンチマークをとります (bench)。数が素数かどうか (isprime)、ある数の次と前の\n"
@@ -96,6 +97,30 @@ std::string HelpText() {
       "      --accuracy=精度    判定精度 low, medium, high [low]\n"
       "  N は 0 から 2^1024 - 1 までです。\n"
       "\n"
+      "stress: 答えのわかった計算を CPU ごとに繰り返し、結果をすべて検査します。\n"
+      "      --seconds=S        S 秒で終える (1-604800) [Ctrl-C まで]\n"
+      "      --minutes=M        M 分で終える (1-10080)\n"
+      "      --cpus=LIST        使う CPU (例: 0-3,8) [CPU アフィニティのすべて]\n"
+      "                         CPU ごとに 1 つのスレッドをその CPU に固定する\n"
+      "      --mode=MODE        all: すべての CPU を同時に [既定]\n"
+      "                         cycle: 1 度に 1 個の CPU を順に (ほかは休む)\n"
+      "      --per-cpu=S        cycle で CPU 1 個の番の秒数 (1-3600) [10]\n"
+      "      --workload=LIST    負荷: ifma (AVX-512 IFMA で 8 個ずつの強擬素数\n"
+      "                         判定、512 と 1024 ビット), words (同じ候補を 64\n"
+      "                         ビット語で), sieve (2^64 未満の篩、キャッシュと\n"
+      "                         メモリーの大きさの区間), bench (ベンチマークの\n"
+      "                         16 ビット版の判定) [すべて。ifma は IFMA のある\n"
+      "                         プロセッサーだけ]\n"
+      "      --json=FILE        単位、エラー、テレメトリーごとに JSON を 1 行、\n"
+      "                         最後に概要を FILE に書く\n"
+      "      --plot=FILE        CPU ごとの毎秒の単位数と周波数のグラフを SVG で書く\n"
+      "      --stop-on-error    最初のエラーで止める\n"
+      "  エラーは 1 件ごとに CPU、負荷、単位、期待値と結果、時刻を 1 行に書き、\n"
+      "  最後に CPU ごとの単位の数、エラーの数、最高周波数を書きます。数秒ごとに\n"
+      "  周波数と温度 (カーネルが示すとき) を書きます。環境変数\n"
+      "  ZENTROVAR_STRESS_INJECT=CPU[:単位] はその CPU の単位 (既定 1 番目) の\n"
+      "  結果を 1 ビット反転させ、検査がエラーを見つけることを確かめます。\n"
+      "\n"
       "  -h, --help             この使い方を表示して終了する\n"
       "  -V, --version          バージョン情報を表示して終了する\n"
       "\n"
@@ -117,6 +142,7 @@ std::string HelpText() {
       "  2    コマンドまたはオプションが正しくない、--compare のファイルが\n"
       "       このプログラムの結果でない、スキーマのバージョンが違う、壊れている、\n"
       "       大きすぎる、または --resume のファイルがその検索の出力でない\n"
+      "  3    stress: 結果の誤りを見つけた (中止したときも)\n"
       "  130  Ctrl-C で中止した (SIGTERM では 143、SIGHUP では 129)\n";
 }
 
@@ -129,5 +155,6 @@ std::string VersionText() {
 std::string UsageHint() {
   return "使い方: zentrovar-cli search|bench [オプション]...\n"
          "  または: zentrovar-cli isprime|next|prev [オプション]... N...\n"
+         "  または: zentrovar-cli stress [オプション]...\n"
          "詳しくは 'zentrovar-cli --help' を実行してください。\n";
 }

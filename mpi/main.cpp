@@ -26,11 +26,11 @@ int Dispatch(const std::vector<std::string>& args, int rank) {
     about = "--part";
   }
   // What the command line has and the cluster does not (yet) do: the
-  // queries, the search's report and progress forms, the choice of kernels,
-  // and the benchmark's CSV, baseline and sweep (--plot goes only with
-  // --sweep-threads).
-  const bool query =
-      line.command == CLI_ISPRIME || line.command == CLI_NEXT || line.command == CLI_PREV;
+  // queries and the stress test, the search's report and progress forms,
+  // the choice of kernels, and the benchmark's CSV, baseline and sweep
+  // (--plot goes only with --sweep-threads).
+  const bool query = line.command == CLI_ISPRIME || line.command == CLI_NEXT ||
+                     line.command == CLI_PREV || line.command == CLI_STRESS;
   if (error.empty() && query) {
     error = "zentrovar-mpi では使えないコマンドです (zentrovar-cli を使ってください)";
     about = args[0];
@@ -73,6 +73,7 @@ int Dispatch(const std::vector<std::string>& args, int rank) {
     case CLI_ISPRIME:
     case CLI_NEXT:
     case CLI_PREV:
+    case CLI_STRESS:
       break;  // refused above
   }
   return EXIT_STATUS_FAILED;
