@@ -14,6 +14,7 @@
 #include "bench/micro_figures.h"
 #include "bench/openssl_reference.h"
 #include "bench/word_figures.h"
+#include "platform/core/processor_count.h"
 #include "words/mw_kernels.h"
 #include "words/mw_mont.h"
 
@@ -196,8 +197,9 @@ int main(int argc, char** argv) {
   }
   if (options.kernel >= 0) mw_mont_set_kernel_family(MwKernelFamily(options.kernel));
   unsigned allThreads = options.threads;
-  if (allThreads == 0) allThreads = std::thread::hardware_concurrency();
-  if (allThreads == 0) allThreads = 1;
+  // The processors this run may use (taskset, a cgroup), as zentrovar-cli
+  // counts them: more threads than those would measure the scheduler.
+  if (allThreads == 0) allThreads = AvailableProcessorCount();
 
   if (options.engineOnly) {
     for (int bits : options.pipelineBits) {

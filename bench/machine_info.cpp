@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "bench/bench_build_info.h"
+#include "platform/core/processor_count.h"
 #include "words/mw_kernels.h"
 #include "words/mw_mont.h"
 
@@ -15,8 +16,10 @@ void PrintMachineHeader(unsigned threads) {
   std::time_t now = std::time(nullptr);
   std::strftime(date, sizeof date, "%Y-%m-%d %H:%M:%S UTC", std::gmtime(&now));
   std::printf("# zentrovar-bench, %s\n\n", date);
-  std::printf("- CPU: %s, %u logical cores (all-core runs use %u threads)\n", CpuModel().c_str(),
-              std::thread::hardware_concurrency(), threads);
+  std::printf("- CPU: %s, %u logical cores, %u of them allowed to this run (all-core runs use %u "
+              "threads)\n",
+              CpuModel().c_str(), std::thread::hardware_concurrency(), AvailableProcessorCount(),
+              threads);
   std::printf("- compiler: %s %s; build type %s; flags: %s\n",
 #if defined(__clang__)
               "clang",

@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
     case CLI_BENCH:
       return RunBenchCommand(line.bench, stdout, stderr);
     case CLI_ISPRIME:
-      return RunIsPrimeCommand(line.query, stdout, stderr);
+      return RunIsPrimeCommand(line.query, stdin, stdout, stderr);
     case CLI_NEXT:
     case CLI_PREV:
       return RunNeighbourCommand(line.query, line.command == CLI_NEXT, stdout, stderr);

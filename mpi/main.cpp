@@ -48,9 +48,12 @@ int Dispatch(const std::vector<std::string>& args, int rank) {
     error = "zentrovar-mpi では指定できません";
     about = "--csv";
   } else if (error.empty() && line.command == CLI_BENCH &&
-             (!line.bench.compareFile.empty() || !line.bench.sweepThreads.empty())) {
+             (!line.bench.compareFile.empty() || !line.bench.sweepThreads.empty() ||
+              line.bench.warmup != 0)) {
     error = "zentrovar-mpi のベンチマークでは指定できません";
-    about = line.bench.compareFile.empty() ? "--sweep-threads" : "--compare";
+    about = !line.bench.compareFile.empty()    ? "--compare"
+            : !line.bench.sweepThreads.empty() ? "--sweep-threads"
+                                               : "--warmup";
   }
   if (!error.empty()) {
     if (rank == 0) {
