@@ -12,6 +12,7 @@
 #include "bench/gmp_sieve_pipeline.h"
 #include "bench/machine_info.h"
 #include "bench/micro_figures.h"
+#include "bench/openssl_reference.h"
 #include "bench/word_figures.h"
 #include "platform/core/processor_count.h"
 #include "words/mw_kernels.h"
@@ -212,7 +213,10 @@ int main(int argc, char** argv) {
     PrintMicroFigures(options.microBits, options.reps);
     PrintWordFigures(options.microBits, options.reps);
   }
-  if (options.batch) PrintBatchFigures(options.batchBits, options.reps);
+  if (options.batch) {
+    PrintBatchFigures(options.batchBits, options.reps);
+    PrintOpenSslReference();
+  }
   if (options.search) PrintSearchPipeline(options, allThreads);
   if (options.pipeline) {
     PrintPipeline(options, allThreads);

@@ -33,7 +33,10 @@ void PrintMachineHeader(unsigned threads) {
               mw_kernel_family_batch(family, &backEnd)
                   ? " (eight candidates at once above the exact bound)"
                   : " (one candidate at a time)");
-  std::printf("- GMP %s (reference)\n", gmp_version);
+  // The flags name the processor a build's kernels were chosen for (a
+  // -march); a fat build (Debian's) picks its kernels at run time instead.
+  std::printf("- GMP %s (reference): %s, built by %s with %s\n", gmp_version, ZV_BENCH_GMP_SOURCE,
+              __GMP_CC, __GMP_CFLAGS);
   std::printf("- load average at start: %s\n", LoadAverage().c_str());
   std::fflush(stdout);
 }
