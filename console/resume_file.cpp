@@ -8,10 +8,14 @@
 #include <cstring>
 #include <vector>
 
+#include "bignum/bignum.h"
 #include "console/candidate_range.h"
 #include "console/regular_file.h"
 #include "console/terminal_text.h"
+#include "jobs/job_limits.h"
 #include "output/line_text.h"
+#include "words/mw_from_bignum.h"
+#include "words/mw_prime.h"
 
 namespace {
 
@@ -100,9 +104,20 @@ int CountLineFeeds(int fd, uint64_t end, InterruptCheck interrupted, uint64_t* c
   return 0;
 }
 
+// Whether digits (a number of the run, without leading zeros) is prime, as
+// the search decides it: exactly below the words' exact bound, by rounds
+// Miller-Rabin rounds with random bases above it.
+bool IsPrimeText(const std::string& digits, int rounds) {
+  BigNum value;
+  if (bn_from_decimal(&value, digits.c_str(), MW_MAX_WORDS * 64) != BN_OK) return false;
+  uint64_t words[MW_MAX_WORDS];
+  const int used = mw_from_bignum(words, &value);
+  return mw_is_prime(words, used, rounds, MwRandomSource{bn_rand16, nullptr}) != 0;
+}
+
 // The checks of the last lines, on the tail alone. False with the message.
 bool CheckTail(const std::string& tail, uint64_t tailStart, const SearchPlanBounds& bounds,
-               ResumePoint* point, std::string* error) {
+               int rounds, ResumePoint* point, std::string* error) {
   const std::size_t lastFeed = tail.rfind('\n');
   const std::size_t cutBegin = lastFeed == std::string::npos ? 0 : lastFeed + 1;
   const std::string cut = tail.substr(cutBegin);
@@ -127,8 +142,16 @@ bool CheckTail(const std::string& tail, uint64_t tailStart, const SearchPlanBoun
     *error = "最後の行が 10 進数の数ではありません: " + Quoted(last.text);
     return false;
   }
+  if (last.text.size() > 1 && last.text[0] == '0') {
+    *error = "最後の行 " + last.text + " は先頭に 0 があり、この検索が書く形ではありません";
+    return false;
+  }
   if (!bounds.Contains(last.text)) {
     *error = "最後の行 " + last.text + " はこの検索の範囲の数ではありません";
+    return false;
+  }
+  if (!IsPrimeText(last.text, rounds)) {
+    *error = "最後の行 " + last.text + " は素数ではありません";
     return false;
   }
   const std::size_t lastBegin = lastFeed - last.text.size() - (last.crlf ? 1 : 0);
@@ -167,7 +190,8 @@ ResumeStatus ReadResumePoint(const std::string& path, const SearchOptions& optio
       !ReadTail(fd, static_cast<uint64_t>(status.st_size), &tailStart, &tail)) {
     *error = std::string("読み込みに失敗しました (") + std::strerror(errno) + ")";
     result = RESUME_UNREADABLE;
-  } else if (!CheckTail(tail, tailStart, SearchPlanBounds(options, plan), point, error)) {
+  } else if (!CheckTail(tail, tailStart, SearchPlanBounds(options, plan),
+                        options.accuracy + SEARCH_ROUNDS_BASE, point, error)) {
     result = RESUME_REFUSED;
   } else {
     const int counted = CountLineFeeds(fd, point->keptBytes, interrupted, &point->primesKept);

@@ -35,8 +35,10 @@ typedef bool (*InterruptCheck)();
 // Reads path against plan (the part before resuming). RESUME_REFUSED with a
 // message when a cut last line is not a prime's digits (and perhaps its
 // "\r") shorter than the longest line a search writes, when the last
-// complete line is no number of the part, the last two lines are not
-// ascending or their line ends differ. A missing file starts from the
+// complete line is not as the run writes a prime of the part (digits with
+// no leading zero, in the part's range, prime by the search's own
+// decision), the last two lines are not ascending or their line ends
+// differ. A missing file starts from the
 // beginning. The file is not changed.
 ResumeStatus ReadResumePoint(const std::string& path, const SearchOptions& options,
                              const SearchPlan& plan, ResumePoint* point, std::string* error,

@@ -9,6 +9,7 @@
 #include "cli/options.h"
 #include "console/console_output.h"
 #include "console/exit_status.h"
+#include "console/search_kernel.h"
 #include "mpi/cluster_bench.h"
 #include "mpi/cluster_search.h"
 #include "mpi/cluster_usage.h"
@@ -26,11 +27,11 @@ int Dispatch(const std::vector<std::string>& args, int rank) {
     about = "--part";
   }
   // What the command line has and the cluster does not (yet) do: the
-  // queries, the search's report and progress forms, the choice of kernels,
-  // and the benchmark's CSV, baseline and sweep (--plot goes only with
-  // --sweep-threads).
-  const bool query =
-      line.command == CLI_ISPRIME || line.command == CLI_NEXT || line.command == CLI_PREV;
+  // queries and the stress test, the search's report and progress forms,
+  // the choice of kernels, and the benchmark's CSV, baseline and sweep
+  // (--plot goes only with --sweep-threads).
+  const bool query = line.command == CLI_ISPRIME || line.command == CLI_NEXT ||
+                     line.command == CLI_PREV || line.command == CLI_STRESS;
   if (error.empty() && query) {
     error = "zentrovar-mpi では使えないコマンドです (zentrovar-cli を使ってください)";
     about = args[0];
@@ -48,9 +49,12 @@ int Dispatch(const std::vector<std::string>& args, int rank) {
     error = "zentrovar-mpi では指定できません";
     about = "--csv";
   } else if (error.empty() && line.command == CLI_BENCH &&
-             (!line.bench.compareFile.empty() || !line.bench.sweepThreads.empty())) {
+             (!line.bench.compareFile.empty() || !line.bench.sweepThreads.empty() ||
+              line.bench.warmup != 0)) {
     error = "zentrovar-mpi のベンチマークでは指定できません";
-    about = line.bench.compareFile.empty() ? "--sweep-threads" : "--compare";
+    about = !line.bench.compareFile.empty()    ? "--compare"
+            : !line.bench.sweepThreads.empty() ? "--sweep-threads"
+                                               : "--warmup";
   }
   if (!error.empty()) {
     if (rank == 0) {
@@ -58,6 +62,10 @@ int Dispatch(const std::vector<std::string>& args, int rank) {
                                 "\n" + ClusterUsageHint());
     }
     return EXIT_STATUS_BAD_INPUT;
+  }
+  if (rank == 0 && (line.command == CLI_SEARCH || line.command == CLI_BENCH)) {
+    const std::string warning = KernelEnvironmentWarning(std::getenv("ZENTROVAR_KERNEL"));
+    if (!warning.empty()) WriteAndFlush(stderr, "zentrovar-mpi: 警告: " + warning + "\n");
   }
   switch (line.command) {
     case CLI_SEARCH:
@@ -73,6 +81,7 @@ int Dispatch(const std::vector<std::string>& args, int rank) {
     case CLI_ISPRIME:
     case CLI_NEXT:
     case CLI_PREV:
+    case CLI_STRESS:
       break;  // refused above
   }
   return EXIT_STATUS_FAILED;

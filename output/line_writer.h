@@ -29,7 +29,8 @@ class CLineWriter {
   // budget is full.
   // The caller counts the lines: the writer's thread is kept for the disk.
   // False, the batch dropped, once a write has failed: the file then holds
-  // whole lines only, those written before.
+  // whole lines only, those written before (the failed batch's first lines
+  // included, as far as they fitted).
   bool Write(std::string* batch, uint64_t lines);
 
   // Writes everything queued (up to a failure) and ends the thread; the

@@ -17,6 +17,7 @@ class CPrimeEngineTestAccess {
     CriticalSectionLock hold(engine.m_lock);
     bn_from_decimal(&engine.m_tested, tested.c_str(), 1024);
     bn_from_decimal(&engine.m_primes, primes.c_str(), 1024);
+    engine.PublishCounters();
   }
 };
 
@@ -31,15 +32,15 @@ TEST(SearchTotalsTest, TheEnginesCountersInFull) {
     std::string report;
   } const cases[] = {
       {"4294967301", "203280222", false, {},
-       "計算回数 : 4294967301\n素数の数 : 203280222\n経過時間 : 00:01:02\n"},
+       "計算回数 : 4294967301\n素数の数 : 203280222\n経過時間 : 00:01:02 (62.000 秒)\n"},
       {"10000000000", "4294967296", true, {},
-       "計算回数 : 10000000000\n素数の数 : 4294967296\n経過時間 : 00:01:02\n中止しました。\n"},
+       "計算回数 : 10000000000\n素数の数 : 4294967296\n経過時間 : 00:01:02 (62.000 秒)\n中止しました。\n"},
       {"4294967296", "7", false, {"1009", "4294967296", 4294967296u},
-       "計算回数 : 8589934592\n素数の数 : 4294967303\n経過時間 : 00:01:02\n"
+       "計算回数 : 8589934592\n素数の数 : 4294967303\n経過時間 : 00:01:02 (62.000 秒)\n"
        "再開位置 : 1009 の次から\n"},
       // 2^64: beyond what the report reads.
       {"18446744073709551616", "1", false, {},
-       "計算回数 : 0\n素数の数 : 1\n経過時間 : 00:01:02\nカウント値がオーバーフローしました。\n"},
+       "計算回数 : 0\n素数の数 : 1\n経過時間 : 00:01:02 (62.000 秒)\nカウント値がオーバーフローしました。\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tested);

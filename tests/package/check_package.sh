@@ -64,6 +64,10 @@ main_depends=$(dpkg-deb -f "$main_deb" Depends)
 echo "$main_depends" | grep -q 'libqt6widgets6' || fail "the Qt libraries are not among the dependencies"
 echo "$main_depends" | grep -q "zentrovar-cli (= $version)" ||
   fail "zentrovar does not depend on zentrovar-cli: $main_depends"
+# The window's Japanese texts need a Japanese font: the one run.sh installs.
+dpkg-deb -f "$main_deb" Recommends | grep -q 'fonts-ipafont-gothic' ||
+  fail "zentrovar does not recommend the Japanese font: $(dpkg-deb -f "$main_deb" Recommends)"
+dpkg-deb -f "$cli_deb" Recommends | grep -q 'font' && fail "zentrovar-cli recommends a font"
 # The headless package pulls in no Qt and no window.
 cli_depends=$(dpkg-deb -f "$cli_deb" Depends)
 echo "$cli_depends" | grep -qiE 'qt|libgl|libx|zentrovar' && fail "zentrovar-cli depends on: $cli_depends"
@@ -115,6 +119,19 @@ for page in "$root"/usr/share/man/man1/*.1.gz "$root"/usr/share/man/ja/man1/*.1.
   echo "$text" | grep -q 'Zentrovar.conf' || fail "$page does not name the settings file"
   echo "$text" | grep -q 'EXAMPLES\|例' || fail "$page has no examples"
 done
+# Every page wraps within 80 columns with no warning from groff, the Japanese
+# ones too, also read from a path that tells man no language (a copy).
+mkdir -p "$work/pages"
+for page in "$root"/usr/share/man/man1/*.1.gz "$root"/usr/share/man/ja/man1/*.1.gz; do
+  copy=$work/pages/$(basename "$(dirname "$(dirname "$page")")")-$(basename "$page")
+  cp "$page" "$copy"
+  for read in "$page" "$copy"; do
+    warnings=$(LANG=C.UTF-8 MANWIDTH=80 man -l "$read" 2>&1 >/dev/null)
+    [ -z "$warnings" ] || fail "$read: groff says: $(echo "$warnings" | head -3)"
+    width=$(LANG=C.UTF-8 MANWIDTH=80 man -l "$read" 2>/dev/null | LC_ALL=C.UTF-8 wc -L)
+    [ "$width" -le 80 ] || fail "$read is rendered $width columns wide"
+  done
+done
 output=$("$root/usr/bin/zentrovar-cli" --version | head -1)
 [ "$output" = "zentrovar-cli (Zentrovar) $version" ] || fail "zentrovar-cli --version says: $output"
 "$root/usr/bin/zentrovar-cli" bench --mode ct --target 20 --tests 1 --threads 1 --json |
@@ -143,7 +160,7 @@ check_completion() {
 }
 mkdir -p "$work/files" && touch "$work/files/base.json" "$work/files/notes.txt"
 check_completion zentrovar-cli "bench" "b"
-check_completion zentrovar-cli "search bench isprime next prev" ""
+check_completion zentrovar-cli "search bench isprime next prev stress" ""
 check_completion zentrovar-cli "--help --version" "--"
 check_completion zentrovar-cli "-h" "-h"
 check_completion zentrovar-cli "-h" search -h
@@ -165,6 +182,10 @@ check_completion zentrovar-cli "--sync --sweep-threads=" bench --s
 check_completion zentrovar-cli "--compare= --csv" bench --c
 check_completion zentrovar-cli "base.json" bench --compare ""
 check_completion zentrovar-cli "base.json notes.txt" search --output ""
+check_completion zentrovar-cli "all cycle" stress --mode ""
+check_completion zentrovar-cli "sieve,bench" stress --workload "sieve,b"
+check_completion zentrovar-cli "--seconds= --stop-on-error" stress --s
+check_completion zentrovar-cli "base.json" stress --json ""
 if [ -n "$mpi_deb" ]; then
   # The same commands, without what the cluster does not take.
   check_completion zentrovar-mpi "search bench" ""
