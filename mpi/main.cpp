@@ -31,7 +31,8 @@ int Dispatch(const std::vector<std::string>& args, int rank) {
   // the choice of kernels, and the benchmark's CSV, baseline and sweep
   // (--plot goes only with --sweep-threads).
   const bool query = line.command == CLI_ISPRIME || line.command == CLI_NEXT ||
-                     line.command == CLI_PREV || line.command == CLI_STRESS;
+                     line.command == CLI_PREV || line.command == CLI_STRESS ||
+                     line.command == CLI_NTH;
   if (error.empty() && query) {
     error = "zentrovar-mpi では使えないコマンドです (zentrovar-cli を使ってください)";
     about = args[0];
@@ -82,6 +83,7 @@ int Dispatch(const std::vector<std::string>& args, int rank) {
     case CLI_NEXT:
     case CLI_PREV:
     case CLI_STRESS:
+    case CLI_NTH:
       break;  // refused above
   }
   return EXIT_STATUS_FAILED;
