@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs every test:
 #   1. the whole suite under AddressSanitizer and UBSan (leak checks on),
-#   2. the threaded code (engine, jobs, output path, thread layer, cluster flow, command
+#   2. the threaded code (engine, jobs, output path, thread layer, console, cluster flow, command
 #      line) under ThreadSanitizer; the window's tests stay out, since Qt's
 #      own threads are not instrumented,
 #   3. the whole suite in a normal build (GUI tests offscreen), the cluster
@@ -29,13 +29,13 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan -L mpi --output-on-failure --timeout "$timeout" -j "$jobs"
 
-echo "== ThreadSanitizer: engine, jobs, output path, thread layer, command line, cluster flow"
+echo "== ThreadSanitizer: engine, jobs, output path, thread layer, console, command line, stress test, cluster flow"
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZENTROVAR_GUI=OFF \
       -DZENTROVAR_BENCH=OFF -DZENTROVAR_SANITIZE=thread >/dev/null
 # Only the programs of those areas (tests/CMakeLists.txt names them).
 cmake --build build-tsan --parallel "$jobs" --target thread_tests >/dev/null
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-  ctest --test-dir build-tsan -L 'engine|jobs|output|cli|cluster' --output-on-failure --timeout "$timeout" -j "$jobs"
+  ctest --test-dir build-tsan -L 'engine|jobs|output|console|cli|cluster|stress' --output-on-failure --timeout "$timeout" -j "$jobs"
 
 echo "== All tests"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

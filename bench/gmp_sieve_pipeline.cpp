@@ -32,12 +32,12 @@ std::vector<uint32_t> OddPrimesBelow(uint32_t limit) {
 }
 
 CGmpSieveSegment::CGmpSieveSegment(const std::vector<uint32_t>* primes, uint32_t size)
-    : m_primes(primes), m_composite(size, 0) {}
+    : m_sievingPrimes(primes), m_composite(size, 0) {}
 
 void CGmpSieveSegment::Sieve(mpz_srcptr first) {
   const uint64_t size = m_composite.size();
   std::fill(m_composite.begin(), m_composite.end(), 0);
-  for (uint32_t p : *m_primes) {
+  for (uint32_t p : *m_sievingPrimes) {
     // first + 2j = 0 mod p at j = -first / 2 = (p - r) (p + 1) / 2 mod p.
     const uint64_t r = mpz_fdiv_ui(first, p);
     uint64_t j = (uint64_t(p - r) % p) * ((p + 1) / 2) % p;

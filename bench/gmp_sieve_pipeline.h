@@ -17,7 +17,7 @@ std::vector<uint32_t> OddPrimesBelow(uint32_t limit);
 // one of the primes is not marked).
 class CGmpSieveSegment {
  public:
-  // primes is not copied and MUST outlive the segment.
+  // The sieving primes are not copied and MUST outlive the segment.
   CGmpSieveSegment(const std::vector<uint32_t>* primes, uint32_t size);
 
   // Sieves the segment of the odd value first.
@@ -26,7 +26,7 @@ class CGmpSieveSegment {
   uint32_t Size() const { return uint32_t(m_composite.size()); }
 
  private:
-  const std::vector<uint32_t>* m_primes;
+  const std::vector<uint32_t>* m_sievingPrimes;
   std::vector<uint8_t> m_composite;
 };
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/bench_run.h"
 #include "cli/thread_sweep.h"
+#include "console/bench_run.h"
 
 // A test shorter than this is timed too coarsely to compare.
 inline constexpr double SHORT_TEST_SECONDS = 0.5;

@@ -7,12 +7,13 @@
 #include <vector>
 
 #include "cli/bench_command.h"
-#include "cli/console_output.h"
-#include "cli/exit_status.h"
 #include "cli/options.h"
 #include "cli/prime_query_command.h"
 #include "cli/search_command.h"
+#include "cli/stress_console.h"
 #include "cli/usage_text.h"
+#include "console/console_output.h"
+#include "console/exit_status.h"
 
 namespace {
 
@@ -50,6 +51,8 @@ int main(int argc, char** argv) {
     case CLI_NEXT:
     case CLI_PREV:
       return RunNeighbourCommand(line.query, line.command == CLI_NEXT, stdout, stderr);
+    case CLI_STRESS:
+      return RunStressOnConsole(line.stress, stdout, stderr);
   }
   return EXIT_STATUS_FAILED;
 }

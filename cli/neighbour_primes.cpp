@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <new>
 
-#include "cli/candidate_range.h"
+#include "console/candidate_range.h"
 #include "engine/prime_engine.h"
 
 namespace {

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cctype>
 
-#include "cli/candidate_range.h"
 #include "cli/page_messages.h"
 #include "cli/page_number.h"
+#include "console/candidate_range.h"
 #include "jobs/job_host.h"
 #include "jobs/job_limits.h"
 #include "words/mw_kernels.h"
@@ -440,6 +440,51 @@ void ReadQueryOptions(OptionReader* reader, CliCommand command, PrimeQueryOption
   }
 }
 
+// stress [--seconds S | --minutes M] [--cpus LIST] [--mode all|cycle]
+// [--per-cpu S] [--workload LIST] [--json FILE] [--plot FILE]
+// [--stop-on-error].
+void ReadStressOptions(OptionReader* reader, StressOptions* stress) {
+  bool secondsGiven = false, minutesGiven = false, perCpuGiven = false;
+  while (reader->Next()) {
+    const std::string& name = reader->Name();
+    std::string text, error;
+    if (reader->IsOperand()) {
+      reader->Unknown();
+    } else if (name == "--seconds") {
+      if (reader->Number(1, STRESS_SECONDS_MAX, &stress->seconds)) secondsGiven = true;
+    } else if (name == "--minutes") {
+      uint32_t minutes = 0;
+      if (reader->Number(1, STRESS_MINUTES_MAX, &minutes)) {
+        stress->seconds = minutes * 60;
+        minutesGiven = true;
+      }
+    } else if (name == "--cpus" || name == "--workload") {
+      if (!reader->Value(&text)) continue;
+      const bool ok = name == "--cpus" ? ParseCpuList(text, &stress->cpus, &error)
+                                       : ParseWorkloadList(text, &stress->workloads, &error);
+      if (!ok) reader->Fail(name, error);
+    } else if (name == "--mode") {
+      reader->Choice({"all", "cycle"}, "all, cycle のいずれかを指定してください。", &stress->mode);
+    } else if (name == "--per-cpu") {
+      if (reader->Number(1, STRESS_PER_CPU_SECONDS_MAX, &stress->perCpuSeconds)) perCpuGiven = true;
+    } else if (name == "--json") {
+      reader->Value(&stress->jsonFile);
+    } else if (name == "--plot") {
+      reader->Value(&stress->plotFile);
+    } else if (name == "--stop-on-error") {
+      if (reader->Flag()) stress->stopOnError = true;
+    } else {
+      reader->Unknown();
+    }
+  }
+  if (reader->Failed()) return;
+  if (secondsGiven && minutesGiven) {
+    reader->Fail("", "--seconds と --minutes は同時に指定できません");
+  } else if (perCpuGiven && stress->mode != STRESS_MODE_CYCLE) {
+    reader->Fail("--per-cpu", "--mode cycle とともに指定してください");
+  }
+}
+
 }  // namespace
 
 const char* AccuracyName(int accuracy) {
@@ -447,47 +492,6 @@ const char* AccuracyName(int accuracy) {
   return ACCURACY_WORDS[known ? static_cast<std::size_t>(accuracy) : 0];
 }
 
-void BenchTargetField(int mode, uint32_t* min, uint32_t* max, uint32_t* fallback) {
-  switch (mode) {
-    case BENCH_PT:
-      *min = BENCH_COUNT_P_MIN, *max = BENCH_COUNT_P_MAX, *fallback = BENCH_COUNT_P_DEFAULT;
-      return;
-    case BENCH_TC:
-      *min = BENCH_COUNT_T_MIN, *max = BENCH_COUNT_T_MAX, *fallback = BENCH_COUNT_T_DEFAULT;
-      return;
-    default:
-      *min = BENCH_COUNT_C_MIN, *max = BENCH_COUNT_C_MAX, *fallback = BENCH_COUNT_C_DEFAULT;
-      return;
-  }
-}
-
-
-SearchOptions::SearchOptions()
-    : start(SEARCH_START_DEFAULT),
-      count(SEARCH_COUNT_DEFAULT),
-      oddOnly(SEARCH_ODD_ONLY_DEFAULT),
-      threads(DefaultThreadCount()),
-      accuracy(SEARCH_ACCURACY_DEFAULT),
-      outputMode(SEARCH_OUTPUT_DEFAULT),
-      countGiven(false),
-      closed(false),
-      part(1),
-      parts(1),
-      resume(false),
-      progress(PROGRESS_AUTO),
-      kernel(-1) {}
-
-BenchOptions::BenchOptions()
-    : mode(BENCH_TYPE_DEFAULT),
-      target(BENCH_COUNT_C_DEFAULT),
-      tests(BENCH_LOOP_DEFAULT),
-      bits(BENCH_BIT_DEFAULT),
-      threads(DefaultThreadCount()),
-      sync(BENCH_SYNC_DEFAULT),
-      json(false),
-      csv(false),
-      given(0),
-      kernel(-1) {}
 
 PrimeQueryOptions::PrimeQueryOptions()
     : count(1), accuracy(SEARCH_ACCURACY_DEFAULT), threads(DefaultThreadCount()) {}
@@ -531,6 +535,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   } else if (command == "isprime" || command == "next" || command == "prev") {
     line.command = command == "isprime" ? CLI_ISPRIME : command == "next" ? CLI_NEXT : CLI_PREV;
     ReadQueryOptions(&reader, line.command, &line.query);
+  } else if (command == "stress") {
+    line.command = CLI_STRESS;
+    ReadStressOptions(&reader, &line.stress);
   } else if (command.compare(0, 1, "-") == 0) {
     line.error = "オプション '" + Excerpt(command) + "' を認識できません";
   } else {

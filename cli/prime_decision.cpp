@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "bignum/bignum.h"
-#include "cli/candidate_range.h"
+#include "console/candidate_range.h"
 #include "words/mw_decimal.h"
 #include "words/mw_from_bignum.h"
 #include "words/mw_prime.h"

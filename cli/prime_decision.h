@@ -1,5 +1,6 @@
 // One number's primality as the search decides it: exactly below the exact
-// bound of the word arithmetic, by Miller-Rabin with random bases from it on.
+// bound of the word arithmetic, by the Baillie-PSW test and Miller-Rabin with
+// random bases from it on.
 #pragma once
 
 #include <string>
@@ -8,7 +9,7 @@ enum PrimeVerdict {
   VERDICT_NEITHER,         // 0 and 1: neither prime nor composite
   VERDICT_COMPOSITE,       // certain: a witness was found, or a factor of 2
   VERDICT_PRIME,           // certain: below the exact bound
-  VERDICT_PROBABLE_PRIME,  // at or above the exact bound: every round passed
+  VERDICT_PROBABLE_PRIME,  // at or above the exact bound: BPSW and every round passed
 };
 
 // The decimal text of the exact bound, 3317044064679887385961981: the

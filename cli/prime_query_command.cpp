@@ -5,19 +5,20 @@
 #include <string>
 #include <vector>
 
-#include "cli/console_output.h"
-#include "cli/exit_status.h"
 #include "cli/neighbour_primes.h"
 #include "cli/prime_decision.h"
+#include "console/console_output.h"
+#include "console/exit_status.h"
 #include "jobs/job_limits.h"
 
 namespace {
 
 int Rounds(const PrimeQueryOptions& options) { return options.accuracy + SEARCH_ROUNDS_BASE; }
 
-// "精度 low、Miller-Rabin 4 回".
+// "BPSW、精度 low、Miller-Rabin 4 回": the base-2 strong test and the strong
+// Lucas test, then the rounds.
 std::string AccuracyText(const PrimeQueryOptions& options) {
-  return std::string("精度 ") + AccuracyName(options.accuracy) + "、Miller-Rabin " +
+  return std::string("BPSW、精度 ") + AccuracyName(options.accuracy) + "、Miller-Rabin " +
          std::to_string(Rounds(options)) + " 回";
 }
 

@@ -1,31 +1,38 @@
 #include "cli/search_command.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <vector>
 
-#include "cli/candidate_range.h"
-#include "cli/console_output.h"
-#include "cli/console_window.h"
-#include "cli/exit_status.h"
-#include "cli/interrupt_signal.h"
-#include "cli/job_thread.h"
-#include "cli/process_times.h"
-#include "cli/progress_line.h"
-#include "cli/resume_file.h"
-#include "cli/run_environment.h"
-#include "cli/search_report.h"
 #include "cli/search_report_json.h"
-#include "cli/search_kernel.h"
-#include "cli/search_plan.h"
+#include "console/candidate_range.h"
+#include "console/console_output.h"
+#include "console/console_window.h"
+#include "console/exit_status.h"
+#include "console/interrupt_signal.h"
+#include "console/job_thread.h"
+#include "console/process_times.h"
+#include "console/progress_line.h"
+#include "console/resume_file.h"
+#include "console/run_environment.h"
+#include "console/same_file.h"
+#include "console/search_kernel.h"
+#include "console/search_output_file.h"
+#include "console/search_plan.h"
+#include "console/search_report.h"
 #include "jobs/job_host.h"
 #include "jobs/job_limits.h"
 #include "jobs/report_format.h"
 #include "jobs/search_job.h"
-#include "output/line_text.h"
 #include "output/line_file.h"
+#include "output/line_text.h"
 #include "output/queue_drain.h"
 #include "platform/core/clock.h"
 #include "resources/string_table.h"
@@ -119,8 +126,11 @@ class CSearchConsole final : public CConsoleHandler {
     if (m_text.empty() || m_primes->Failed()) return m_primes->Failed() ? 0 : 1;
     if (!ToFile()) m_progress.Clear();
     if (!m_primes->WriteLines(m_text)) {
-      // The primes after a lost batch would leave a gap: the search ends
-      // here, as by Abort.
+      // The batch's whole lines that fitted stay and count; the primes
+      // after them would leave a gap: the search ends here, as by Abort.
+      m_text.resize(m_primes->KeptOfFailedBatch());
+      m_writtenPrimes += CountLines(m_text);
+      if (!m_text.empty()) m_lastWritten = LastLineOf(m_text);
       Abort();
       return 0;
     }
@@ -200,18 +210,13 @@ void ReportFailure(std::FILE* err, const std::string& what, const std::string& m
 // ends the command as an abort does.
 bool InterruptTaken() { return TakeInterrupt() != 0; }
 
-// The part to run, moved past the last prime of the file when resuming; a
-// cut last line is removed. EXIT_STATUS_OK, or the status to end with, its
-// message written (after an interrupt: the abort's report).
-int PrepareSearch(const SearchOptions& options, SearchPlan* plan, EarlierShare* earlier,
-                  const char** lineEnd, std::FILE* err) {
+// The plan moved past the last prime of the file, which the run holds
+// locked; a cut last line is removed. EXIT_STATUS_OK, or the status to end
+// with, its message written (after an interrupt: the abort's report).
+int ResumeSearch(const SearchOptions& options, SearchPlan* plan, EarlierShare* earlier,
+                 const char** lineEnd, std::FILE* err) {
   const uint32_t started = timeGetTime();
   std::string error;
-  if (!PlanSearchPart(options, options.part, options.parts, plan, &error)) {
-    ReportFailure(err, "", error);
-    return EXIT_STATUS_BAD_INPUT;
-  }
-  if (!options.resume) return EXIT_STATUS_OK;
   ResumePoint point;
   std::string notice;
   switch (ResumeFromFile(options.file, options, plan, &point, earlier, &error, &notice,
@@ -234,6 +239,51 @@ int PrepareSearch(const SearchOptions& options, SearchPlan* plan, EarlierShare* 
   *lineEnd = point.lineEnd;
   return EXIT_STATUS_OK;
 }
+
+// The --report file, made (or opened as it is) before the search so that a
+// bad path fails at once, and emptied only when the report is written.
+class CReportFile {
+ public:
+  ~CReportFile() {
+    if (m_file != nullptr) std::fclose(m_file);
+  }
+  bool Open(const std::string& path) {
+    m_path = path;
+    // O_NONBLOCK: a FIFO without a reader is refused, not waited for.
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    m_created = fd >= 0;
+    if (fd < 0 && errno == EEXIST) fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (fd >= 0) m_file = fdopen(fd, "wb");
+    if (m_file == nullptr && fd >= 0) close(fd);
+    return m_file != nullptr;
+  }
+  // A run refused before its search leaves no report file it made.
+  void Discard() {
+    if (m_file == nullptr) return;
+    std::fclose(m_file);
+    m_file = nullptr;
+    if (m_created) unlink(m_path.c_str());
+  }
+  // Writes the report and closes the file; false with errno set on failure.
+  bool Write(const std::string& text) {
+    // A device or a pipe has nothing to empty.
+    struct stat status;
+    const bool regular = fstat(fileno(m_file), &status) == 0 && S_ISREG(status.st_mode);
+    const bool emptied = !regular || ftruncate(fileno(m_file), 0) == 0;
+    const bool written = emptied && std::fwrite(text.data(), 1, text.size(), m_file) == text.size();
+    const int error = errno;
+    const bool closed = std::fclose(m_file) == 0;
+    m_file = nullptr;
+    if (!written) errno = error;
+    return written && closed;
+  }
+
+ private:
+  std::string m_path;
+  std::FILE* m_file = nullptr;
+  bool m_created = false;
+};
 
 // The status a finished search ends with, the failure said on err.
 int SearchStatus(const SearchOptions& options, const CJobHost& host,
@@ -263,15 +313,6 @@ int SearchStatus(const SearchOptions& options, const CJobHost& host,
   return EXIT_STATUS_OK;
 }
 
-// Writes the report and closes the file; false with errno set on failure.
-bool WriteReport(std::FILE* report, const std::string& text) {
-  const bool written = std::fwrite(text.data(), 1, text.size(), report) == text.size();
-  const int error = errno;
-  const bool closed = std::fclose(report) == 0;
-  if (!written) errno = error;
-  return written && closed;
-}
-
 // A count as a double for the share done: 0 when it does not fit.
 double DecimalAsDouble(const std::string& digits) {
   double value = 0;
@@ -282,6 +323,20 @@ double DecimalAsDouble(const std::string& digits) {
 }  // namespace
 
 int RunSearchCommand(const SearchOptions& options, std::FILE* out, std::FILE* err) {
+  const bool toFile =
+      options.outputMode == OUTPUT_FILE_NEW || options.outputMode == OUTPUT_FILE_APPEND;
+  // Two options that name one file would write over each other: refused
+  // before anything is opened.
+  std::vector<NamedFile> files = {{"--report", options.reportFile}};
+  if (toFile) {
+    files.insert(files.begin(),
+                 {options.outputMode == OUTPUT_FILE_APPEND ? "--append" : "--output", options.file});
+  }
+  const std::string sameFile = SameFileMessage(files);
+  if (!sameFile.empty()) {
+    ReportFailure(err, options.reportFile, sameFile);
+    return EXIT_STATUS_BAD_INPUT;
+  }
   const KernelFamilyScope kernel(options.kernel);
   CConsoleWindow window;
   if (!window.IsValid()) {
@@ -292,11 +347,53 @@ int RunSearchCommand(const SearchOptions& options, std::FILE* out, std::FILE* er
   window.CatchInterrupt();
   SearchPlan plan;
   EarlierShare earlier;
-  const bool toFile =
-      options.outputMode == OUTPUT_FILE_NEW || options.outputMode == OUTPUT_FILE_APPEND;
   const char* lineEnd = toFile ? "\r\n" : "\n";
-  const int prepared = PrepareSearch(options, &plan, &earlier, &lineEnd, err);
-  if (prepared != EXIT_STATUS_OK) return prepared;
+  std::string error;
+  if (!PlanSearchPart(options, options.part, options.parts, &plan, &error)) {
+    ReportFailure(err, "", error);
+    return EXIT_STATUS_BAD_INPUT;
+  }
+  if (options.resume) {
+    const std::string kind = ResumeFileKindMessage(options.file);
+    if (!kind.empty()) {
+      ReportFailure(err, options.file, kind);
+      return EXIT_STATUS_FAILED;
+    }
+  }
+
+  CReportFile report;
+  const bool reporting = !options.reportFile.empty();
+  if (reporting && !report.Open(options.reportFile)) {
+    ReportFailure(err, options.reportFile,
+                  std::string(LoadStringResource(IDS_FILE_OPEN_FAILED)) + " (" +
+                      std::strerror(errno) + ")");
+    return EXIT_STATUS_FAILED;
+  }
+
+  // The primes go out in whole lines with write(2), past out's buffer; the
+  // file is held locked for the run, from before its resume point is read.
+  CLineFile primes;
+  if (toFile) {
+    std::string warning;
+    if (!OpenSearchOutputFile(options.file, options.outputMode == OUTPUT_FILE_APPEND, &primes,
+                              &error, &warning)) {
+      ReportFailure(err, options.file, error);
+      report.Discard();
+      return EXIT_STATUS_FAILED;
+    }
+    if (!warning.empty()) ReportFailure(err, options.file, warning);
+  } else {
+    std::fflush(out);
+    primes.Attach(fileno(out));
+  }
+  if (options.resume) {
+    const int resumed = ResumeSearch(options, &plan, &earlier, &lineEnd, err);
+    if (resumed != EXIT_STATUS_OK) {
+      report.Discard();
+      return resumed;
+    }
+  }
+
   CJobHost host(&window);
   host.m_testStartTime = timeGetTime();
   host.m_searchStart = plan.start;
@@ -311,34 +408,6 @@ int RunSearchCommand(const SearchOptions& options, std::FILE* out, std::FILE* er
                                                                 : PRIME_TEXT_LF;
   host.ClearAbortRequest();
 
-  // The report file is made before the search, so that a bad path fails
-  // at once, and written at its end.
-  std::FILE* report = nullptr;
-  if (!options.reportFile.empty()) {
-    report = std::fopen(options.reportFile.c_str(), "wb");
-    if (report == nullptr) {
-      ReportFailure(err, options.reportFile,
-                    std::string(LoadStringResource(IDS_FILE_OPEN_FAILED)) + " (" +
-                        std::strerror(errno) + ")");
-      return EXIT_STATUS_FAILED;
-    }
-  }
-
-  // The primes go out in whole lines with write(2), past out's buffer.
-  CLineFile primes;
-  if (toFile) {
-    if (!primes.Open(options.file, options.outputMode == OUTPUT_FILE_APPEND)) {
-      ReportFailure(err, options.file,
-                    std::string(LoadStringResource(IDS_FILE_OPEN_FAILED)) + " (" +
-                        std::strerror(primes.LastError()) + ")");
-      if (report != nullptr) std::fclose(report);
-      return EXIT_STATUS_FAILED;
-    }
-  } else {
-    std::fflush(out);
-    primes.Attach(fileno(out));
-  }
-
   CSearchConsole console(&window, &host, options, plan.start, &primes, err, earlier,
                          DecimalAsDouble(SubtractDecimal(plan.last, plan.first)));
   bool ran = true;
@@ -351,13 +420,13 @@ int RunSearchCommand(const SearchOptions& options, std::FILE* out, std::FILE* er
   }
   const bool writeFailed = primes.Failed() || !primes.Close();
   const int status = SearchStatus(options, host, console, ran, writeFailed, primes.LastError(), err);
-  if (report == nullptr) return status;
+  if (!reporting) return status;
   SearchOutcome outcome = console.Outcome();
   outcome.interrupted = console.Interrupted();
   outcome.writeFailed = writeFailed;
   outcome.exitStatus = status;
-  if (!WriteReport(report, FormatSearchReportJson(options, earlier, outcome, DescribeMachine(),
-                                                  DescribeBuild()))) {
+  if (!report.Write(FormatSearchReportJson(options, earlier, outcome, DescribeMachine(),
+                                           DescribeBuild()))) {
     ReportFailure(err, options.reportFile,
                   std::string("書き込みに失敗しました (") + std::strerror(errno) + ")");
     return status == EXIT_STATUS_OK ? EXIT_STATUS_FAILED : status;

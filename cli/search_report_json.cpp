@@ -2,9 +2,9 @@
 
 #include <utility>
 
-#include "cli/bench_json.h"
-#include "cli/candidate_range.h"
-#include "cli/json_writer.h"
+#include "console/bench_json.h"
+#include "console/candidate_range.h"
+#include "console/json_writer.h"
 #include "jobs/job_limits.h"
 
 namespace {

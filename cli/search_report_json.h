@@ -7,9 +7,9 @@
 #include <string>
 
 #include "cli/options.h"
-#include "cli/run_environment.h"
-#include "cli/search_plan.h"
-#include "cli/search_report.h"
+#include "console/run_environment.h"
+#include "console/search_plan.h"
+#include "console/search_report.h"
 
 // How this process's search ended.
 struct SearchOutcome {

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "cli/bench_json.h"
-#include "cli/json_writer.h"
+#include "console/bench_json.h"
+#include "console/json_writer.h"
 
 std::string FormatSweepCsv(const std::vector<SweepPoint>& points) {
   std::string text = "threads,calculations_per_second,speedup,efficiency\n";

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "cli/bench_run.h"
 #include "cli/options.h"
-#include "cli/run_environment.h"
 #include "cli/thread_sweep.h"
+#include "console/bench_run.h"
+#include "console/run_environment.h"
 
 // "threads,calculations_per_second,speedup,efficiency" and one row per point,
 // in their order; efficiency as a fraction (1 is linear). Lines end in "\n".

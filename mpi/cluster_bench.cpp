@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "cli/bench_json.h"
-#include "cli/bench_run.h"
-#include "cli/console_output.h"
-#include "cli/console_window.h"
-#include "cli/exit_status.h"
-#include "cli/job_thread.h"
-#include "cli/json_writer.h"
+#include "console/bench_json.h"
+#include "console/bench_run.h"
+#include "console/console_output.h"
+#include "console/console_window.h"
+#include "console/exit_status.h"
+#include "console/job_thread.h"
+#include "console/json_writer.h"
 #include "jobs/bench_job.h"
 #include "jobs/job_host.h"
 #include "jobs/report_format.h"

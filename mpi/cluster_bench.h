@@ -3,7 +3,7 @@
 // line per host and the sum, then the score per host and the cluster's.
 #pragma once
 
-#include "cli/options.h"
+#include "console/bench_options.h"
 
 // Runs this rank's side; every rank calls it with the same options. Returns
 // the rank's ExitStatus.

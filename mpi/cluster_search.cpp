@@ -9,12 +9,13 @@
 #include <utility>
 #include <vector>
 
-#include "cli/candidate_range.h"
-#include "cli/console_output.h"
-#include "cli/exit_status.h"
-#include "cli/resume_file.h"
-#include "cli/search_plan.h"
-#include "cli/search_report.h"
+#include "console/candidate_range.h"
+#include "console/console_output.h"
+#include "console/exit_status.h"
+#include "console/resume_file.h"
+#include "console/search_output_file.h"
+#include "console/search_plan.h"
+#include "console/search_report.h"
 #include "jobs/job_limits.h"
 #include "jobs/report_format.h"
 #include "mpi/flow/cluster_merge.h"
@@ -27,7 +28,6 @@
 #include "mpi/stop_signal.h"
 #include "output/line_file.h"
 #include "platform/core/clock.h"
-#include "resources/string_table.h"
 
 namespace {
 
@@ -82,6 +82,28 @@ std::string FormatRankLine(int rank, const RankReport& report) {
 
 bool StopSignalled() { return StopSignal() != 0; }
 
+// The primes' file, locked for the run, or standard output; false, the
+// message written, when the file cannot be opened or another run writes it.
+bool OpenOutput(const SearchOptions& options, CLineFile* out) {
+  if (options.outputMode != OUTPUT_FILE_NEW && options.outputMode != OUTPUT_FILE_APPEND) {
+    out->Attach(STDOUT_FILENO);
+    return true;
+  }
+  std::string message = options.resume ? ResumeFileKindMessage(options.file) : std::string();
+  if (!message.empty()) {
+    Fail(options.file, message);
+    return false;
+  }
+  std::string warning;
+  if (!OpenSearchOutputFile(options.file, options.outputMode == OUTPUT_FILE_APPEND, out, &message,
+                            &warning)) {
+    Fail(options.file, message);
+    return false;
+  }
+  if (!warning.empty()) Fail(options.file, warning);
+  return true;
+}
+
 // Rank 0's resume: the point read from the file (the cut line removed), the
 // whole range moved past its last prime. EXIT_STATUS_OK or the status every
 // rank ends with, the message written.
@@ -109,18 +131,24 @@ int ResumeOnRankZero(const SearchOptions& options, SearchPlan* whole, ResumePoin
 }
 
 // The part of the range this rank runs, after the resume point that rank 0
-// read from the file and broadcast, and the line end of the primes. A status
-// other than EXIT_STATUS_OK, the same on every rank, when rank 0 refused the
-// file or could not read it (it has said why).
+// read from the file and broadcast, and the line end of the primes. Rank 0
+// opens the output into out first, before any rank starts, and holds the
+// file locked from before its resume point is read. A status other than
+// EXIT_STATUS_OK, the same on every rank, when rank 0 could not open the
+// file, refused it or could not read it (it has said why).
 int PlanRank(const SearchOptions& options, int rank, int ranks, SearchPlan* whole,
              ClusterPieces* plan, std::vector<SearchPlan>* pieces, EarlierShare* earlier,
-             std::string* lineEnd) {
+             std::string* lineEnd, CLineFile* out) {
   std::string error;
   if (!PlanSearchPart(options, 1, 1, whole, &error)) {
     if (rank == 0) Fail("", error);
     return EXIT_STATUS_BAD_INPUT;
   }
   *lineEnd = LineEnd(options.outputMode);
+  int opened = 1;
+  if (rank == 0) opened = OpenOutput(options, out) ? 1 : 0;
+  MPI_Bcast(&opened, 1, MPI_INT, 0, MPI_COMM_WORLD);
+  if (!opened) return EXIT_STATUS_FAILED;
   if (options.resume) {
     // Rank 0 alone reads the file; the others learn the prime to go on after.
     int status = EXIT_STATUS_OK;
@@ -241,15 +269,6 @@ int RunRankZero(const SearchOptions& options, const SearchPlan& whole, const Clu
   return EXIT_STATUS_OK;
 }
 
-// The primes' file, or standard output; false when the file cannot be opened.
-bool OpenOutput(const SearchOptions& options, CLineFile* out) {
-  if (options.outputMode == OUTPUT_FILE_NEW || options.outputMode == OUTPUT_FILE_APPEND) {
-    return out->Open(options.file, options.outputMode == OUTPUT_FILE_APPEND);
-  }
-  out->Attach(STDOUT_FILENO);
-  return true;
-}
-
 }  // namespace
 
 int RunClusterSearch(const SearchOptions& options, int rankTimeoutSeconds, bool* rankLost) {
@@ -264,21 +283,11 @@ int RunClusterSearch(const SearchOptions& options, int rankTimeoutSeconds, bool*
   std::vector<SearchPlan> pieces;
   EarlierShare earlier;
   std::string lineEnd;
-  const int planned = PlanRank(options, rank, ranks, &whole, &plan, &pieces, &earlier, &lineEnd);
-  if (planned != EXIT_STATUS_OK) return planned;
-  // Rank 0 opens the output before any rank starts; a failure stops them all.
-  // Its writes leave whole lines only, also when one fails.
+  // Rank 0's writes leave whole lines only, also when one fails.
   CLineFile out;
-  int opened = 1;
-  if (rank == 0) {
-    opened = OpenOutput(options, &out) ? 1 : 0;
-    if (!opened) {
-      Fail(options.file, std::string(LoadStringResource(IDS_FILE_OPEN_FAILED)) + " (" +
-                             std::strerror(out.LastError()) + ")");
-    }
-  }
-  MPI_Bcast(&opened, 1, MPI_INT, 0, MPI_COMM_WORLD);
-  if (!opened) return EXIT_STATUS_FAILED;
+  const int planned =
+      PlanRank(options, rank, ranks, &whole, &plan, &pieces, &earlier, &lineEnd, &out);
+  if (planned != EXIT_STATUS_OK) return planned;
   if (rank != 0) return RunWorkerRank(options, plan, std::move(pieces), lineEnd, times);
 
   return RunRankZero(options, whole, plan, std::move(pieces), earlier, lineEnd, times, hosts,

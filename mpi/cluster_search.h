@@ -2,7 +2,7 @@
 // the range; rank 0 writes the merged, ascending output and the report.
 #pragma once
 
-#include "cli/options.h"
+#include "console/search_options.h"
 
 // Runs this rank's side; every rank of MPI_COMM_WORLD calls it with the same
 // options and rank timeout (seconds, 0: none). Returns the rank's

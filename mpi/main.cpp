@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "cli/console_output.h"
-#include "cli/exit_status.h"
 #include "cli/options.h"
+#include "console/console_output.h"
+#include "console/exit_status.h"
 #include "mpi/cluster_bench.h"
 #include "mpi/cluster_search.h"
 #include "mpi/cluster_usage.h"
@@ -87,11 +87,11 @@ int Dispatch(std::vector<std::string> args, int rank, bool* rankLost) {
     about = "--part";
   }
   // What the command line has and the cluster does not (yet) do: the
-  // queries, the search's report and progress forms, the choice of kernels,
-  // and the benchmark's CSV, baseline and sweep (--plot goes only with
-  // --sweep-threads).
-  const bool query =
-      line.command == CLI_ISPRIME || line.command == CLI_NEXT || line.command == CLI_PREV;
+  // queries and the stress test, the search's report and progress forms,
+  // the choice of kernels, and the benchmark's CSV, baseline and sweep
+  // (--plot goes only with --sweep-threads).
+  const bool query = line.command == CLI_ISPRIME || line.command == CLI_NEXT ||
+                     line.command == CLI_PREV || line.command == CLI_STRESS;
   if (error.empty() && query) {
     error = "zentrovar-mpi では使えないコマンドです (zentrovar-cli を使ってください)";
     about = args[0];
@@ -134,6 +134,7 @@ int Dispatch(std::vector<std::string> args, int rank, bool* rankLost) {
     case CLI_ISPRIME:
     case CLI_NEXT:
     case CLI_PREV:
+    case CLI_STRESS:
       break;  // refused above
   }
   return EXIT_STATUS_FAILED;

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "cli/exit_status.h"
-#include "cli/interrupt_signal.h"
+#include "console/exit_status.h"
+#include "console/interrupt_signal.h"
 
 namespace {
 

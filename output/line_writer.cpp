@@ -33,16 +33,19 @@ void CLineWriter::Run() {
     Batch batch = std::move(m_batches.front());
     m_batches.pop_front();
     hold.unlock();
-    const bool written = !m_failed && m_file->WriteLines(batch.text);
-    std::string last = written ? LastLineOf(batch.text) : std::string();
+    const std::size_t size = batch.text.size();
+    // m_failed is written on this thread alone.
+    const bool tried = !m_failed;
+    const bool written = tried && m_file->WriteLines(batch.text);
+    // A failed batch may still have left its first whole lines.
+    batch.text.resize(written ? size : tried ? m_file->KeptOfFailedBatch() : 0);
+    const uint64_t lines = written ? batch.lines : CountLines(batch.text);
+    std::string last = LastLineOf(batch.text);
     hold.lock();
-    m_queued -= batch.text.size();
-    if (written) {
-      m_lines += batch.lines;
-      m_lastLine.swap(last);
-    } else {
-      m_failed = true;
-    }
+    m_queued -= size;
+    m_lines += lines;
+    if (!last.empty()) m_lastLine.swap(last);
+    if (!written) m_failed = true;
     // The room goes back to the caller: at most one kept.
     batch.text.clear();
     if (batch.text.capacity() > m_spent.capacity()) m_spent.swap(batch.text);

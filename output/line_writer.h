@@ -23,12 +23,14 @@ class CLineWriter {
   CLineWriter(const CLineWriter&) = delete;
   CLineWriter& operator=(const CLineWriter&) = delete;
 
-  // Queues *batch of lines lines (taken: *batch is left empty, with the
-  // room of a batch written before when there is one, for the caller to
-  // fill again without a new allocation), waiting while the budget is full.
+  // Queues a batch of the given number of lines (taken: *batch is left
+  // empty, with the room of a batch written before when there is one, for
+  // the caller to fill again without a new allocation), waiting while the
+  // budget is full.
   // The caller counts the lines: the writer's thread is kept for the disk.
   // False, the batch dropped, once a write has failed: the file then holds
-  // whole lines only, those written before.
+  // whole lines only, those written before (the failed batch's first lines
+  // included, as far as they fitted).
   bool Write(std::string* batch, uint64_t lines);
 
   // Writes everything queued (up to a failure) and ends the thread; the

@@ -7,7 +7,7 @@ void COutputQueue::Held(std::size_t bytes) {
 }
 
 void COutputQueue::Arrived(std::size_t bytes, uint32_t primes) {
-  m_primes += primes;
+  m_heldPrimes += primes;
   if (bytes > m_largestBlock) m_largestBlock = bytes;
   Held(m_lines.size() + m_newest.size());
 }
@@ -34,8 +34,8 @@ std::size_t COutputQueue::TakeLines(std::string* lines, uint64_t* primes) {
     lines->append(m_lines);
   }
   m_lines.clear();
-  *primes += m_primes;
-  m_primes = 0;
+  *primes += m_heldPrimes;
+  m_heldPrimes = 0;
   Held(m_newest.size());
   return bytes;
 }
@@ -55,18 +55,18 @@ std::size_t COutputQueue::TakeNewest(std::string* text, uint64_t* primes) {
   }
   m_lines.clear();
   m_newest.clear();
-  *primes += m_primes;
-  m_primes = 0;
+  *primes += m_heldPrimes;
+  m_heldPrimes = 0;
   Held(0);
   return text->size() - before;
 }
 
 uint64_t COutputQueue::Clear() {
   std::lock_guard<std::mutex> hold(m_mutex);
-  const uint64_t dropped = m_primes;
+  const uint64_t dropped = m_heldPrimes;
   m_lines.clear();
   m_newest.clear();
-  m_primes = 0;
+  m_heldPrimes = 0;
   Held(0);
   return dropped;
 }

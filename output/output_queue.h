@@ -31,11 +31,11 @@ class COutputQueue final : public CDeliveryGate {
   COutputQueue(const COutputQueue&) = delete;
   COutputQueue& operator=(const COutputQueue&) = delete;
 
-  // Appends a block of primes whole lines, bytes long, after the lines held.
+  // Appends a block of whole lines, one per prime, after the lines held.
   void AddLines(const char* lines, std::size_t bytes, uint32_t primes);
 
-  // The newest of primes more primes, its text bytes long: it replaces the
-  // newest text held.
+  // The text of the newest prime of a block of primes (only their number
+  // comes with it): it replaces the newest text held.
   void SetNewest(const char* text, std::size_t bytes, uint32_t primes);
 
   // Moves every line held to the end of *lines (without a copy when *lines
@@ -81,14 +81,14 @@ class COutputQueue final : public CDeliveryGate {
   // With m_mutex held: the bytes now held; wakes the waiters once the
   // queue has room again.
   void Held(std::size_t bytes);
-  // With m_mutex held: a block of bytes with primes primes has come.
+  // With m_mutex held: a block has come, of that many bytes and primes.
   void Arrived(std::size_t bytes, uint32_t primes);
 
   mutable std::mutex m_mutex;
   std::condition_variable m_roomFreed;
   std::string m_lines;
   std::string m_newest;
-  uint64_t m_primes = 0;  // of everything held
+  uint64_t m_heldPrimes = 0;  // of everything held
   std::size_t m_peak = 0;
   std::size_t m_largestBlock = 0;
   int m_waiting = 0;

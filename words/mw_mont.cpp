@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "words/mw_multiword.h"
+
 namespace {
 
 std::atomic<int>& FamilyInForce() {
@@ -26,13 +28,7 @@ void DoubleMod(uint64_t* x, const uint64_t* m, int n) {
     doubled[i] = (x[i] << 1) | carry;
     carry = x[i] >> 63;
   }
-  uint64_t borrow = 0;
-  for (int i = 0; i < n; ++i) {
-    const uint64_t d = doubled[i] - m[i];
-    const uint64_t nextBorrow = (doubled[i] < m[i]) | (d < borrow);
-    x[i] = d - borrow;
-    borrow = nextBorrow;
-  }
+  const uint64_t borrow = mw_sub(x, doubled, m, n);
   // Keep the doubled value when it is below m: no carry out, and a borrow.
   const uint64_t keep = 0 - (borrow & ~carry & 1);
   for (int i = 0; i < n; ++i) x[i] = (doubled[i] & keep) | (x[i] & ~keep);

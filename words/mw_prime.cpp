@@ -2,7 +2,9 @@
 // tests with the exponentiation of d in n - 1 = d x 2^s in Montgomery form.
 #include "words/mw_prime.h"
 
+#include "words/mw_lucas.h"
 #include "words/mw_mont.h"
+#include "words/mw_multiword.h"
 
 namespace {
 
@@ -56,15 +58,7 @@ struct StrongTest {
     }
     dBits = 64 * w - s;
     // -1 in Montgomery form: m - (R mod m); R mod m is not 0 for odd m > 1.
-    uint64_t borrow = 0;
-    for (int i = 0; i < w; ++i) {
-      const uint64_t a = ctx.m[i];
-      const uint64_t b = ctx.one[i];
-      const uint64_t diff = a - b;
-      const uint64_t nextBorrow = (a < b) | (diff < borrow);
-      minusOne[i] = diff - borrow;
-      borrow = nextBorrow;
-    }
+    mw_sub(minusOne, ctx.m, ctx.one, w);
   }
 
   // The strong test to the base whose Montgomery form is x (x not 0 mod n).
@@ -157,5 +151,8 @@ int mw_is_prime(const uint64_t* n, int words, int rounds, MwRandomSource random)
   for (int round = 0; round < rounds; ++round) {
     if (!test.PassesRandomBase(random)) return 0;
   }
-  return 1;
+  // With base 2 the Baillie-PSW test: the rounds' bases can all be strong
+  // liars for a composite built for it (p(2p - 1), say); none is known to
+  // pass both of these.
+  return mw_strong_lucas(n, words);
 }

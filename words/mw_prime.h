@@ -1,6 +1,6 @@
 // The search's primality decision on 64-bit words: exact for every number
-// below 3317044064679887385961981 (about 3.3 x 10^24), Miller-Rabin with
-// random bases above it.
+// below 3317044064679887385961981 (about 3.3 x 10^24), the Baillie-PSW test
+// and Miller-Rabin rounds with random bases above it.
 #pragma once
 
 #include <cstdint>
@@ -33,7 +33,9 @@ struct MwRandomSource {
 //   - above it: a strong test to base 2, then `rounds` Miller-Rabin rounds
 //     (rounds <= 0 means 4) with bases in [2, n - 1] drawn from random,
 //     each a draw of n's word count with the top word masked to n's bit
-//     length; 1 only when every test passes.
+//     length; then, when they all pass, the strong Lucas test with
+//     Selfridge's parameters (words/mw_lucas.h), which with base 2 makes
+//     the Baillie-PSW test; 1 only when every test passes.
 int mw_is_prime(const uint64_t* n, int words, int rounds, MwRandomSource random);
 
 // 1 when n (`words` words, the top ones MAY be zero) is below the exact

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "engine/fast/segment_search.h"
+#include "words/mw_lucas.h"
 #include "words/mw_prime.h"
 
 namespace {
@@ -76,6 +77,7 @@ int CBatchSurvivors::Decide(const SegmentTask& segment, const uint8_t* composite
 int CBatchSurvivors::TestRounds(const SegmentTask& segment, int rounds, SegmentResult* result,
                                 const std::atomic<int32_t>* stop,
                                 const std::atomic<int32_t>* error) {
+  m_probableCount = 0;
   struct Pair {
     uint32_t candidate;  // in m_passed
     int round;
@@ -116,11 +118,7 @@ int CBatchSurvivors::TestRounds(const SegmentTask& segment, int rounds, SegmentR
     for (int l = 0; l < count; ++l) {
       const Pair& pair = pairs[l];
       if (pass >> l & 1) {
-        if (pair.round == rounds - 1 &&
-            !SegmentResultAddPrime(result, m_passed[pair.candidate], lanes.value[l],
-                                   pair.words)) {
-          return 0;
-        }
+        if (pair.round == rounds - 1) m_probable[m_probableCount++] = m_passed[pair.candidate];
         continue;
       }
       m_draws.Rewind(pair.drawsEnd);
@@ -129,6 +127,54 @@ int CBatchSurvivors::TestRounds(const SegmentTask& segment, int rounds, SegmentR
       break;
     }
     m_draws.Settle();
+  }
+  return TestLucas(segment, result, stop, error);
+}
+
+// The strong Lucas test of the candidates whose rounds all passed, eight at
+// a time, in their order; those that pass are the segment's primes. With
+// base 2 it makes the Baillie-PSW test, as mw_is_prime decides. It draws
+// nothing.
+int CBatchSurvivors::TestLucas(const SegmentTask& segment, SegmentResult* result,
+                               const std::atomic<int32_t>* stop,
+                               const std::atomic<int32_t>* error) {
+  Lanes lanes;
+  for (uint32_t first = 0; first < m_probableCount; first += WB_LANES) {
+    if (Ending(stop, error)) return 1;
+    const uint32_t end = first + WB_LANES < m_probableCount ? first + WB_LANES : m_probableCount;
+    // Candidate k of the group: its lane, or -1 when the search for Q
+    // decides it (a square or a shared factor: composite; n a D: prime).
+    int lane[WB_LANES];
+    int prime[WB_LANES];
+    int64_t q[WB_LANES];
+    int words[WB_LANES];
+    int count = 0;
+    lanes.words = 0;
+    for (uint32_t k = first; k < end; ++k) {
+      uint64_t* value = lanes.value[count];
+      words[k - first] = SegmentCandidate(segment, m_probable[k], value);
+      int64_t qLane = 0;
+      prime[k - first] = mw_selfridge_q(value, words[k - first], &qLane);
+      lane[k - first] = -1;
+      if (!prime[k - first] || qLane == 0) continue;
+      lane[k - first] = count;
+      q[count] = qLane;
+      lanes.values[count] = value;
+      if (words[k - first] > lanes.words) lanes.words = words[k - first];
+      ++count;
+    }
+    unsigned pass = 0;
+    if (count > 0) {
+      wb_init(m_context, lanes.values, count, lanes.words, m_backEnd);
+      pass = wb_strong_lucas_test(m_context, q);
+    }
+    for (uint32_t k = first; k < end; ++k) {
+      const int l = lane[k - first];
+      if (l >= 0 ? !(pass >> l & 1) : !prime[k - first]) continue;
+      uint64_t value[MW_MAX_WORDS];
+      SegmentCandidate(segment, m_probable[k], value);
+      if (!SegmentResultAddPrime(result, m_probable[k], value, words[k - first])) return 0;
+    }
   }
   return 1;
 }

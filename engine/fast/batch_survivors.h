@@ -6,8 +6,9 @@
 // them. The bases are drawn from the source given (the worker's bn_rand16)
 // exactly as mw_is_prime draws them, candidate by candidate and round by
 // round; the draws of rounds found not needed (a round failed before them)
-// go back to the rounds after (CDrawReplay). So each candidate gets the
-// bases, and the verdict, that mw_is_prime gives it.
+// go back to the rounds after (CDrawReplay). Those whose rounds all pass
+// take the strong Lucas test, eight at a time (it draws nothing). So each
+// candidate gets the bases, and the verdict, that mw_is_prime gives it.
 //
 // Only for survivors that are not decided exactly: the segment's first
 // candidate lies at or above the exact bound.
@@ -64,6 +65,8 @@ class CBatchSurvivors {
   unsigned TestBaseTwo(Lanes* lanes, int count);
   int TestRounds(const SegmentTask& segment, int rounds, SegmentResult* result,
                  const std::atomic<int32_t>* stop, const std::atomic<int32_t>* error);
+  int TestLucas(const SegmentTask& segment, SegmentResult* result,
+                const std::atomic<int32_t>* stop, const std::atomic<int32_t>* error);
 
   WbBackEnd m_backEnd;
   WbContext* m_context;
@@ -74,5 +77,9 @@ class CBatchSurvivors {
   static constexpr uint32_t PASSED_CAPACITY = 256;
   uint32_t m_passed[PASSED_CAPACITY];
   uint32_t m_passedCount = 0;
+  // Of those, the ones whose rounds all passed: they wait for the strong
+  // Lucas test.
+  uint32_t m_probable[PASSED_CAPACITY];
+  uint32_t m_probableCount = 0;
   CDrawReplay m_draws;
 };

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <new>
 
+#include <unistd.h>
+
 #include "bignum/bignum.h"
 #include "engine/fast/segment_search.h"
 #include "engine/wheel/decimal_lines.h"
@@ -18,9 +20,24 @@ constexpr uint64_t TOP = ~uint64_t(0);
 constexpr uint32_t TABLE_BOUND_CAP = 1u << 26;
 
 // The memory of all the run's sieves together: each keeps 8 bytes per
-// sieving prime that has a multiple left in its segment, that is about
-// every prime below the shorter of the segment's length and sqrt(last).
-constexpr double SIEVES_MEMORY = 2.0 * (1u << 30);
+// sieving prime that has a multiple left in its run, that is about every
+// prime below the shorter of the run's length and sqrt(last). A quarter of
+// the machine's memory, at least 2 GiB (a sieve that runs on near 10^18
+// holds 406 MB, near 2^64 1.6 GB).
+double SievesMemory() {
+  const long pages = sysconf(_SC_PHYS_PAGES);
+  const long pageBytes = sysconf(_SC_PAGESIZE);
+  const double quarter = pages > 0 && pageBytes > 0 ? double(pages) * double(pageBytes) / 4 : 0;
+  const double least = 2.0 * (1u << 30);
+  return quarter > least ? quarter : least;
+}
+
+// The bytes of the buckets of a sieve that runs long near last: 8 per
+// sieving prime up to sqrt(last), about sqrt / (ln sqrt - 1) of them.
+double FullSieveBytes(uint64_t last) {
+  const double root = double(SievingPrimeBound(last)) + 2;
+  return 8.0 * root / (std::log(root) - 1);
+}
 
 // A segment's numbers without texts: 256 sqrt(x) keeps the start (a
 // division per sieving prime, some 5 ns each) under a few percent of the
@@ -130,7 +147,8 @@ int WheelStrategy::Prepare(const BigNum* start, const BigNum* end, uint64_t coun
     m_active = 0;
     return 1;
   }
-  m_memoryNumbers = NumbersWithin(SIEVES_MEMORY / (workers ? workers : 1));
+  const double memory = SievesMemory() / (workers ? workers : 1);
+  m_memoryNumbers = NumbersWithin(memory);
   // The largest candidate below 2^64: before the end, within the count
   // limit (at most two numbers a candidate), or 2^64 - 1.
   uint64_t last = TOP;
@@ -144,6 +162,8 @@ int WheelStrategy::Prepare(const BigNum* start, const BigNum* end, uint64_t coun
   // sieving prime up to the root made and placed) would cost more than the
   // segment sieve and the strong tests of the run's own numbers, which then
   // decide it (near 10^19 a range of a thousand numbers: 0.04 s against 1.1).
+  m_runLast = last < m_coverLast ? last : m_coverLast;
+  m_sieveNumbers = FullSieveBytes(m_runLast) <= memory ? 0 : m_memoryNumbers;
   const uint64_t root = uint64_t(SievingPrimeBound(last)) + 1;
   if (last >= first && last - first < root / SHORT_RUN_SHARE) {
     m_active = 0;
@@ -212,6 +232,15 @@ uint32_t WheelStrategy::ShortestSegment(uint64_t next, uint32_t step) const {
   return Candidates(next, ShortestNumbers(next), step);
 }
 
+uint64_t WheelStrategy::SieveLast(uint64_t first, uint32_t step) const {
+  uint64_t last = m_runLast;
+  if (m_sieveNumbers != 0 && last - first > m_sieveNumbers) {
+    last = first + m_sieveNumbers;
+    if (step == 2 && ((last ^ first) & 1) != 0) --last;  // a candidate: the next run starts after it
+  }
+  return last;
+}
+
 int WheelStrategy::Decide(const SegmentTask& segment, WheelScratch* scratch, SegmentResult* result,
                           const std::atomic<int32_t>* stop, const std::atomic<int32_t>* error) const {
   const uint64_t first = segment.first[0];
@@ -219,12 +248,47 @@ int WheelStrategy::Decide(const SegmentTask& segment, WheelScratch* scratch, Seg
   const uint32_t shift = segment.step == 2 ? 1 : 0;
   WheelSieve* sieve = &scratch->sieve;
   result->candidates = segment.count;
-  // An even number alone (where odd-only stepping starts) as the sieve's
-  // even-only run: 2 or nothing, without a start's divisions.
-  const uint32_t step = segment.count == 1 && (first & 1) == 0 ? 2 : segment.step;
-  if (!sieve->Start(first, last, step, &m_table)) return 0;
-  while (!stop->load() && !error->load() && sieve->Next()) {
-    if (!AddSievedPrimes(*sieve, first, shift, scratch, result)) return 0;
+  if (segment.count == 1 && (first & 1) == 0 && segment.step == 2) {
+    // An even number alone (where odd-only stepping starts): 2 or nothing,
+    // without a start's divisions, and the worker's sieve left as it is.
+    if (first != 2) return 1;
+    const uint64_t two = 2;
+    return SegmentResultAddPrime(result, 0, &two, 1);
   }
-  return sieve->Failed() ? 0 : 1;
+  // The sieve runs on when this segment's candidates start right after the
+  // numbers it has read (the even number between them with odd-only
+  // stepping). A run that ends before the segment does (its memory bound),
+  // or none, starts again at the first candidate not yet read.
+  uint64_t from = first;
+  bool running = sieve->Running() && scratch->step == segment.step && sieve->NextNumber() <= first &&
+                 first - sieve->NextNumber() < segment.step;
+  if (running) from = sieve->NextNumber();
+  for (;;) {
+    if (!running) {
+      if (from > last) break;
+      if (!sieve->Start(from, SieveLast(from, segment.step), segment.step, &m_table)) return 0;
+      scratch->step = segment.step;
+    }
+    bool reached = false;
+    while (!stop->load() && !error->load() && sieve->Next(last)) {
+      if (!AddSievedPrimes(*sieve, first, shift, scratch, result)) {
+        scratch->step = 0;
+        return 0;
+      }
+      if (sieve->SegmentLast() == last) {
+        reached = true;
+        break;
+      }
+    }
+    if (sieve->Failed()) return 0;
+    if (reached) break;
+    if (stop->load() || error->load()) {
+      scratch->step = 0;  // read only in part: the next segment starts again
+      break;
+    }
+    // The sieve's run ended before last: on with a new one.
+    from = sieve->SegmentLast() + segment.step;
+    running = false;
+  }
+  return 1;
 }

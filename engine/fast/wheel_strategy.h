@@ -19,10 +19,12 @@
 
 struct SegmentTask;
 
-// A worker's own state for the wheel's segments: its sieve, and room for
-// the positions and the lines of one sieve segment's primes.
+// A worker's own state for the wheel's segments: its sieve, which runs on
+// from one segment to the next when they adjoin, and room for the positions
+// and the lines of one sieve segment's primes.
 struct WheelScratch {
   WheelSieve sieve;
+  uint32_t step = 0;  // the stepping of the sieve's run
   std::unique_ptr<uint32_t[]> positions;
   uint64_t positionCapacity = 0;
 };
@@ -63,10 +65,22 @@ class WheelStrategy {
   // sieve); with a single worker the longest. At least 1.
   uint32_t ShortestSegment(uint64_t next, uint32_t step) const;
 
+  // The numbers a worker's run of adjoining segments from next should span
+  // at least, so that its sieve's one start (a division per sieving prime)
+  // stays small beside the sieving: the longest segment's.
+  uint64_t RunNumbers(uint64_t next) const { return LongestNumbers(next); }
+
+  // For the tests and measurements: each sieve's run spans at most numbers
+  // numbers (0: as the memory allows), so that runs end inside segments.
+  void LimitSieveRuns(uint64_t numbers) { m_sieveNumbers = numbers; }
+
   // Decides segment (below 2^64, taken where Covers held) with scratch, the
   // worker's own, into result (cleared): its candidates and its primes in
   // the result's form (counted only, the newest digits, or lines; positions
-  // when it wants them). Between the sieve's segments a stop or an error
+  // when it wants them). A segment that starts right after the last one
+  // scratch decided, with the same stepping, continues its sieve (the
+  // sieving primes' next multiples, the buckets) without a new start; any
+  // other starts it again. Between the sieve's segments a stop or an error
   // (either flag set) ends it early; the owner counts nothing more then.
   // Returns 0 when memory is short.
   int Decide(const SegmentTask& segment, WheelScratch* scratch, SegmentResult* result,
@@ -78,6 +92,9 @@ class WheelStrategy {
   uint64_t LongestNumbers(uint64_t next) const;
   uint64_t ShortestNumbers(uint64_t next) const;
   uint32_t Candidates(uint64_t next, uint64_t numbers, uint32_t step) const;
+  // The last number of a sieve's run started at first with the stepping:
+  // the run's last candidate, or sooner when the sieves' memory asks it.
+  uint64_t SieveLast(uint64_t first, uint32_t step) const;
 
   int m_active = 0;
   uint64_t m_first = 0;          // the run's first candidate of at least 0
@@ -85,5 +102,7 @@ class WheelStrategy {
   uint64_t m_coverLast = 0;      // the last number its segments take
   int m_keepsEach = 0;           // every prime's line or position waits in a slot
   uint64_t m_memoryNumbers = 0;  // the longest segment, in numbers, the sieves' memory allows
+  uint64_t m_runLast = 0;        // the run's largest candidate below 2^64 (bounded by m_coverLast)
+  uint64_t m_sieveNumbers = 0;   // the longest run of one sieve; 0: no bound
   SievingPrimeTable m_table;
 };

@@ -74,6 +74,9 @@ void BucketCrosser::Cross(uint8_t* segment, uint32_t bytes) {
     const Entry* end = list;
     for (Bucket* bucket = BucketOf(list); bucket; bucket = bucket->previous) {
       for (const Entry* entry = bucket->entries; entry < end; ++entry) {
+        // A bucket's entries were written a ring's turn ago, long out of
+        // the caches, and the processor's prefetch stops at each page.
+        __builtin_prefetch(reinterpret_cast<const char*>(entry) + 1024, 0, 0);
         const uint32_t q = entry->q;
         uint32_t offset = entry->packed >> 9;
         uint32_t index = entry->packed & 511;
@@ -87,6 +90,10 @@ void BucketCrosser::Cross(uint8_t* segment, uint32_t bytes) {
         Entry*& at = lists[(current + (offset >> shift)) & ringMask];
         if (AtLink(at)) at = Grow(at);
         *at++ = Entry{q, (offset & within) << 9 | index};
+        // The list's next line, long before it is written: a ring of lists
+        // writes to as many places at once, too many for the processor's
+        // own prefetch.
+        __builtin_prefetch(reinterpret_cast<const char*>(at) + 64, 1, 3);
       }
       end = bucket->previous ? bucket->previous->entries + ENTRIES : nullptr;
     }

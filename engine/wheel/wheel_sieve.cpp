@@ -1,6 +1,7 @@
 #include "engine/wheel/wheel_sieve.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 #include "engine/wheel/bit_count.h"
@@ -32,8 +33,10 @@ bool WheelSieve::Allocate() {
 }
 
 bool WheelSieve::Start(uint64_t first, uint64_t last, uint32_t step, const SievingPrimeTable* table) {
+  RestorePiece();
   m_running = false;
   m_failed = false;
+  m_sieved = false;
   m_segmentBytes = 0;
   m_extraCount = 0;
   if (!Allocate()) {
@@ -42,6 +45,7 @@ bool WheelSieve::Start(uint64_t first, uint64_t last, uint32_t step, const Sievi
   }
   m_first = first;
   m_last = last;
+  m_nextNumber = first;
   m_lastByte = last / 30;
   m_oddOnly = step == 2 && (first & 1) != 0;
   m_evenOnly = step == 2 && (first & 1) == 0;
@@ -90,8 +94,61 @@ void WheelSieve::AddSievingPrimes(uint64_t top) {
   }
 }
 
-bool WheelSieve::Next() {
+bool WheelSieve::SieveSegment() {
+  const uint64_t byte = m_segments->NextStart();
+  const uint32_t bytes = m_segments->NextBytes();
+  const uint64_t lastByte = byte + bytes - 1;
+  m_sievedFirst = byte == m_first / 30 ? m_first : byte * 30;
+  m_sievedLast = lastByte == m_lastByte ? m_last : lastByte * 30 + 29;
+  try {
+    AddSievingPrimes(m_sievedLast);
+    m_segments->SieveNext();
+  } catch (const std::bad_alloc&) {
+    m_failed = true;
+    m_running = false;
+    m_sieved = false;
+    return false;
+  }
+  uint8_t* bits = m_segments->Bytes();
+  if (m_sievedFirst == m_first) bits[0] &= Wheel30MaskFrom(static_cast<uint32_t>(m_first % 30));
+  if (lastByte == m_lastByte) bits[bytes - 1] &= Wheel30MaskThrough(static_cast<uint32_t>(m_last % 30));
+  m_sievedByte = byte;
+  m_sievedBytes = bytes;
+  m_sieved = true;
+  return true;
+}
+
+void WheelSieve::CutPiece(uint64_t from, uint64_t to) {
+  const uint32_t first = static_cast<uint32_t>(from / 30 - m_sievedByte);
+  const uint32_t last = static_cast<uint32_t>(to / 30 - m_sievedByte);
+  m_pieceOffset = first;
+  m_segmentByte = m_sievedByte + first;
+  m_segmentBytes = last - first + 1;
+  if (from == m_sievedFirst && to == m_sievedLast) return;  // the whole segment: padded already
+  // The buffer holds 8 bytes past the segment, so the 8 from the last
+  // byte on are inside it.
+  uint8_t* bits = m_segments->Bytes();
+  m_cut = true;
+  m_cutFirst = first;
+  m_cutLast = last;
+  m_savedFirst = bits[first];
+  std::memcpy(m_savedLast, bits + last, 8);
+  bits[first] &= Wheel30MaskFrom(static_cast<uint32_t>(from % 30));
+  bits[last] &= Wheel30MaskThrough(static_cast<uint32_t>(to % 30));
+  std::memset(bits + last + 1, 0, 7);
+}
+
+void WheelSieve::RestorePiece() {
+  if (!m_cut) return;
+  uint8_t* bits = m_segments->Bytes();
+  std::memcpy(bits + m_cutLast, m_savedLast, 8);
+  bits[m_cutFirst] = m_savedFirst;
+  m_cut = false;
+}
+
+bool WheelSieve::Next(uint64_t through) {
   if (!m_running) return false;
+  RestorePiece();
   m_extraCount = 0;
   if (m_evenOnly) {
     // The candidates are even: 2 at most, and no segment to sieve.
@@ -102,42 +159,36 @@ bool WheelSieve::Next() {
     m_running = false;
     return true;
   }
-  const uint64_t byte = m_segments->NextStart();
-  const uint32_t bytes = m_segments->NextBytes();
-  const uint64_t lastByte = byte + bytes - 1;
-  m_segmentFirst = byte == m_first / 30 ? m_first : byte * 30;
-  m_segmentLast = lastByte == m_lastByte ? m_last : lastByte * 30 + 29;
-  try {
-    AddSievingPrimes(m_segmentLast);
-    m_segments->SieveNext();
-  } catch (const std::bad_alloc&) {
-    m_failed = true;
-    m_running = false;
-    return false;
+  if (!m_sieved || m_nextNumber > m_sievedLast) {
+    if (!SieveSegment()) return false;
   }
-  uint8_t* bits = m_segments->Bytes();
-  if (m_segmentFirst == m_first) bits[0] &= Wheel30MaskFrom(static_cast<uint32_t>(m_first % 30));
-  if (lastByte == m_lastByte) bits[bytes - 1] &= Wheel30MaskThrough(static_cast<uint32_t>(m_last % 30));
-  m_segmentByte = byte;
-  m_segmentBytes = bytes;
-  if (byte == 0) {
+  const uint64_t from = m_nextNumber;
+  const uint64_t to = through < m_sievedLast ? through : m_sievedLast;
+  m_segmentFirst = from;
+  m_segmentLast = to;
+  CutPiece(from, to);
+  if (m_sievedByte == 0) {
     static const uint8_t wheelPrimes[3] = {2, 3, 5};
     for (uint8_t p : wheelPrimes) {
-      if (p >= m_first && p <= m_last && !(m_oddOnly && p == 2)) m_extra[m_extraCount++] = p;
+      if (p >= from && p <= to && !(m_oddOnly && p == 2)) m_extra[m_extraCount++] = p;
     }
   }
-  if (m_segments->Finished()) m_running = false;
+  if (to == m_last) {
+    m_running = false;
+  } else {
+    m_nextNumber = to + 1;
+  }
   return true;
 }
 
 uint64_t WheelSieve::Count() const {
   uint64_t count = m_extraCount;
-  if (m_segmentBytes) count += CountSetBits(m_segments->Bytes(), (m_segmentBytes + 7) / 8);
+  if (m_segmentBytes) count += CountSetBits(PieceBits(), (m_segmentBytes + 7) / 8);
   return count;
 }
 
 bool WheelSieve::LastPrime(uint64_t* p) const {
-  if (m_segmentBytes && LastWheelNumber(m_segments->Bytes(), m_segmentBytes, m_segmentByte, p)) return true;
+  if (m_segmentBytes && LastWheelNumber(PieceBits(), m_segmentBytes, m_segmentByte, p)) return true;
   if (m_extraCount == 0) return false;
   *p = m_extra[m_extraCount - 1];
   return true;

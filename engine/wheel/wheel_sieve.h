@@ -26,6 +26,12 @@
 // per sieving prime to start (pi(sqrt(last)): 9,592 up to 10^10, 50.8
 // million near 10^18, 203 million near 2^64, which takes about a second),
 // so a thread's range should hold many more numbers than sqrt(last).
+//
+// Pieces: a run is read in pieces that adjoin, each at most one segment
+// (Next(through) ends a piece at through, the next piece starts right
+// after it, in the same segment while it lasts), so a caller that is given
+// consecutive ranges one after another keeps one run going across them
+// and pays its start once.
 #pragma once
 
 #include <cstdint>
@@ -60,13 +66,20 @@ class WheelSieve {
   // false when memory is short (Failed).
   bool Start(uint64_t first, uint64_t last, uint32_t step = 1, const SievingPrimeTable* table = nullptr);
 
-  // Sieves the run's next segment; false when none is left, or when memory
-  // ran short (Failed: the run is over).
-  bool Next();
+  // Reads the run's next piece: the numbers from the one after the last
+  // piece read (from first at the run's start) up to through, or to the
+  // end of the segment that holds them when it ends before; sieves the next
+  // segment when the last one is read to its end. through MUST be at least
+  // NextNumber(). False when nothing is left, or when memory ran short
+  // (Failed: the run is over).
+  bool Next(uint64_t through = ~uint64_t(0));
   bool Failed() const { return m_failed; }
+  // Numbers are left to read: the next piece starts at NextNumber().
+  bool Running() const { return m_running; }
+  uint64_t NextNumber() const { return m_nextNumber; }
 
-  // Of the segment Next sieved last: the range of numbers it covers
-  // (consecutive segments adjoin, the first starts at the run's first and
+  // Of the piece Next read last: the range of numbers it covers
+  // (consecutive pieces adjoin, the first starts at the run's first and
   // the last ends at its last), the number of primes among its candidates,
   // and those primes, ascending.
   uint64_t SegmentFirst() const { return m_segmentFirst; }
@@ -83,6 +96,12 @@ class WheelSieve {
  private:
   bool Allocate();
   void AddSievingPrimes(uint64_t top);
+  bool SieveSegment();
+  // Cuts the bits of the piece [from, to] of the segment in the buffer out
+  // in place (the bytes beside it saved), and puts them back.
+  void CutPiece(uint64_t from, uint64_t to);
+  void RestorePiece();
+  const uint8_t* PieceBits() const { return m_segments->Bytes() + m_pieceOffset; }
 
   uint32_t m_segmentShift;
   std::unique_ptr<WheelSegments> m_segments;
@@ -94,10 +113,26 @@ class WheelSieve {
   size_t m_tableAt = 0;          // the next of its primes to add
   bool m_feedStarted = false;    // rewound to the first prime past the table
   bool m_feedDone = false;       // every sieving prime below 2^32 added
+  // The segment in the buffer.
+  bool m_sieved = false;
+  uint64_t m_sievedByte = 0;     // its first byte
+  uint64_t m_sievedFirst = 0;    // its first number of the run
+  uint64_t m_sievedLast = 0;     // and its last
+  uint32_t m_sievedBytes = 0;
+  // The piece read last.
   uint64_t m_segmentFirst = 0;
   uint64_t m_segmentLast = 0;
-  uint64_t m_segmentByte = 0;    // the first byte of the last segment sieved
+  uint64_t m_nextNumber = 0;
+  uint64_t m_segmentByte = 0;    // the piece's first byte
+  uint32_t m_pieceOffset = 0;    // of that byte in the buffer
   uint32_t m_segmentBytes = 0;   // its length: 0 when it has no bits
+  // The bytes the cut of a piece changed: its first byte and the eight
+  // from its last byte on, at these offsets.
+  bool m_cut = false;
+  uint32_t m_cutFirst = 0;
+  uint32_t m_cutLast = 0;
+  uint8_t m_savedFirst = 0;
+  uint8_t m_savedLast[8] = {};
   uint8_t m_extra[3] = {};       // 2, 3, 5 when in the segment and candidates
   uint32_t m_extraCount = 0;
   bool m_oddOnly = false;
@@ -109,5 +144,5 @@ class WheelSieve {
 template <typename F>
 void WheelSieve::ForEachPrime(F&& f) const {
   for (uint32_t i = 0; i < m_extraCount; ++i) f(uint64_t(m_extra[i]));
-  if (m_segmentBytes) ForEachWheelNumber(m_segments->Bytes(), m_segmentBytes, m_segmentByte, f);
+  if (m_segmentBytes) ForEachWheelNumber(PieceBits(), m_segmentBytes, m_segmentByte, f);
 }

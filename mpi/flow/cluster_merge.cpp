@@ -30,7 +30,8 @@ CClusterMerge::CClusterMerge(CClusterLink* link, CLineFile* out, const ClusterFl
       m_reports(static_cast<std::size_t>(link->Ranks())),
       m_done(static_cast<std::size_t>(link->Ranks()), false),
       m_stopSent(static_cast<std::size_t>(link->Ranks()), false),
-      m_lastHeard(static_cast<std::size_t>(link->Ranks()), std::chrono::steady_clock::now()) {}
+      m_lastHeard(static_cast<std::size_t>(link->Ranks()), std::chrono::steady_clock::now()),
+      m_lostRanks(static_cast<std::size_t>(link->Ranks()), false) {}
 
 void CClusterMerge::Heard(int rank) {
   if (rank >= 0 && rank < Ranks()) {
@@ -38,14 +39,16 @@ void CClusterMerge::Heard(int rank) {
   }
 }
 
+// The pieces before the lost rank's are still written as they come: the
+// output stops at its piece.
 void CClusterMerge::Lose(int rank) {
-  if (m_lost >= 0) return;
-  m_lost = rank;
-  Stop();
+  if (m_lostRanks[static_cast<std::size_t>(rank)]) return;
+  m_lostRanks[static_cast<std::size_t>(rank)] = true;
+  if (m_lost < 0) m_lost = rank;
 }
 
 void CClusterMerge::Listen() {
-  if (m_times.rankTimeoutMs <= 0 || m_lost >= 0) return;
+  if (m_times.rankTimeoutMs <= 0 || m_stopping) return;
   ClusterMessage message;
   while (m_link->Receive(LINK_ANY, TAG_ALIVE, 0, &message) == LINK_RECEIVED) {
     Heard(message.source);
@@ -56,7 +59,6 @@ void CClusterMerge::Listen() {
     if (now - m_lastHeard[static_cast<std::size_t>(rank)] >
         std::chrono::milliseconds(m_times.rankTimeoutMs)) {
       Lose(rank);
-      return;
     }
   }
 }
@@ -169,9 +171,14 @@ bool CClusterMerge::Run(CRankSearch* own, CRankBacklog* ownBacklog, uint32_t thr
       Stop();
       break;
     }
-    while (!m_stopping && !AwaitRank(rank)) {
+    while (!m_stopping && !m_lostRanks[static_cast<std::size_t>(rank)] && !AwaitRank(rank)) {
+    }
+    if (m_lostRanks[static_cast<std::size_t>(rank)] && !m_stopping) {
+      m_lost = rank;  // the rank the output ends at
+      Stop();
     }
   }
+  if (m_lost >= 0) Stop();
   // Every rank's messages up to its DONE, the batches dropped after a stop.
   while (TakeOwnPiece()) {
   }

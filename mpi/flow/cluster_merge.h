@@ -27,9 +27,9 @@ class CClusterMerge {
 
   // Takes the pieces in order, rank 0's own (own, started, whose primes
   // come into ownBacklog) and every other rank's, writing them, to the last
-  // rank's DONE, or to a lost rank (LostRank): what came before its piece
-  // is written then, and the ranks still there are stopped, not waited
-  // for. False when the link failed.
+  // rank's DONE, or to the piece of a lost rank (LostRank): the pieces
+  // before it are written, then the ranks still there are stopped, not
+  // waited for. False when the link failed.
   bool Run(CRankSearch* own, CRankBacklog* ownBacklog, uint32_t threads);
 
   // Every rank's report, rank 0's first.
@@ -63,8 +63,8 @@ class CClusterMerge {
   // Waits a moment for the next message of rank and handles it; true for
   // the end of its piece or its DONE. A failed link loses the rank.
   bool AwaitRank(int rank);
-  // Takes the heartbeats that came from any rank, then loses the first
-  // rank that still owes its DONE and was silent for the rank timeout.
+  // Takes the heartbeats that came from any rank, then loses every rank
+  // that still owes its DONE and was silent for the rank timeout.
   void Listen();
   void Heard(int rank);
   void Lose(int rank);
@@ -79,6 +79,7 @@ class CClusterMerge {
   std::vector<bool> m_done;
   std::vector<bool> m_stopSent;
   std::vector<std::chrono::steady_clock::time_point> m_lastHeard;
+  std::vector<bool> m_lostRanks;
   CRankSearch* m_own = nullptr;
   CRankBacklog* m_ownBacklog = nullptr;
   bool m_stopping = false;

@@ -1,6 +1,6 @@
 #include "mpi/flow/rank_pieces.h"
 
-#include "cli/candidate_range.h"
+#include "console/candidate_range.h"
 
 namespace {
 

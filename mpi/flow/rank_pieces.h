@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/options.h"
-#include "cli/search_plan.h"
+#include "console/search_options.h"
+#include "console/search_plan.h"
 
 // The output a piece of a written range is cut to: a rank's backlog holds
 // its next pieces in memory while the pieces before them are written (see
@@ -28,8 +28,9 @@ struct ClusterPieces {
   bool mayOutgrowBacklog = true;
 };
 
-// The pieces of whole for ranks ranks whose primes take lineEndBytes more
-// than their digits each (0: not written). Below 2^64 a written range is
+// How the whole range is cut for a job of the given number of ranks, when
+// each prime's line takes lineEndBytes bytes more than its digits (0: the
+// primes are not written). Below 2^64 a written range is
 // cut into pieces of about CLUSTER_PIECE_OUTPUT of primes, at least 16
 // rounds of the ranks (fewer for a range too small to give each a
 // worthwhile piece), at most 65536 pieces. One round, a part per rank,
@@ -39,7 +40,8 @@ struct ClusterPieces {
 ClusterPieces PlanClusterPieces(const SearchOptions& options, const SearchPlan& whole, int ranks,
                                 std::size_t lineEndBytes);
 
-// Rank's pieces of whole cut into count pieces. False with a message when a
-// piece (of any rank) cannot be given to the job as a closed range.
+// The pieces one rank searches when the whole range is cut into count
+// pieces. False with a message when a piece (of any rank) cannot be given
+// to the job as a closed range.
 bool RankPieces(const SearchOptions& options, const SearchPlan& whole, int rank, int ranks,
                 uint32_t count, std::vector<SearchPlan>* pieces, std::string* error);

@@ -3,7 +3,7 @@
 #include <system_error>
 #include <utility>
 
-#include "cli/interrupt_signal.h"
+#include "console/interrupt_signal.h"
 #include "jobs/job_limits.h"
 #include "jobs/search_job.h"
 #include "output/queue_drain.h"

@@ -13,8 +13,8 @@
 #include <thread>
 #include <vector>
 
-#include "cli/options.h"
-#include "cli/search_plan.h"
+#include "console/search_options.h"
+#include "console/search_plan.h"
 #include "jobs/job_host.h"
 #include "mpi/flow/rank_backlog.h"
 

@@ -7,9 +7,18 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 namespace {
 
 CProfileStore* g_current = nullptr;
+
+// A settings file holds some hundred bytes; one above this size is not one.
+constexpr qint64 PROFILE_FILE_BYTES_MAX = 1 << 20;
 
 }  // namespace
 
@@ -33,8 +42,35 @@ CProfileStore* CProfileStore::Current() { return g_current; }
 void CProfileStore::Load() {
   if (m_loaded) return;
   m_loaded = true;
-  QFile file(m_path);
-  if (file.open(QIODevice::ReadOnly)) m_sections = ParseProfileText(file.readAll());
+  // Only a regular file of a settings file's size is read: the open of a
+  // FIFO would wait for a writer, a device such as /dev/zero never ends.
+  // Anything else at the path gives the defaults, as a missing file does,
+  // and is left as it is.
+  const QByteArray name = QFile::encodeName(m_path);
+  const int fd = open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return;
+  struct stat status;
+  QByteArray text;
+  bool read = fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
+              status.st_size <= PROFILE_FILE_BYTES_MAX;
+  m_foreign = !read;
+  while (read && text.size() <= PROFILE_FILE_BYTES_MAX) {
+    char block[4096];
+    const ssize_t n = ::read(fd, block, sizeof block);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      read = n == 0;
+      break;
+    }
+    text.append(block, static_cast<qsizetype>(n));
+  }
+  close(fd);
+  // A file that grew past the limit while it was read is no settings file.
+  if (read && text.size() <= PROFILE_FILE_BYTES_MAX) {
+    m_sections = ParseProfileText(text);
+  } else {
+    m_foreign = true;
+  }
 }
 
 bool CProfileStore::Read(const QString& section, const QString& entry, QString* value) {
@@ -48,6 +84,7 @@ bool CProfileStore::Read(const QString& section, const QString& entry, QString* 
 }
 
 bool CProfileStore::CanWrite() const {
+  if (m_foreign) return false;
   const QFileInfo file(m_path);
   const QString folder = file.absolutePath();
   if (!QDir().mkpath(folder)) return false;

@@ -32,8 +32,8 @@ class CProfileStore {
   bool Read(const QString& section, const QString& entry, QString* value);
 
   // Keeps the value for the next Save. False, keeping nothing, when the
-  // file could not be written (its folder cannot be made, or the file or
-  // folder is read-only).
+  // file could not be written (its folder cannot be made, the file or
+  // folder is read-only, or what lies at the path is no settings file).
   bool Write(const QString& section, const QString& entry, const QString& value);
 
   // Forgets every entry; the file is emptied at the next Save.
@@ -52,5 +52,8 @@ class CProfileStore {
   ProfileSections m_sections;
   bool m_loaded = false;
   bool m_changed = false;
+  // Something that is no settings file lies at the path (a FIFO, a device,
+  // a file far too large): not read, and not written over.
+  bool m_foreign = false;
   CProfileStore* m_previous = nullptr;
 };

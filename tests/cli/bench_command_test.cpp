@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "cli/bench_command.h"
-#include "cli/exit_status.h"
 #include "cli/options.h"
-#include "cli/run_environment.h"
+#include "console/exit_status.h"
+#include "console/run_environment.h"
 #include "jobs/job_host.h"
 #include "tests/cli/command_streams.h"
 #include "tests/cli/json_reader.h"

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "cli/bench_baseline.h"
 #include "cli/bench_command.h"
-#include "cli/exit_status.h"
 #include "cli/options.h"
-#include "cli/run_environment.h"
+#include "console/bench_baseline.h"
+#include "console/exit_status.h"
+#include "console/run_environment.h"
 #include "jobs/job_host.h"
 #include "tests/cli/child_process.h"
 #include "tests/cli/command_streams.h"

@@ -11,7 +11,7 @@
 namespace {
 
 const std::string BOUND = "3317044064679887385961981";
-const std::string PROBABLE = " (確率的な判定: 精度 low、Miller-Rabin 4 回)";
+const std::string PROBABLE = " (確率的な判定: BPSW、精度 low、Miller-Rabin 4 回)";
 
 struct QueryCase {
   std::vector<std::string> args;
@@ -41,6 +41,10 @@ TEST(PrimeQueryTest, IsPrimeAroundTheExactBoundAndAtTheEnds) {
   const std::string topPrime = OraclePreviousPrime(top);
   const QueryCase cases[] = {
       {{"isprime", "0"}, "0: 素数でも合成数でもない\n", 1, ""},
+      // p(2p - 1) above the bound, whose low-accuracy bases are all liars:
+      // the strong Lucas test finds it out.
+      {{"isprime", "35472603461165132824621153", "--accuracy=low"},
+       "35472603461165132824621153: 合成数\n", 1, ""},
       {{"isprime", "1"}, "1: 素数でも合成数でもない\n", 1, ""},
       {{"isprime", "2"}, "2: 素数\n", 0, ""},
       {{"isprime", "0007"}, "7: 素数\n", 0, ""},
@@ -52,7 +56,7 @@ TEST(PrimeQueryTest, IsPrimeAroundTheExactBoundAndAtTheEnds) {
        ""},
       {{"isprime", below, above}, below + ": 素数\n" + above + ": 素数" + PROBABLE + "\n", 0, ""},
       {{"isprime", "--accuracy=high", above},
-       above + ": 素数 (確率的な判定: 精度 high、Miller-Rabin 6 回)\n", 0, ""},
+       above + ": 素数 (確率的な判定: BPSW、精度 high、Miller-Rabin 6 回)\n", 0, ""},
       // Carmichael numbers; the second passes the strong tests to 2, 3, 5, 7.
       {{"isprime", "561", "3215031751"}, "561: 合成数\n3215031751: 合成数\n", 1, ""},
       {{"isprime", top, topPrime}, top + ": 合成数\n" + topPrime + ": 素数" + PROBABLE + "\n", 1,

@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "cli/candidate_range.h"
-#include "cli/exit_status.h"
 #include "cli/options.h"
 #include "cli/search_command.h"
+#include "console/candidate_range.h"
+#include "console/exit_status.h"
 #include "jobs/job_limits.h"
-#include "output/line_text.h"
 #include "output/line_file.h"
+#include "output/line_text.h"
 #include "platform/core/thread.h"
 #include "tests/cli/command_streams.h"
 #include "tests/common/prime_lines.h"
@@ -189,6 +189,45 @@ TEST_F(SearchCommandTest, FailedWritesAreNotReportedAsSuccess) {
   EXPECT_EQ(report.rfind("計算回数 : ", 0), 0u) << report;
   EXPECT_NE(report.find("/dev/full: 書き込みに失敗しました"), std::string::npos) << report;
 }
+
+struct CountCase {
+  const char* end;
+  int oddOnly;
+  uint32_t threads;
+  uint32_t calculations;
+  uint32_t primes;
+};
+
+class SearchCountTest : public SearchCommandTest,
+                        public ::testing::WithParamInterface<CountCase> {};
+
+// Whole ranges that are only counted, against the known prime counts: the
+// count of a run without output is summed apart from the delivery, per
+// segment and per thread, and must still reach every prime of the range.
+TEST_P(SearchCountTest, NoneCountsEveryPrimeOfTheRange) {
+  const CountCase& c = GetParam();
+#if defined(__SANITIZE_THREAD__)
+  if (c.calculations > 100000000) {
+    GTEST_SKIP() << "10^9 takes seconds under ThreadSanitizer; its threads run in the smaller "
+                    "cases, and the count runs under AddressSanitizer";
+  }
+#endif
+  options.end = c.end;
+  options.oddOnly = c.oddOnly;
+  options.threads = c.threads;
+  options.outputMode = OUTPUT_NONE;
+  ASSERT_EQ(Run(), EXIT_STATUS_OK);
+  EXPECT_EQ(out.Text(), "");
+  EXPECT_EQ(err.Text().rfind(Report(c.calculations, c.primes), 0), 0u) << err.Text();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    KnownCounts, SearchCountTest,
+    ::testing::Values(CountCase{"10000", 0, 1, 9998, 1229},
+                      CountCase{"10000000", 1, 3, 5000000, 664579},
+                      // pi(10^9), as "search --end 1000000000 --none --threads 2" gives it
+                      CountCase{"1000000000", 1, 2, 500000000, 50847534},
+                      CountCase{"1000000000", 0, 2, 999999998, 50847534}));
 
 struct WriteFaultCase {
   int outputMode;

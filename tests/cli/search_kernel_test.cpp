@@ -1,7 +1,8 @@
 // --kernel on the search command: on every kernel family this machine runs,
 // a search at 1024 bits (above the exact bound: the batch families test its
 // survivors eight at a time) gives GMP's primes, its report names the
-// family, and the family in force before the command is back after it.
+// family, and the family in force before the command is back after it; and
+// none prints a composite built to fool the rounds.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -9,9 +10,10 @@
 #include <cstdio>
 #include <string>
 
-#include "cli/exit_status.h"
 #include "cli/options.h"
+#include "cli/prime_query_command.h"
 #include "cli/search_command.h"
+#include "console/exit_status.h"
 #include "tests/cli/command_streams.h"
 #include "tests/cli/json_reader.h"
 #include "tests/cli/prime_oracle.h"
@@ -46,6 +48,41 @@ TEST(SearchKernelTest, EveryFamilyFindsGmpsPrimesAndTheReportNamesIt) {
     EXPECT_EQ(mw_mont_kernel_family(), before);
   }
   std::remove(name);
+}
+
+// 4211448887329 x 8422897774657, of the form p(2p - 1) and above the exact
+// bound: the generator's bases for the low accuracy's rounds are strong
+// liars for it, and base 2 is one too. The strong Lucas test keeps it out of
+// a search and of prev on every family, at any thread count.
+TEST(SearchKernelTest, NoFamilyPrintsTheCompositeThatFoolsTheLowAccuracysBases) {
+  const std::string composite = "35472603461165132824621153";
+  const std::string start = "35472603461165132824620647";
+  const std::string expected = OraclePrimes(start, "", 365, 1, "\n");
+  ASSERT_EQ(expected.find(composite), std::string::npos);
+  const MwKernelFamily before = mw_mont_kernel_family();
+  for (const MwKernelFamily family : zv_test::AvailableKernelFamilies()) {
+    const std::string kernel = mw_kernel_family_name(family);
+    for (const char* threads : {"--threads=1", "--threads=3"}) {
+      SCOPED_TRACE(kernel + " " + threads);
+      const CommandLine line = ParseCommandLine({"search", "--start", start, "--count=365",
+                                                 "--accuracy=low", threads, "--kernel=" + kernel});
+      ASSERT_EQ(line.error, "");
+      CapturedStream out, err;
+      ASSERT_EQ(RunSearchCommand(line.search, out.File(), err.File()), EXIT_STATUS_OK)
+          << err.Text();
+      EXPECT_EQ(out.Text(), expected);
+    }
+    SCOPED_TRACE(kernel + " prev");
+    const zv_test::FamilyScope scope(family);
+    const CommandLine line =
+        ParseCommandLine({"prev", "35472603461165132824621154", "--count=2", "--accuracy=low"});
+    ASSERT_EQ(line.error, "");
+    CapturedStream out, err;
+    ASSERT_EQ(RunNeighbourCommand(line.query, false, out.File(), err.File()), EXIT_STATUS_OK);
+    const std::string first = OraclePreviousPrime(DecimalPlus(composite, 1));
+    EXPECT_EQ(out.Text(), first + "\n" + OraclePreviousPrime(first) + "\n");
+  }
+  EXPECT_EQ(mw_mont_kernel_family(), before);
 }
 
 }  // namespace

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "cli/candidate_range.h"
-#include "cli/exit_status.h"
 #include "cli/options.h"
 #include "cli/search_command.h"
+#include "console/candidate_range.h"
+#include "console/exit_status.h"
 #include "tests/cli/command_streams.h"
 #include "tests/cli/prime_oracle.h"
 

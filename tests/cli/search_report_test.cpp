@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "cli/exit_status.h"
 #include "cli/options.h"
-#include "cli/run_environment.h"
 #include "cli/search_command.h"
 #include "cli/search_report_json.h"
+#include "console/exit_status.h"
+#include "console/run_environment.h"
 #include "tests/cli/child_process.h"
 #include "tests/cli/command_streams.h"
 #include "tests/cli/json_reader.h"

@@ -15,16 +15,16 @@
 #include <string>
 #include <vector>
 
-#include "cli/exit_status.h"
 #include "cli/options.h"
 #include "cli/search_command.h"
+#include "console/exit_status.h"
 #include "jobs/job_limits.h"
 #include "tests/cli/child_process.h"
 #include "tests/cli/command_streams.h"
 #include "tests/cli/file_watch.h"
+#include "tests/cli/non_regular_files.h"
 #include "tests/cli/prime_oracle.h"
 #include "tests/cli/signal_state.h"
-#include "tests/cli/non_regular_files.h"
 
 namespace {
 

@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "cli/bench_command.h"
-#include "cli/exit_status.h"
-#include "cli/options.h"
 #include "cli/bench_warnings.h"
+#include "cli/options.h"
 #include "cli/sweep_output.h"
 #include "cli/thread_sweep.h"
+#include "console/exit_status.h"
 #include "jobs/job_host.h"
 #include "jobs/report_format.h"
 #include "tests/cli/command_streams.h"

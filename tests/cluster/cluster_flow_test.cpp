@@ -17,9 +17,9 @@
 #include <thread>
 #include <vector>
 
-#include "cli/options.h"
+#include "console/search_options.h"
+#include "console/search_plan.h"
 #include "jobs/job_limits.h"
-#include "cli/search_plan.h"
 #include "mpi/flow/cluster_merge.h"
 #include "mpi/flow/rank_pieces.h"
 #include "mpi/flow/rank_sender.h"
@@ -303,9 +303,9 @@ TEST_F(ClusterFlowTest, ARankThatCannotStartEndsTheOutputBeforeItsFirstPiece) {
 const ClusterTimes kShortTimes{400, 40};
 
 // A rank that falls silent for the rank timeout (its cable pulled after a
-// few messages, from its first piece on, or before it sent anything) ends
-// the job: rank 0 names it, and the file holds the whole lines before its
-// piece, no more. With the ranks' heartbeats, the ranks that are there are
+// few messages of its first piece, or before it sent anything) ends the
+// job: rank 0 names it, and the file holds every piece before the one it
+// owes, no more. With the ranks' heartbeats, the ranks that are there are
 // not taken as lost however long they wait for their turn.
 TEST_F(ClusterFlowTest, ARankSilentForTheTimeoutIsLostAndTheFileEndsBeforeItsPiece) {
   for (int sends : {0, 3}) {
@@ -324,14 +324,20 @@ TEST_F(ClusterFlowTest, ARankSilentForTheTimeoutIsLostAndTheFileEndsBeforeItsPie
     EXPECT_LT(result.file.size(), expected.size());
     EXPECT_EQ(result.linesWritten, static_cast<uint64_t>(std::count(result.file.begin(),
                                                                     result.file.end(), '\n')));
-    // Rank 0's first piece is whole, nothing of rank 1's second is there.
+    // Every piece before rank 1's first is whole (rank 0's included, however
+    // long it takes), and nothing of rank 1's second piece is there.
     std::vector<SearchPlan> pieces;
     std::string error;
     ASSERT_TRUE(RankPieces(RangeOptions(kStart, kEnd), whole, 1, 3,
                            PieceCount(RangeOptions(kStart, kEnd), whole, 3), &pieces, &error));
     ASSERT_GE(pieces.size(), 2u);
-    EXPECT_GE(result.file.size(), OraclePrimes(kStart, pieces[0].start, 0, 1, "\r\n").size());
-    EXPECT_LE(result.file.size(), OraclePrimes(kStart, pieces[1].start, 0, 1, "\r\n").size());
+    const std::string before = OraclePrimes(kStart, pieces[0].start, 0, 1, "\r\n");
+    if (sends == 0) {
+      EXPECT_TRUE(SameBytes(result.file, before));
+    } else {
+      EXPECT_GE(result.file.size(), before.size());
+      EXPECT_LE(result.file.size(), OraclePrimes(kStart, pieces[1].start, 0, 1, "\r\n").size());
+    }
   }
 }
 

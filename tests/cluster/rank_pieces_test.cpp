@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "cli/candidate_range.h"
-#include "cli/options.h"
-#include "cli/search_plan.h"
+#include "console/candidate_range.h"
+#include "console/search_options.h"
+#include "console/search_plan.h"
 #include "jobs/job_limits.h"
 #include "mpi/flow/rank_pieces.h"
 

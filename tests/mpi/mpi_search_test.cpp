@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -334,15 +336,25 @@ TEST(ClusterSearchTest, AResumedFileIsTheWholeRangesFile) {
   unlink(name);
 }
 
-// The command line's reading of the file: what is no cut prime's line, and
-// what is no regular file, is refused with the same status on every rank.
+// The command line's reading of the file: what is no cut prime's line, a
+// last line that is not prime, what is no regular file, and a file another
+// run holds locked, are refused with the same status on every rank.
 TEST(ClusterSearchTest, AResumeFileThatIsNotTheRunsIsRefusedAndLeftAlone) {
-  char name[] = "/tmp/zentrovar-mpi-notes-XXXXXX";
-  const int fd = mkstemp(name);
-  ASSERT_GE(fd, 0);
   const std::string notes = "my important notes, no newline at end";
-  ASSERT_EQ(write(fd, notes.data(), notes.size()), static_cast<ssize_t>(notes.size()));
-  close(fd);
+  const std::string composite = "2\r\n3\r\n9\r\n";
+  const std::string inUse = "2\r\n3\r\n5";
+  std::vector<std::string> names;
+  for (const std::string* text : {&notes, &composite, &inUse}) {
+    char name[] = "/tmp/zentrovar-mpi-resume-XXXXXX";
+    const int fd = mkstemp(name);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, text->data(), text->size()), static_cast<ssize_t>(text->size()));
+    close(fd);
+    names.push_back(name);
+  }
+  // Another run writes the last one: it holds the file's lock.
+  const int holder = open(names[2].c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0);
   char directory[] = "/tmp/zentrovar-mpi-dir-XXXXXX";
   ASSERT_NE(mkdtemp(directory), nullptr);
   struct Case {
@@ -350,7 +362,9 @@ TEST(ClusterSearchTest, AResumeFileThatIsNotTheRunsIsRefusedAndLeftAlone) {
     int status;
     std::string message;
   } const cases[] = {
-      {name, 2, "は途中で切れた素数の行ではありません\n"},
+      {names[0], 2, "は途中で切れた素数の行ではありません\n"},
+      {names[1], 2, ": 最後の行 9 は素数ではありません\n"},
+      {names[2], 1, ": ほかの実行が書き込み中です"},
       {directory, 1, ": ディレクトリです\n"},
   };
   for (const Case& c : cases) {
@@ -360,8 +374,11 @@ TEST(ClusterSearchTest, AResumeFileThatIsNotTheRunsIsRefusedAndLeftAlone) {
     EXPECT_NE(run.err.find("zentrovar-mpi: " + c.path), std::string::npos) << run.err;
     EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
   }
-  EXPECT_EQ(ReadWholeFile(name), notes);
-  unlink(name);
+  close(holder);
+  EXPECT_EQ(ReadWholeFile(names[0]), notes);
+  EXPECT_EQ(ReadWholeFile(names[1]), composite);
+  EXPECT_EQ(ReadWholeFile(names[2]), inUse);
+  for (const std::string& name : names) unlink(name.c_str());
   rmdir(directory);
 }
 

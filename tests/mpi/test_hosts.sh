@@ -11,7 +11,7 @@
 #   test_hosts.sh down DIR       removes everything up made
 #   test_hosts.sh link DIR I up|down   sets host I's cable
 #
-# TAG is short (at most 8 characters: the interfaces' names are made from
+# TAG is short (at most 11 characters: the interfaces' names are made from
 # it) and unique to the run, so that runs side by side do not meet. Hosts
 # left behind by a run that was killed (its TAG begins with "zv<pid>x" of a
 # process that no longer exists) are removed by the next up.

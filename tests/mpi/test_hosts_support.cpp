@@ -21,8 +21,10 @@ TestHosts::TestHosts(int count) {
   }
   // Unique to this process and this set: "zv<pid>x<n>", which the script
   // also uses to find the sets of processes that are gone.
-  const std::string tag = "zv" + std::to_string(getpid() % 100000) + "x" +
-                          std::to_string(g_made.fetch_add(1) % 100);
+  // The whole process number (a cut one could name a live run as gone);
+  // with it the interfaces' names stay within 15 characters.
+  const std::string tag =
+      "zv" + std::to_string(getpid()) + "x" + std::to_string(g_made.fetch_add(1) % 10);
   m_dir = "/tmp/zentrovar-test-hosts-" + tag;
   std::string output;
   if (!Script({"up", m_dir, tag, std::to_string(count)}, &output)) {
@@ -74,13 +76,15 @@ std::vector<std::string> TestHosts::MpirunCommand(int ranks,
                                    "oob_tcp_if_include",
                                    m_subnet,
                                    // A host whose cable is pulled is lost to
-                                   // mpirun within seconds, not minutes.
+                                   // mpirun within some 15 s, not minutes:
+                                   // well after a rank timeout of a few
+                                   // seconds, which the tests use.
                                    "--mca",
                                    "oob_tcp_keepalive_time",
-                                   "3",
+                                   "10",
                                    "--mca",
                                    "oob_tcp_keepalive_intvl",
-                                   "1",
+                                   "2",
                                    "--mca",
                                    "oob_tcp_keepalive_probes",
                                    "3",

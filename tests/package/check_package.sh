@@ -143,7 +143,7 @@ check_completion() {
 }
 mkdir -p "$work/files" && touch "$work/files/base.json" "$work/files/notes.txt"
 check_completion zentrovar-cli "bench" "b"
-check_completion zentrovar-cli "search bench isprime next prev" ""
+check_completion zentrovar-cli "search bench isprime next prev stress" ""
 check_completion zentrovar-cli "--help --version" "--"
 check_completion zentrovar-cli "-h" "-h"
 check_completion zentrovar-cli "-h" search -h
@@ -165,6 +165,10 @@ check_completion zentrovar-cli "--sync --sweep-threads=" bench --s
 check_completion zentrovar-cli "--compare= --csv" bench --c
 check_completion zentrovar-cli "base.json" bench --compare ""
 check_completion zentrovar-cli "base.json notes.txt" search --output ""
+check_completion zentrovar-cli "all cycle" stress --mode ""
+check_completion zentrovar-cli "sieve,bench" stress --workload "sieve,b"
+check_completion zentrovar-cli "--seconds= --stop-on-error" stress --s
+check_completion zentrovar-cli "base.json" stress --json ""
 if [ -n "$mpi_deb" ]; then
   # The same commands, without what the cluster does not take.
   check_completion zentrovar-mpi "search bench" ""

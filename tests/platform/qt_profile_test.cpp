@@ -7,6 +7,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <memory>
 
 #include "platform/qt/byte_text.h"
@@ -134,6 +137,36 @@ TEST_F(ProfileTest, UnwritableStoreLosesWritesSilently) {
   EXPECT_FALSE(WriteProfileString("Search", "File", "x.log"));
   EXPECT_EQ(GetProfileInt("", "Mode", 0), 0);
   EXPECT_EQ(GetProfileString("Search", "File", "none"), "none");
+}
+
+// What lies at the path but is no settings file gives every default at
+// once, as a missing file does, and is left as it is: a FIFO (its open
+// would wait for a writer, and the window would never appear), /dev/zero
+// through a symbolic link (its read never ends), a file far too large.
+TEST_F(ProfileTest, WhatIsNoSettingsFileGivesTheDefaultsAndStays) {
+  enum Kind { FIFO, LINK_TO_ZERO, HUGE_FILE };
+  const QByteArray settings = "[General]\nMode=1\n[Search]\nCount=7\n";
+  for (const Kind kind : {FIFO, LINK_TO_ZERO, HUGE_FILE}) {
+    SCOPED_TRACE(kind);
+    const QString path = folder_.filePath(QStringLiteral("special-%1.conf").arg(kind));
+    const QByteArray name = QFile::encodeName(path);
+    if (kind == FIFO) ASSERT_EQ(mkfifo(name.constData(), 0600), 0);
+    if (kind == LINK_TO_ZERO) ASSERT_EQ(symlink("/dev/zero", name.constData()), 0);
+    if (kind == HUGE_FILE) WriteRawFile(path, settings + QByteArray(2 << 20, '\n'));
+    struct stat before;
+    ASSERT_EQ(lstat(name.constData(), &before), 0);
+    {
+      CProfileStore special(path);
+      EXPECT_EQ(GetProfileInt("", "Mode", 0), 0);
+      EXPECT_EQ(GetProfileInt("Search", "Count", 100000), 100000);
+      EXPECT_FALSE(WriteProfileInt("", "Mode", 1));
+    }
+    struct stat after;
+    ASSERT_EQ(lstat(name.constData(), &after), 0);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_size, before.st_size);
+  }
 }
 
 struct TextCase {

@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <sys/stat.h>
+
 #include <cstdio>
 
 #include "jobs/job_limits.h"
@@ -85,9 +87,16 @@ TEST_F(SearchRunTest, NoOutputWritesNothingAndLeavesTheBoxEmpty) {
   EXPECT_FALSE(QFile::exists(FilePath()));
 }
 
+// Also a FIFO that no one reads (its open would wait for a reader with the
+// window frozen) and a file another run writes (held under its lock).
 TEST_F(SearchRunTest, AFileThatCannotBeOpenedStartsNothing) {
   const QString unreachable = m_dir.filePath(QStringLiteral("no-such-folder/primes.txt"));
-  for (const QString& name : {QString(), unreachable}) {
+  const QString fifo = m_dir.filePath(QStringLiteral("fifo"));
+  ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  WriteFile("2\r\n");
+  CLineFile otherRun;
+  ASSERT_TRUE(otherRun.Open(QFile::encodeName(FilePath()).toStdString(), true));
+  for (const QString& name : {QString(), unreachable, fifo, FilePath()}) {
     for (int output : {OUTPUT_FILE_NEW, OUTPUT_FILE_APPEND}) {
       RunWindow([&](CMainDlg& window) {
         SetSearchInputs(window, QStringLiteral("2"), 10, output, name);
@@ -102,6 +111,26 @@ TEST_F(SearchRunTest, AFileThatCannotBeOpenedStartsNothing) {
       ASSERT_EQ(messages.size(), 1u) << name.toStdString() << " " << output;
       EXPECT_EQ(messages[0], QStringLiteral("ファイルを開けませんでした。"));
     }
+  }
+  EXPECT_EQ(ReadFile(), QByteArray("2\r\n"));
+}
+
+// ファイル(追加) onto a file whose last line has no line end (a note typed
+// at its end) starts on a new line, in the file's own line end, CR LF when
+// it has none: no prime is glued to the text.
+TEST_F(SearchRunTest, AnAppendAfterALineWithoutItsEndStartsOnANewLine) {
+  const struct {
+    QByteArray before;
+    QByteArray after;
+  } cases[] = {
+      {"1\r\n12", "1\r\n12\r\n2\r\n3\r\n5\r\n7\r\n11\r\n"},
+      {"1\n12", "1\n12\n2\r\n3\r\n5\r\n7\r\n11\r\n"},
+      {"notes", "notes\r\n2\r\n3\r\n5\r\n7\r\n11\r\n"},
+  };
+  for (const auto& c : cases) {
+    WriteFile(c.before);
+    RunWindow([&](CMainDlg& window) { SearchTenFromTwo(window, OUTPUT_FILE_APPEND, FilePath()); });
+    EXPECT_EQ(ReadFile(), c.after) << c.before.constData();
   }
 }
 

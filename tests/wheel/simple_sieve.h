@@ -19,6 +19,15 @@ class WheelSieve;
 std::vector<uint64_t> WheelPrimes(WheelSieve& sieve, uint64_t first, uint64_t last, uint32_t step = 1,
                                   const SievingPrimeTable* table = nullptr);
 
+// The primes sieve reports for the same run read in pieces: Next(through)
+// with pieces of the given lengths in numbers (at least 1 each), taken in
+// turn; checks that each piece starts right after the last one, ends at
+// its through or at a segment's end before it, and that Count, CopyPrimes
+// and LastPrime agree with ForEachPrime.
+std::vector<uint64_t> WheelPrimesInPieces(WheelSieve& sieve, uint64_t first, uint64_t last, uint32_t step,
+                                          const std::vector<uint64_t>& pieces,
+                                          const SievingPrimeTable* table = nullptr);
+
 // The same with a new sieve of segments of 2^shift bytes.
 std::vector<uint64_t> WheelPrimes(uint64_t first, uint64_t last, uint32_t step, uint32_t shift,
                                   const SievingPrimeTable* table = nullptr);

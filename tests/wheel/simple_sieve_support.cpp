@@ -37,13 +37,27 @@ std::vector<uint64_t> WheelPrimes(uint64_t first, uint64_t last, uint32_t step, 
   return WheelPrimes(sieve, first, last, step, table);
 }
 
-std::vector<uint64_t> WheelPrimes(WheelSieve& sieve, uint64_t first, uint64_t last, uint32_t step,
-                                  const SievingPrimeTable* table) {
+namespace {
+
+// Reads the run Start began in pieces of the given lengths (none: whole
+// segments), checking each as the header says.
+std::vector<uint64_t> ReadRun(WheelSieve& sieve, uint64_t first, uint64_t last,
+                              const std::vector<uint64_t>& pieces) {
   std::vector<uint64_t> primes;
-  EXPECT_TRUE(sieve.Start(first, last, step, table));
   uint64_t expectedFirst = first;
   bool ended = false;
-  while (sieve.Next()) {
+  size_t turn = 0;
+  for (;;) {
+    uint64_t through = last;
+    if (!pieces.empty() && sieve.Running()) {
+      EXPECT_EQ(sieve.NextNumber(), expectedFirst);
+      const uint64_t length = pieces[turn++ % pieces.size()];
+      if (last - sieve.NextNumber() >= length) through = sieve.NextNumber() + length - 1;
+    }
+    if (!sieve.Next(through)) break;
+    if (!pieces.empty()) {
+      EXPECT_LE(sieve.SegmentLast(), through);
+    }
     EXPECT_FALSE(ended) << "a segment after the one that ended at last";
     EXPECT_EQ(sieve.SegmentFirst(), expectedFirst);
     EXPECT_LE(sieve.SegmentFirst(), sieve.SegmentLast());
@@ -70,8 +84,23 @@ std::vector<uint64_t> WheelPrimes(WheelSieve& sieve, uint64_t first, uint64_t la
     expectedFirst = sieve.SegmentLast() + 1;
   }
   EXPECT_TRUE(ended) << "the segments end before last";
+  EXPECT_FALSE(sieve.Running());
   EXPECT_FALSE(sieve.Failed());
   return primes;
+}
+
+}  // namespace
+
+std::vector<uint64_t> WheelPrimes(WheelSieve& sieve, uint64_t first, uint64_t last, uint32_t step,
+                                  const SievingPrimeTable* table) {
+  EXPECT_TRUE(sieve.Start(first, last, step, table));
+  return ReadRun(sieve, first, last, {});
+}
+
+std::vector<uint64_t> WheelPrimesInPieces(WheelSieve& sieve, uint64_t first, uint64_t last, uint32_t step,
+                                          const std::vector<uint64_t>& pieces, const SievingPrimeTable* table) {
+  EXPECT_TRUE(sieve.Start(first, last, step, table));
+  return ReadRun(sieve, first, last, pieces);
 }
 
 std::vector<uint64_t> StepFilter(const std::vector<uint64_t>& primes, uint64_t first, uint32_t step) {

@@ -66,6 +66,38 @@ TEST(WheelSieveRanges, AcrossBlockSegmentAndBucketBoundaries) {
   }
 }
 
+struct PiecesCase {
+  uint64_t first;
+  uint64_t last;
+  uint32_t shift;
+  std::vector<uint64_t> pieces;  // lengths in numbers, taken in turn
+  const char* what;
+};
+
+// A run read in pieces that end anywhere (inside a byte, at a byte's, a
+// word's or a segment's end, one number long) gives the primes of the
+// whole run: a worker's segments of one run of the sieve.
+TEST(WheelSieveRanges, ARunReadInPieces) {
+  const PiecesCase cases[] = {
+      {0, 3000, 10, {1}, "one number at a time, 2, 3, 5 and the pre-sieved primes"},
+      {0, 100000, 10, {7, 30, 29, 31, 240, 241, 239}, "inside and across bytes and words"},
+      {7864320 - 1001, 2 * 7864320 + 1000001, 18, {1000000, 7864320, 30, 1, 3000001}, "segment ends"},
+      {1000000000, 1002000000, 10, {12345, 30, 1, 100003, 61}, "1 KiB segments with buckets"},
+      {(uint64_t(1) << 32) - 1000003, (uint64_t(1) << 32) + 1000001, 10, {983047, 3, 30720}, "across 2^32"},
+      {1000000000000ull - 7, 1000000000000ull + 2 * 7864320 + 29, 18, {7864321, 7864319, 2}, "buckets"},
+  };
+  WheelSieve small(10);
+  WheelSieve whole;
+  for (const PiecesCase& c : cases) {
+    WheelSieve& sieve = c.shift == 10 ? small : whole;
+    const std::vector<uint64_t> expected = SimplePrimes(c.first, c.last);
+    EXPECT_EQ(WheelPrimesInPieces(sieve, c.first, c.last, 1, c.pieces), expected) << c.what;
+    const uint64_t odd = c.first | 1;
+    EXPECT_EQ(WheelPrimesInPieces(sieve, odd, c.last, 2, c.pieces), StepFilter(expected, odd, 2))
+        << c.what << ", odd";
+  }
+}
+
 TEST(WheelSieveRanges, OneNumber) {
   const uint64_t numbers[] = {0, 1, 2, 3, 4, 5, 7, 9, 11, 49, 89, 91, 97, 7864319, 7864321,
                               4294967291ull, 4294967295ull, 4294967296ull, 4294967297ull, 4294967311ull,

@@ -36,6 +36,10 @@ TEST(WheelSieveTop, LastNumbersAgainstGmp) {
   }
   ASSERT_EQ(expected.back(), TOP - 58);  // 2^64 - 59, the largest prime below 2^64
   EXPECT_EQ(WheelPrimes(first, TOP, 1, 10), expected);
+  // In pieces up to the last number, its last piece one number long.
+  WheelSieve sieve(10);
+  const std::vector<uint64_t> pieces = {(uint64_t(1) << 20) - 31, 30, 1};
+  EXPECT_EQ(WheelPrimesInPieces(sieve, first | 1, TOP, 2, pieces), expected);
 }
 
 TEST(WheelSieveTop, TheLastNumberAlone) {

@@ -181,6 +181,102 @@ TEST(WordPrime, AgreesWithGmpAboveTheBound) {
   }
 }
 
+// A source whose every base is n - 1, a strong liar for every odd n
+// ((n - 1)^d = -1 for odd d): the rounds then pass whatever n is, and only
+// base 2 and the Lucas test stand between a composite and a prime verdict.
+class LiarSource {
+ public:
+  LiarSource(const Mpz& n, int words) {
+    Mpz nMinus1;
+    mpz_sub_ui(nMinus1, n, 1);
+    const std::vector<uint64_t> w = WordsOf(nMinus1, words);
+    // A word is five draws, word = word 2^15 XOR draw from zero.
+    for (uint64_t word : w) {
+      for (int k = 4; k >= 0; --k) draws_.push_back(int((word >> (15 * k)) & 0x7fff));
+    }
+  }
+  MwRandomSource source() { return {&LiarSource::Draw, this}; }
+
+ private:
+  static int Draw(void* data) {
+    LiarSource* self = static_cast<LiarSource*>(data);
+    const int draw = self->draws_[self->next_];
+    self->next_ = (self->next_ + 1) % self->draws_.size();
+    return draw;
+  }
+  std::vector<int> draws_;
+  size_t next_ = 0;
+};
+
+bool PassesStrongBaseTwo(const Mpz& n) {
+  Mpz nMinus1, d, x, two;
+  mpz_sub_ui(nMinus1, n, 1);
+  const unsigned long s = mpz_scan1(nMinus1, 0);
+  mpz_tdiv_q_2exp(d, nMinus1, s);
+  mpz_set_ui(two, 2);
+  mpz_powm(x, two, d, n);
+  bool passes = mpz_cmp_ui(x, 1) == 0 || mpz_cmp(x, nMinus1) == 0;
+  for (unsigned long r = 1; r < s && !passes; ++r) {
+    mpz_powm_ui(x, x, 2, n);
+    passes = mpz_cmp(x, nMinus1) == 0;
+  }
+  return passes;
+}
+
+// Above the bound no composite is called prime even when every round's base
+// lies: base-2 strong pseudoprimes of the forms p(2p - 1) and p(k(p - 1) + 1)
+// (among them 4211448887329 x 8422897774657, whose bases the search's own
+// generator drew as liars), the bound itself (it passes the bases 2 .. 41),
+// Carmichael numbers. Primes still pass with the same source.
+TEST(WordPrime, NoCompositeAboveTheBoundWhenEveryRoundLies) {
+  std::vector<Mpz> fooling = {Expr("4211448887329*8422897774657"),
+                              Expr("3317044064679887385961981")};
+  OracleRandom random(702);
+  Mpz start, p, q, n;
+  for (unsigned long k : {2ul, 2ul, 3ul, 4ul, 6ul}) {
+    // p(k(p - 1) + 1) that passes base 2: about one prime p in a few.
+    mpz_urandomb(start, random.state(), 44 + unsigned(random.below(120)));
+    mpz_nextprime(p, start);
+    for (int tries = 0; tries < 20000; ++tries, mpz_nextprime(p, p)) {
+      mpz_sub_ui(q, p, 1);
+      mpz_mul_ui(q, q, k);
+      mpz_add_ui(q, q, 1);
+      if (!mpz_probab_prime_p(q, 20)) continue;
+      mpz_mul(n, p, q);
+      if (PassesStrongBaseTwo(n)) break;
+    }
+    ASSERT_TRUE(PassesStrongBaseTwo(n)) << "no base-2 pseudoprime p(" << k << "(p-1)+1) found";
+    fooling.push_back(n);
+  }
+  int carmichaels = 0;
+  for (unsigned long k = 1ul << 41; carmichaels < 3; ++k) {
+    Mpz f1, f2, f3;
+    mpz_set_ui(f1, 6 * k + 1);
+    mpz_set_ui(f2, 12 * k + 1);
+    mpz_set_ui(f3, 18 * k + 1);
+    if (!mpz_probab_prime_p(f1, 20) || !mpz_probab_prime_p(f2, 20) || !mpz_probab_prime_p(f3, 20))
+      continue;
+    mpz_mul(n, f1, f2);
+    mpz_mul(n, n, f3);
+    fooling.push_back(n);
+    ++carmichaels;
+  }
+  for (const Mpz& c : fooling) {
+    ASSERT_EQ(mpz_probab_prime_p(c, 30), 0) << mpz_text(c);
+    const int words = int((mpz_sizeinbase(c, 2) + 63) / 64);
+    LiarSource liar(c, words);
+    for (int rounds : {1, 4, 6}) {
+      EXPECT_EQ(IsPrime(c, words, rounds, liar.source()), 0) << mpz_text(c) << ", " << rounds;
+    }
+  }
+  for (const char* prime : {"2^89-1", "2^127-1", "2^521-1"}) {
+    const Mpz c = Expr(prime);
+    const int words = int((mpz_sizeinbase(c, 2) + 63) / 64);
+    LiarSource liar(c, words);
+    EXPECT_EQ(IsPrime(c, words, 4, liar.source()), 1) << prime;
+  }
+}
+
 // Passes bn_rand16's draws on and counts them.
 struct CountingSource {
   int draws = 0;

@@ -4,6 +4,7 @@
 #include "words/batch/wb_batch.h"
 
 #include "words/batch/wb_kernels.h"
+#include "words/mw_multiword.h"
 
 namespace {
 
@@ -49,17 +50,6 @@ bool SameLane(const WbNumbers* a, const WbNumbers* b, int lane, int digits) {
   return true;
 }
 
-// r = a - b for a >= b, n words. r MAY be a.
-void Subtract(uint64_t* r, const uint64_t* a, const uint64_t* b, int n) {
-  uint64_t borrow = 0;
-  for (int i = 0; i < n; ++i) {
-    const uint64_t d = a[i] - b[i];
-    const uint64_t nextBorrow = (a[i] < b[i]) | (d < borrow);
-    r[i] = d - borrow;
-    borrow = nextBorrow;
-  }
-}
-
 // x = 2x mod m for x < m, n words.
 void DoubleMod(uint64_t* x, const uint64_t* m, int n) {
   uint64_t carry = 0;
@@ -76,7 +66,7 @@ void DoubleMod(uint64_t* x, const uint64_t* m, int n) {
       }
     }
   }
-  Subtract(x, x, m, n);  // the carry out of the top cancels the borrow
+  mw_sub(x, x, m, n);  // the carry out of the top cancels the borrow
 }
 
 int BitLength(const uint64_t* w, int n) {
@@ -107,7 +97,7 @@ void InitLane(WbContext* ctx, int lane, const uint64_t* m, int words) {
   for (int i = bits - 1; i < WB_DIGIT_BITS * digits; ++i) DoubleMod(one, m, n);
   ScatterDigits(&ctx->oneForms[0], lane, one, n, digits);
   uint64_t minusOne[WB_MAX_WORDS];
-  Subtract(minusOne, m, one, n);  // R mod m is not 0 for odd m > 1
+  mw_sub(minusOne, m, one, n);  // R mod m is not 0 for odd m > 1
   ScatterDigits(&ctx->minusOneForms[0], lane, minusOne, n, digits);
 
   // m - 1 = d 2^s: m - 1 only clears bit 0 of odd m.
@@ -226,6 +216,41 @@ unsigned wb_strong_test_base2(const WbContext* ctx) {
   WbNumbers x;
   ctx->kernels->pow2(x.digit[0], ctx->d.word[0], ctx->dBits, ctx);
   return ctx->kernels->strongFinish(x.digit[0], ctx) & LiveLanes(ctx);
+}
+
+unsigned wb_strong_lucas_test(const WbContext* ctx, const int64_t* q) {
+  const int words = ctx->words;
+  WbExponents e{};
+  uint64_t s[WB_LANES];
+  int ebits = 0;
+  uint64_t qPlain[WB_LANES][WB_MAX_WORDS];
+  const uint64_t* qValues[WB_LANES];
+  for (int lane = 0; lane < WB_LANES; ++lane) {
+    uint64_t m[WB_MAX_WORDS + 1] = {};
+    GatherDigits(m, words, &ctx->m, lane, ctx->digits);
+    // Q mod m: |Q| is far below m.
+    const int64_t qLane = q[lane < ctx->count ? lane : 0];
+    uint64_t magnitude[WB_MAX_WORDS] = {uint64_t(qLane < 0 ? -qLane : qLane)};
+    if (qLane < 0) {
+      mw_sub(qPlain[lane], m, magnitude, words);
+    } else {
+      for (int i = 0; i < words; ++i) qPlain[lane][i] = magnitude[i];
+    }
+    qValues[lane] = qPlain[lane];
+    // m + 1 = d 2^s; the carry out of the top leaves d = 1.
+    uint64_t d[WB_MAX_WORDS + 1] = {};
+    d[words] = mw_add_word(d, m, 1, words);
+    int zeros = 0;
+    while (((d[zeros / 64] >> (zeros % 64)) & 1) == 0) ++zeros;
+    mw_shift_right(d, d, zeros, words + 1);
+    for (int i = 0; i < words; ++i) e.word[i][lane] = d[i];
+    s[lane] = uint64_t(zeros);
+    const int bits = BitLength(d, words);
+    if (bits > ebits) ebits = bits;
+  }
+  WbNumbers qForm;
+  wb_to_mont(ctx, &qForm, qValues);
+  return ctx->kernels->lucas(qForm.digit[0], e.word[0], ebits, s, ctx) & LiveLanes(ctx);
 }
 
 unsigned wb_strong_test(const WbContext* ctx, const uint64_t* const* bases, WbWorkspace* work) {

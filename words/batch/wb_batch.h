@@ -120,3 +120,12 @@ void wb_pow2(const WbContext* ctx, WbNumbers* r, const uint64_t* const* exponent
 //   1 to its lane's modulus - 1.
 unsigned wb_strong_test_base2(const WbContext* ctx);
 unsigned wb_strong_test(const WbContext* ctx, const uint64_t* const* bases, WbWorkspace* work);
+
+// The strong Lucas test of the moduli themselves with P = 1 and the Q of
+// each lane, q[0 .. ctx->count - 1]: bit l of the result is set when
+// U_d = 0 or V_(d 2^r) = 0 mod lane l's modulus n for some 0 <= r < s,
+// n + 1 = d 2^s, d odd. Each Q MUST be Selfridge's for its modulus (D =
+// 1 - 4Q with Jacobi symbol (D/n) = -1; see mw_selfridge_q in
+// words/mw_lucas.h), so D is prime to n. With the strong test to base 2 it
+// is the Baillie-PSW test. Only the lanes in use can be set.
+unsigned wb_strong_lucas_test(const WbContext* ctx, const int64_t* q);

@@ -24,6 +24,9 @@ struct WbKernels {
   void (*normalize)(uint64_t* r, const uint64_t* acc);
   // r = a + b, for digits below 2^52 and sums below 2^(52N). r MAY be a or b.
   void (*add)(uint64_t* r, const uint64_t* a, const uint64_t* b);
+  // r = a - b mod m, below 4m, for a below 2m and b below 2m (b below 4m
+  // when not twice); twice subtracts 2b. r MAY be a or b.
+  void (*sub)(uint64_t* r, const uint64_t* a, const uint64_t* b, int twice, const WbContext* ctx);
   // r = base^e and r = 2^e (see wb_pow and wb_pow2): e holds the exponents'
   // words, masked above ebits; table is a WbWorkspace's. r MAY be base.
   void (*pow)(uint64_t* r, const uint64_t* base, const uint64_t* e, int ebits, const WbContext* ctx,
@@ -33,6 +36,11 @@ struct WbKernels {
   // d and s of ctx): the mask of the lanes where x is 1 or -1 mod m, or
   // becomes -1 by fewer than s squarings. x is changed.
   unsigned (*strongFinish)(uint64_t* x, const WbContext* ctx);
+  // The strong Lucas test of the moduli with P = 1 and the Q whose
+  // Montgomery form is q (below 2m): e holds the odd parts of m + 1 and
+  // s[l] their factors 2 (m + 1 = e 2^s); the mask of the lanes that pass.
+  unsigned (*lucas)(const uint64_t* q, const uint64_t* e, int ebits, const uint64_t* s,
+                    const WbContext* ctx);
 };
 
 // The kernels of `digits` digits (5, 10, 15 or 20) of each back end: the

@@ -53,6 +53,9 @@ struct EmulatedVector {
   static V Add(V a, V b) {
     return Each(a, b, [](uint64_t x, uint64_t y) { return x + y; });
   }
+  static V Sub(V a, V b) {
+    return Each(a, b, [](uint64_t x, uint64_t y) { return x - y; });
+  }
   static V And(V a, V b) {
     return Each(a, b, [](uint64_t x, uint64_t y) { return x & y; });
   }
@@ -66,6 +69,11 @@ struct EmulatedVector {
   template <int c>
   static V ShiftRight(V a) {
     return ShiftRightBy(a, c);
+  }
+  template <int c>
+  static V ShiftRightSigned(V a) {
+    for (uint64_t& lane : a.lane) lane = uint64_t(int64_t(lane) >> c);
+    return a;
   }
   static V ShiftLeftBy(V a, int c) {
     for (uint64_t& lane : a.lane) lane <<= c;

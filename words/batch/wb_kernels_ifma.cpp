@@ -24,6 +24,7 @@ struct IfmaVector {
   WB_OP V Lo(V acc, V a, V b) { return _mm512_madd52lo_epu64(acc, a, b); }
   WB_OP V Hi(V acc, V a, V b) { return _mm512_madd52hi_epu64(acc, a, b); }
   WB_OP V Add(V a, V b) { return _mm512_add_epi64(a, b); }
+  WB_OP V Sub(V a, V b) { return _mm512_sub_epi64(a, b); }
   WB_OP V And(V a, V b) { return _mm512_and_si512(a, b); }
   WB_OP V Or(V a, V b) { return _mm512_or_si512(a, b); }
   // The shifts as vector operators: GCC 12's shift intrinsics warn about
@@ -36,6 +37,11 @@ struct IfmaVector {
   template <int c>
   WB_OP V ShiftRight(V a) {
     return V(Words(a) >> c);
+  }
+  using SignedWords = long long __attribute__((vector_size(64)));
+  template <int c>
+  WB_OP V ShiftRightSigned(V a) {
+    return V(SignedWords(a) >> c);
   }
   WB_OP V ShiftLeftBy(V a, int c) { return V(Words(a) << c); }
   WB_OP V ShiftRightBy(V a, int c) { return V(Words(a) >> c); }

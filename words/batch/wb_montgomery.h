@@ -14,8 +14,9 @@
 //   Lo(acc, a, b), Hi(acc, a, b)  acc + the low or the high 52 bits of the
 //                                 104-bit product of the low 52 bits of a
 //                                 and b (vpmadd52luq, vpmadd52huq)
-//   Add(a, b), And(a, b), Or(a, b)
+//   Add(a, b), Sub(a, b), And(a, b), Or(a, b)
 //   ShiftLeft<c>(a), ShiftRight<c>(a)          c a constant below 64
+//   ShiftRightSigned<c>(a)                     the lanes as signed words
 //   ShiftLeftBy(a, c), ShiftRightBy(a, c)      c the same in every lane, < 64
 //   OrXor(acc, a, b) = acc | (a ^ b)
 //   MaskAdd(a, k, b) = a + b in the lanes of k, a elsewhere
@@ -302,8 +303,119 @@ struct WbMontgomery {
     return pass;
   }
 
-  static constexpr WbKernels kKernels = {N,        &Mul, &Sqr,  &NormalizeRows,
-                                         &AddRows, &Pow, &Pow2, &StrongFinish};
+  // r = a + 4m - b (or - 2b), then 2m less where that leaves it at 2m or
+  // more: below 4m for a below 2m and the part taken off below 4m. The
+  // digits are summed as signed words and the carries travel down the
+  // digits as arithmetic shifts (a digit sum stays within +-2^54).
+  static WB_KERNEL void SubRows(uint64_t* r, const uint64_t* a, const uint64_t* b, int twice,
+                                const WbContext* ctx) {
+    const V mask = B::Set1(kDigitMask);
+    const uint64_t* m = ctx->m.digit[0];
+    V t[N];
+    V carry = B::Zero();
+    V below = B::Zero();
+    for (int j = 0; j < N; ++j) {
+      const V mj = Row(m, j);
+      const V fourM = B::Or(B::And(B::template ShiftLeft<2>(mj), mask),
+                            B::template ShiftRight<WB_DIGIT_BITS - 2>(below));
+      V bj = Row(b, j);
+      if (twice) bj = B::Add(bj, bj);
+      const V sum = B::Sub(B::Add(B::Add(Row(a, j), fourM), carry), bj);
+      t[j] = B::And(sum, mask);
+      carry = B::template ShiftRightSigned<WB_DIGIT_BITS>(sum);
+      below = mj;
+    }
+    V u[N];
+    carry = B::Zero();
+    below = B::Zero();
+    for (int j = 0; j < N; ++j) {
+      const V mj = Row(m, j);
+      const V twoM = B::Or(B::And(B::template ShiftLeft<1>(mj), mask),
+                           B::template ShiftRight<WB_DIGIT_BITS - 1>(below));
+      const V sum = B::Sub(B::Add(t[j], carry), twoM);
+      u[j] = B::And(sum, mask);
+      carry = B::template ShiftRightSigned<WB_DIGIT_BITS>(sum);
+      below = mj;
+    }
+    // The last carry is -1 where t < 2m: keep t there.
+    const K keep = B::Test(carry, B::Set1(uint64_t(1) << 63));
+    for (int j = 0; j < N; ++j) SetRow(r, j, B::Blend(keep, u[j], t[j]));
+  }
+
+  // r = b in the lanes of k, a elsewhere.
+  static WB_INLINE void Select(uint64_t* r, K k, const uint64_t* a, const uint64_t* b) {
+    for (int j = 0; j < N; ++j) SetRow(r, j, B::Blend(k, Row(a, j), Row(b, j)));
+  }
+
+  // The lanes where x (below 4m) is 0 mod m: x is 0, m, 2m or 3m.
+  static WB_INLINE K ZeroMod(const uint64_t* x, const uint64_t* const* multiples) {
+    V any = B::Zero();
+    for (int j = 0; j < N; ++j) any = B::Or(any, Row(x, j));
+    K zero = B::IsZero(any);
+    for (int k = 0; k < 3; ++k) {
+      V differ = B::Zero();
+      for (int j = 0; j < N; ++j) differ = B::OrXor(differ, Row(x, j), Row(multiples[k], j));
+      zero |= B::IsZero(differ);
+    }
+    return zero;
+  }
+
+  // The strong Lucas test by the ladder over (V_k, V_(k+1), Q^k), from
+  // k = 0 (V_0 = 2, V_1 = P = 1, Q^0 = 1), which leading zero bits keep:
+  //   bit 0: V_2k = V_k^2 - 2 Q^k, V_(2k+1) = V_k V_(k+1) - Q^k, Q^2k;
+  //   bit 1: V_(2k+1), V_(2k+2) = V_(k+1)^2 - 2 Q^(k+1), Q^(2k+1).
+  // Each lane takes its own bit through selections: the square and the
+  // power of Q are formed in every lane from the selected operands (Q^k
+  // times 1 or Q), four products a bit. At the end U_d = 0 is tested as
+  // V_d - 2 V_(d+1) = 0 (D U_k = 2 V_(k+1) - V_k, D prime to m), then V_d
+  // and its s - 1 doublings V_2j = V_j^2 - 2 Q^j.
+  static WB_KERNEL unsigned Lucas(const uint64_t* q, const uint64_t* e, int ebits,
+                                  const uint64_t* s, const WbContext* ctx) {
+    const uint64_t* one = ctx->one.digit[0];
+    alignas(64) uint64_t vk[kWords], vk1[kWords], qk[kWords], x[kWords], sq[kWords],
+        factor[kWords];
+    AddRows(vk, one, one);
+    Copy(vk1, one);
+    Copy(qk, one);
+    for (int p = ebits - 1; p >= 0; --p) {
+      const K bit = Bit(e, p);
+      Mul(x, vk, vk1, ctx);
+      SubRows(x, x, qk, 0, ctx);
+      Select(sq, bit, vk, vk1);
+      Sqr(sq, sq, 0, ctx);
+      Select(factor, bit, one, q);
+      Mul(factor, qk, factor, ctx);  // Q^k or Q^(k+1)
+      SubRows(sq, sq, factor, 1, ctx);
+      Mul(qk, qk, factor, ctx);
+      Select(vk, bit, sq, x);
+      Select(vk1, bit, x, sq);
+    }
+    alignas(64) uint64_t twoM[kWords], threeM[kWords];
+    const uint64_t* m = ctx->m.digit[0];
+    AddRows(twoM, m, m);
+    AddRows(threeM, twoM, m);
+    const uint64_t* const multiples[3] = {m, twoM, threeM};
+    // V_d and V_(d+1) below 2m (a product by one).
+    Mul(vk, vk, one, ctx);
+    Mul(vk1, vk1, one, ctx);
+    SubRows(x, vk, vk1, 1, ctx);
+    unsigned pass = unsigned(ZeroMod(x, multiples) | ZeroMod(vk, multiples));
+    uint64_t most = 0;
+    for (int l = 0; l < WB_LANES; ++l) most = s[l] > most ? s[l] : most;
+    constexpr unsigned kAll = (1u << WB_LANES) - 1;
+    for (uint64_t r = 1; r < most && pass != kAll; ++r) {
+      Sqr(vk, vk, 0, ctx);
+      SubRows(vk, vk, qk, 1, ctx);
+      unsigned inRange = 0;
+      for (int l = 0; l < WB_LANES; ++l) inRange |= unsigned(s[l] > r) << l;
+      pass |= unsigned(ZeroMod(vk, multiples)) & inRange;
+      Sqr(qk, qk, 0, ctx);
+    }
+    return pass;
+  }
+
+  static constexpr WbKernels kKernels = {N,     &Mul,  &Sqr,          &NormalizeRows, &AddRows,
+                                         &SubRows, &Pow, &Pow2, &StrongFinish, &Lucas};
 };
 
 // The kernels of back end B at `digits` digits (5, 10, 15, 20), or null.

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "cli/bench_command.h"
-#include "cli/exit_status.h"
 #include "cli/options.h"
 #include "cli/sweep_plot.h"
 #include "cli/thread_sweep.h"
+#include "console/exit_status.h"
 #include "tests/cli/chart/svg_reader.h"
 #include "tests/cli/command_streams.h"
 #include "tests/cli/sweep_points.h"

@@ -4,8 +4,8 @@
 // around base-2 strong pseudoprimes p (2p - 1) above the exact bound whose
 // random rounds pass one time in four to six, so that rounds fail at every
 // place and each failure hands the draws taken ahead on to the candidates
-// after it; the verdicts of those pseudoprimes hang on the very bases they
-// get. One object decides every segment of a stream, as a worker does, so
+// after it; the pseudoprimes' rounds hang on the very bases they get, and
+// when they all pass, the strong Lucas test still finds them out. One object decides every segment of a stream, as a worker does, so
 // the draws kept ahead carry over from segment to segment.
 #include "engine/fast/batch_survivors.h"
 
@@ -121,8 +121,9 @@ TEST_P(BatchSurvivorsTest, SameVerdictsAsOneCandidateAtATimeFromTheSameDraws) {
       EXPECT_GE(batchStream.draws, oneAtATime.draws);
     }
   }
-  // Some pseudoprimes passed their rounds: the verdicts did hang on the bases.
-  EXPECT_GT(pseudoprimesPassed, 0);
+  // Their rounds pass now and then, but the strong Lucas test after the
+  // last round keeps every one of them out, on both paths.
+  EXPECT_EQ(pseudoprimesPassed, 0);
   EXPECT_GT(verdicts, 1000);
 }
 

@@ -253,6 +253,67 @@ INSTANTIATE_TEST_SUITE_P(Forms, WheelStrategyFormTest,
                                          FormCase{"PositionsOnly", PRIME_TEXT_NONE, 1}),
                          [](const testing::TestParamInfo<FormCase>& info) { return std::string(info.param.name); });
 
+struct RunOnCase {
+  const char* name;
+  std::vector<uint32_t> lengths;  // candidates of the segments, taken in turn
+  std::vector<int> workers;       // the scratch that decides each segment, in turn
+  uint64_t sieveRun;              // LimitSieveRuns; 0: none
+};
+
+class WheelStrategyRunOnTest : public testing::TestWithParam<RunOnCase> {};
+
+// Segments decided by workers whose sieves run on from one segment to the
+// next where a worker's segments adjoin, start again where they do not,
+// and end their runs inside segments where the memory bound cuts them:
+// the lines and positions of every segment against GMP.
+TEST_P(WheelStrategyRunOnTest, EverySegmentsPrimesWhateverItsWorker) {
+  const RunOnCase c = GetParam();
+  BigNum start;
+  BigNum end;
+  ASSERT_EQ(bn_from_decimal(&start, "999999999999", 1024), BN_OK);
+  ASSERT_EQ(bn_from_decimal(&end, "1000003000001", 1024), BN_OK);
+  WheelStrategy strategy;
+  ASSERT_EQ(strategy.Prepare(&start, &end, 0, 3, PRIME_TEXT_LF, 1), 1);
+  strategy.LimitSieveRuns(c.sieveRun);
+  WheelScratch scratches[3];
+  SegmentResult result{};
+  SegmentResultSetForm(&result, PRIME_TEXT_LF, 1);
+  const std::atomic<int32_t> stop{0};
+  const std::atomic<int32_t> error{0};
+  std::vector<std::string> lines;
+  std::vector<uint64_t> positions;
+  const uint64_t first = 999999999999ull;
+  const uint64_t last = 1000003000001ull - 2;
+  SegmentTask segment{};
+  segment.step = 2;
+  size_t turn = 0;
+  for (uint64_t next = first; next <= last; next += 2ull * segment.count, ++turn) {
+    segment.sequence = turn;
+    segment.first[0] = next;
+    const uint64_t left = (last - next) / 2 + 1;
+    const uint32_t length = c.lengths[turn % c.lengths.size()];
+    segment.count = left < length ? static_cast<uint32_t>(left) : length;
+    SegmentResultClear(&result);
+    ASSERT_EQ(strategy.Decide(segment, &scratches[c.workers[turn % c.workers.size()]], &result, &stop, &error), 1);
+    ASSERT_EQ(SegmentResultSeal(&result), 1);
+    EXPECT_EQ(result.candidates, segment.count);
+    ASSERT_TRUE(SplitLines(std::string(result.text ? result.text : "", result.textBytes), "\n", &lines));
+    for (uint32_t i = 0; i < result.primeCount; ++i) positions.push_back(next + 2ull * result.primeIndex[i] - first);
+  }
+  SegmentResultRelease(&result);
+  EXPECT_EQ(lines, Expected().texts);
+  EXPECT_EQ(positions, Expected().positions);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Workers, WheelStrategyRunOnTest,
+    testing::Values(RunOnCase{"OneWorkerAdjoining", {100000, 1, 7, 250000, 3}, {0}, 0},
+                    RunOnCase{"TwoWorkersInRunsOfTwo", {60000, 90001}, {0, 0, 1, 1}, 0},
+                    RunOnCase{"WorkersJumpingBackAndForth", {70000, 5, 130000}, {0, 1, 0, 2, 1}, 0},
+                    RunOnCase{"SieveRunsEndInsideSegments", {250000, 2}, {0}, 100003},
+                    RunOnCase{"RunsEndingAndWorkersJumping", {40000, 150001}, {0, 0, 1}, 30001}),
+    [](const testing::TestParamInfo<RunOnCase>& info) { return std::string(info.param.name); });
+
 // A stop ends a long segment between the sieve's segments.
 TEST(WheelStrategyTest, AStopEndsALongSegment) {
   Owner owner;
