@@ -11,6 +11,7 @@
 #include "words/batch/wb_backend.h"
 #include "words/batch/wb_batch.h"
 #include "words/mw_kernels.h"
+#include "words/mw_lucas.h"
 #include "words/mw_mont.h"
 
 namespace {
@@ -58,7 +59,7 @@ struct Lanes {
 // power, conversion out), of the strong test to base 2 and of a strong test
 // to random bases, the context's set-up included, on one back end.
 struct BatchTimes {
-  double pow = 0, base2 = 0, random = 0;
+  double pow = 0, base2 = 0, random = 0, lucasMinusOne = 0, lucas = 0;
 };
 
 BatchTimes MeasureBatch(WbBackEnd backEnd, Lanes& lanes, int bits, int reps) {
@@ -83,6 +84,19 @@ BatchTimes MeasureBatch(WbBackEnd backEnd, Lanes& lanes, int bits, int reps) {
     wb_init(ctx, lanes.m.data(), WB_LANES, lanes.words, backEnd);
     wb_strong_test(ctx, lanes.a.data(), work);
   });
+  // The two ladders: Q = -1 in every lane (D = 5), and another Q (the work
+  // does not depend on whether Q is Selfridge's for the modulus).
+  int64_t q[WB_LANES];
+  for (int64_t& lane : q) lane = -1;
+  t.lucasMinusOne = perLane([&] {
+    wb_init(ctx, lanes.m.data(), WB_LANES, lanes.words, backEnd);
+    wb_strong_lucas_test(ctx, q);
+  });
+  for (int64_t& lane : q) lane = 2;
+  t.lucas = perLane([&] {
+    wb_init(ctx, lanes.m.data(), WB_LANES, lanes.words, backEnd);
+    wb_strong_lucas_test(ctx, q);
+  });
   delete work;
   delete ctx;
   return t;
@@ -92,7 +106,7 @@ BatchTimes MeasureBatch(WbBackEnd backEnd, Lanes& lanes, int bits, int reps) {
 // (mw_mont_init, to, pow, from; the base-2 test's power by mw_mont_pow2)
 // and GMP (mpz_powm, and the strong test to base 2 with it).
 struct ScalarTimes {
-  double mwPow = 0, mwPow2 = 0, gmpPow = 0, gmpBase2 = 0;
+  double mwPow = 0, mwPow2 = 0, gmpPow = 0, gmpBase2 = 0, mwLucas = 0;
 };
 
 ScalarTimes MeasureScalar(const Lanes& lanes, int bits, int reps) {
@@ -127,6 +141,12 @@ ScalarTimes MeasureScalar(const Lanes& lanes, int bits, int reps) {
     mw_mont_init(&ctx, m, n);
     mw_mont_pow2(&ctx, x, d.data(), dBits);
   });
+  // A modulus the whole test runs on: the first odd number from m whose
+  // Selfridge search gives a Q (no square, no small factor in common).
+  std::vector<uint64_t> lucasModulus(m, m + n);
+  int64_t q = 0;
+  while (!mw_selfridge_q(lucasModulus.data(), n, &q) || q == 0) lucasModulus[0] += 2;
+  t.mwLucas = micro([&] { mw_strong_lucas(lucasModulus.data(), n); });
   t.gmpPow = micro([&] { mpz_powm(gr, ga, ge, gm); });
   t.gmpBase2 = micro([&] {
     mpz_powm(gr, two, gd, gm);
@@ -170,9 +190,14 @@ void PrintBatchFigures(const std::vector<int>& bitsList, int reps) {
     row("exponentiation", fast.pow, emulated.pow, scalar.mwPow, scalar.gmpPow);
     row("strong test, base 2", fast.base2, emulated.base2, scalar.mwPow2, scalar.gmpBase2);
     row("strong test, random base", fast.random, emulated.random, scalar.mwPow, scalar.gmpPow);
+    row("strong Lucas, Q = -1", fast.lucasMinusOne, emulated.lucasMinusOne, scalar.mwLucas, 0);
+    row("strong Lucas, Q = 2", fast.lucas, emulated.lucas, scalar.mwLucas, 0);
     std::fflush(stdout);
   }
   std::printf(
       "\n(The scalar strong tests: mw_mont's base-2 column is the context and the power 2^d;\n"
-      "its random-base column, and GMP's, one whole exponentiation.)\n");
+      "its random-base column, and GMP's, one whole exponentiation. The strong Lucas test\n"
+      "with Selfridge's parameters follows the rounds of the candidates that pass them; a\n"
+      "batch whose every Q is -1 (D = 5) takes the ladder without powers of Q. mw_mont's\n"
+      "column is the whole test of one modulus with its own Q; GMP does not export it.)\n");
 }

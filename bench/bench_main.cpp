@@ -12,7 +12,9 @@
 #include "bench/gmp_sieve_pipeline.h"
 #include "bench/machine_info.h"
 #include "bench/micro_figures.h"
+#include "bench/openssl_reference.h"
 #include "bench/word_figures.h"
+#include "platform/core/processor_count.h"
 #include "words/mw_kernels.h"
 #include "words/mw_mont.h"
 
@@ -195,8 +197,9 @@ int main(int argc, char** argv) {
   }
   if (options.kernel >= 0) mw_mont_set_kernel_family(MwKernelFamily(options.kernel));
   unsigned allThreads = options.threads;
-  if (allThreads == 0) allThreads = std::thread::hardware_concurrency();
-  if (allThreads == 0) allThreads = 1;
+  // The processors this run may use (taskset, a cgroup), as zentrovar-cli
+  // counts them: more threads than those would measure the scheduler.
+  if (allThreads == 0) allThreads = AvailableProcessorCount();
 
   if (options.engineOnly) {
     for (int bits : options.pipelineBits) {
@@ -210,7 +213,10 @@ int main(int argc, char** argv) {
     PrintMicroFigures(options.microBits, options.reps);
     PrintWordFigures(options.microBits, options.reps);
   }
-  if (options.batch) PrintBatchFigures(options.batchBits, options.reps);
+  if (options.batch) {
+    PrintBatchFigures(options.batchBits, options.reps);
+    PrintOpenSslReference();
+  }
   if (options.search) PrintSearchPipeline(options, allThreads);
   if (options.pipeline) {
     PrintPipeline(options, allThreads);

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "bench/bench_build_info.h"
+#include "platform/core/processor_count.h"
 #include "words/mw_kernels.h"
 #include "words/mw_mont.h"
 
@@ -15,8 +16,10 @@ void PrintMachineHeader(unsigned threads) {
   std::time_t now = std::time(nullptr);
   std::strftime(date, sizeof date, "%Y-%m-%d %H:%M:%S UTC", std::gmtime(&now));
   std::printf("# zentrovar-bench, %s\n\n", date);
-  std::printf("- CPU: %s, %u logical cores (all-core runs use %u threads)\n", CpuModel().c_str(),
-              std::thread::hardware_concurrency(), threads);
+  std::printf("- CPU: %s, %u logical cores, %u of them allowed to this run (all-core runs use %u "
+              "threads)\n",
+              CpuModel().c_str(), std::thread::hardware_concurrency(), AvailableProcessorCount(),
+              threads);
   std::printf("- compiler: %s %s; build type %s; flags: %s\n",
 #if defined(__clang__)
               "clang",
@@ -30,7 +33,10 @@ void PrintMachineHeader(unsigned threads) {
               mw_kernel_family_batch(family, &backEnd)
                   ? " (eight candidates at once above the exact bound)"
                   : " (one candidate at a time)");
-  std::printf("- GMP %s (reference)\n", gmp_version);
+  // The flags name the processor a build's kernels were chosen for (a
+  // -march); a fat build (Debian's) picks its kernels at run time instead.
+  std::printf("- GMP %s (reference): %s, built by %s with %s\n", gmp_version, ZV_BENCH_GMP_SOURCE,
+              __GMP_CC, __GMP_CFLAGS);
   std::printf("- load average at start: %s\n", LoadAverage().c_str());
   std::fflush(stdout);
 }

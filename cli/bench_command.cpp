@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/bench_warnings.h"
+#include "cli/file_messages.h"
 #include "cli/page_messages.h"
 #include "cli/sweep_output.h"
 #include "cli/sweep_plot.h"
@@ -33,10 +34,15 @@ void ReportFailure(std::FILE* err, const std::string& message) {
 
 // The baseline file's text: EXIT_STATUS_OK, or EXIT_STATUS_FAILED when it
 // cannot be opened or read or is no regular file, EXIT_STATUS_BAD_INPUT when
-// it is larger than any saved result; error says why.
+// it is larger than any saved result; error is then the message, the file
+// named in it.
 int ReadBaselineFile(const std::string& path, std::string* text, std::string* error) {
   const int fd = OpenRegularFileForReading(path, error);
-  if (fd < 0) return EXIT_STATUS_FAILED;
+  if (fd < 0) {
+    // EINVAL: opened, but no regular file (the error says what it is).
+    *error = errno != EINVAL ? FileOpenFailedMessage(path, errno) : ShownPath(path) + ": " + *error;
+    return EXIT_STATUS_FAILED;
+  }
   text->clear();
   char block[65536];
   int status = EXIT_STATUS_OK;
@@ -44,14 +50,14 @@ int ReadBaselineFile(const std::string& path, std::string* text, std::string* er
     const ssize_t n = read(fd, block, sizeof block);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
-      *error = std::strerror(errno);
+      *error = ShownPath(path) + ": 読み込みに失敗しました (" + std::strerror(errno) + ")";
       status = EXIT_STATUS_FAILED;
       break;
     }
     if (n == 0) break;
     text->append(block, static_cast<std::size_t>(n));
     if (text->size() > BASELINE_MAX_BYTES) {
-      *error = "--compare: " + path + ": 大きすぎます (" + std::to_string(BASELINE_MAX_BYTES) +
+      *error = "--compare: " + ShownPath(path) + ": 大きすぎます (" + std::to_string(BASELINE_MAX_BYTES) +
                " バイトを超えます)";
       status = EXIT_STATUS_BAD_INPUT;
       break;
@@ -68,8 +74,10 @@ bool WriteAndClose(std::FILE* file, const std::string& text) {
 }
 
 // The end of a run: the status, with the messages a failure needs.
-int RunStatus(const BenchRun& run, bool writeFailed, std::FILE* err) {
-  if (writeFailed) ReportFailure(err, "標準出力: 書き込みに失敗しました");
+// writeError: errno of a failed write of standard output, 0 for none.
+int RunStatus(const BenchRun& run, int writeError, std::FILE* err) {
+  const bool writeFailed = writeError != 0;
+  if (writeFailed) ReportFailure(err, WriteFailedMessage("", writeError));
   if (run.interrupted) return InterruptedExitStatus();
   if (writeFailed) return EXIT_STATUS_FAILED;
   if (run.engineFailed) {
@@ -91,11 +99,11 @@ int LoadBaseline(BenchOptions* options, BenchBaseline* baseline, std::FILE* err)
   std::string text, message;
   const int read = ReadBaselineFile(path, &text, &message);
   if (read != EXIT_STATUS_OK) {
-    ReportFailure(err, read == EXIT_STATUS_FAILED ? path + ": " + message : message);
+    ReportFailure(err, message);
     return read;
   }
   if (ParseBaseline(text, baseline, &message) != BASELINE_OK) {
-    ReportFailure(err, "--compare: " + path + ": " + message);
+    ReportFailure(err, "--compare: " + ShownPath(path) + ": " + message);
     return EXIT_STATUS_BAD_INPUT;
   }
   ApplyBaselineParameters(*baseline, options);
@@ -109,8 +117,33 @@ int LoadBaseline(BenchOptions* options, BenchBaseline* baseline, std::FILE* err)
   return EXIT_STATUS_OK;
 }
 
+// errno of a failed write, or 0 when run's log and text were written.
+int WriteError(const BenchRun& run, bool written) {
+  if (run.writeFailed) return run.writeError != 0 ? run.writeError : EIO;
+  if (written) return 0;
+  return errno != 0 ? errno : EIO;
+}
+
+// --warmup's untimed tests: the same benchmark with no log and no figures,
+// so that the timed tests start on a warm processor and warm caches.
+// Returns EXIT_STATUS_OK, or the status to end with (Ctrl-C during them).
+int RunWarmup(const BenchOptions& options, std::FILE* err) {
+  if (options.warmup == 0) return EXIT_STATUS_OK;
+  BenchOptions warmup = options;
+  warmup.tests = options.warmup;
+  BenchRun run;
+  std::string errorText;
+  if (!RunBenchmark(warmup, nullptr, &run, &errorText)) {
+    ReportFailure(err, errorText);
+    return EXIT_STATUS_FAILED;
+  }
+  return RunStatus(run, 0, err);
+}
+
 int RunSingle(const BenchOptions& options, const BenchBaseline* baseline, std::FILE* out,
               std::FILE* err) {
+  const int warmed = RunWarmup(options, err);
+  if (warmed != EXIT_STATUS_OK) return warmed;
   BenchRun run;
   std::string errorText;
   if (!RunBenchmark(options, options.json ? nullptr : out, &run, &errorText)) {
@@ -120,19 +153,24 @@ int RunSingle(const BenchOptions& options, const BenchBaseline* baseline, std::F
   const MachineDescription machine = DescribeMachine();
   BenchComparison comparison;
   if (baseline != nullptr) comparison = CompareWithBaseline(*baseline, options, run, machine);
-  const std::vector<std::string> warnings = ShortTestWarnings(run);
-  bool writeFailed = run.writeFailed;
+  std::vector<std::string> warnings = TestWarnings(options, run);
+  const std::vector<std::string> threads =
+      ThreadCountWarnings({options.threads}, machine.allowedProcessors);
+  warnings.insert(warnings.end(), threads.begin(), threads.end());
+  bool written = true;
+  errno = 0;
   if (options.json) {
     const std::string text = FormatBenchJson(options, run, machine, DescribeBuild(),
                                              baseline != nullptr ? &comparison : nullptr,
                                              warnings);
-    writeFailed = !WriteAndFlush(out, text) || writeFailed;
+    written = WriteAndFlush(out, text);
   } else if (baseline != nullptr) {
     // After Ctrl-C too: the finished tests still compare.
-    writeFailed = !WriteAndFlush(out, FormatComparison(*baseline, run, comparison)) || writeFailed;
+    written = WriteAndFlush(out, FormatComparison(*baseline, run, comparison));
   }
+  const int writeError = WriteError(run, written);
   WriteAndFlush(err, FormatWarnings(warnings));
-  return RunStatus(run, writeFailed, err);
+  return RunStatus(run, writeError, err);
 }
 
 // "CT100-B256" of a header "テスト: CT100-B256-T4-S" and its sync mark:
@@ -168,24 +206,27 @@ int RunSweep(BenchOptions options, std::FILE* out, std::FILE* err) {
   if (!options.plotFile.empty()) {
     plot.reset(std::fopen(options.plotFile.c_str(), "wb"));
     if (plot == nullptr) {
-      ReportFailure(err, options.plotFile + ": " + std::strerror(errno));
+      ReportFailure(err, FileOpenFailedMessage(options.plotFile, errno));
       return EXIT_STATUS_FAILED;
     }
   }
+  const MachineDescription machine = DescribeMachine();
   std::vector<SweepPoint> points;
   std::vector<BenchRun> runs;
   std::vector<std::string> warnings;
   for (const uint32_t threads : options.sweepThreads) {
     options.threads = threads;
+    const int warmed = RunWarmup(options, err);
+    if (warmed != EXIT_STATUS_OK) return warmed;
     BenchRun run;
     std::string errorText;
     if (!RunBenchmark(options, log, &run, &errorText)) {
       ReportFailure(err, errorText);
       return EXIT_STATUS_FAILED;
     }
-    const int status = RunStatus(run, run.writeFailed, err);
+    const int status = RunStatus(run, WriteError(run, true), err);
     if (status != EXIT_STATUS_OK) return status;
-    for (const std::string& warning : ShortTestWarnings(run)) {
+    for (const std::string& warning : TestWarnings(options, run)) {
       warnings.push_back(std::to_string(threads) + " スレッド: " + warning);
     }
     SweepPoint point;
@@ -197,21 +238,26 @@ int RunSweep(BenchOptions options, std::FILE* out, std::FILE* err) {
   ComputeScaling(&points);
   const std::vector<std::string> efficiency = EfficiencyWarnings(points);
   warnings.insert(warnings.end(), efficiency.begin(), efficiency.end());
+  const std::vector<std::string> crowded =
+      ThreadCountWarnings(options.sweepThreads, machine.allowedProcessors);
+  warnings.insert(warnings.end(), crowded.begin(), crowded.end());
+  errno = 0;
   if (!WriteSweepResult(options, points, runs, warnings, out)) {
-    ReportFailure(err, "標準出力: 書き込みに失敗しました");
+    ReportFailure(err, WriteFailedMessage("", errno != 0 ? errno : EIO));
     return EXIT_STATUS_FAILED;
   }
   WriteAndFlush(err, FormatWarnings(warnings));
   if (plot == nullptr) return EXIT_STATUS_OK;
-  const MachineDescription machine = DescribeMachine();
   const BuildDescription build = DescribeBuild();
-  const std::string title = "スレッド数と計算速度: " + machine.cpuModel + " (論理プロセッサ " +
-                            std::to_string(machine.logicalProcessors) + ")";
+  // The processors the run could use: under taskset those, not the
+  // machine's, bound the scaling the chart shows.
+  const std::string title = "スレッド数と計算速度: " + machine.cpuModel + " (使用できるプロセッサ " +
+                            std::to_string(machine.allowedProcessors) + ")";
   const std::string subtitle = SweepParameters(options) + " · zentrovar-cli " + build.version +
                                " (" + build.revision + ") · " +
                                FormatUtcTime(runs.front().started);
   if (!WriteAndClose(plot.release(), SweepPlotSvg(points, title, subtitle))) {
-    ReportFailure(err, options.plotFile + ": " + std::strerror(errno));
+    ReportFailure(err, WriteFailedMessage(options.plotFile, errno != 0 ? errno : EIO));
     return EXIT_STATUS_FAILED;
   }
   return EXIT_STATUS_OK;

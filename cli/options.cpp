@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "cli/number_expression.h"
 #include "cli/page_messages.h"
 #include "cli/page_number.h"
 #include "console/candidate_range.h"
@@ -14,20 +15,26 @@ namespace {
 
 // Messages for values that a page takes from a list or a check box, which
 // cannot hold a bad value there.
-constexpr const char* START_DIGITS_MESSAGE = "開始値を 10 進数の数字で入力してください。";
+constexpr const char* START_DIGITS_MESSAGE =
+    "開始値を 10 進数の数字か整数の式 (1e9、2^64、10^18+3 など) で入力してください。";
 const std::vector<const char*> ACCURACY_WORDS = {"low", "medium", "high"};
 constexpr const char* ACCURACY_MESSAGE = "low, medium, high のいずれかを指定してください。";
 constexpr const char* MODE_MESSAGE = "ct, pt, tc のいずれかを指定してください。";
 constexpr const char* END_DIGITS_MESSAGE =
-    "終了値を 2^1024 - 1 以下の 10 進数の数字で入力してください。";
+    "終了値を 2^1024 - 1 以下の 10 進数の数字か整数の式 (1e9、2^64、10^18+3 など) で入力して"
+    "ください。";
 constexpr const char* END_NOT_ABOVE_START_MESSAGE = "終了値は開始値より大きくしてください。";
 constexpr const char* END_AND_COUNT_MESSAGE = "--end と --count は同時に指定できません";
 constexpr const char* PART_MESSAGE = "K/N の形 (1 <= K <= N <= 100000) で指定してください。";
 constexpr const char* RESUME_WITHOUT_APPEND_MESSAGE =
     "--resume には --append=FILE (中断した検索の出力ファイル) が必要です";
+constexpr const char* REPORT_TO_OUTPUT_MESSAGE =
+    "標準出力 (-) には素数が出ます。--none か --output=FILE とともに指定してください";
 constexpr const char* BITS_MESSAGE = "0, 256, 512, 768, 1024 のいずれかを指定してください。";
 constexpr const char* PROGRESS_MESSAGE = "auto, none, json のいずれかを指定してください。";
-constexpr const char* NUMBER_MESSAGE = "0 から 2^1024 - 1 までの 10 進数の数字で指定してください。";
+constexpr const char* NUMBER_MESSAGE =
+    "0 から 2^1024 - 1 までの 10 進数の数字か整数の式 (1e9、2^64、10^18+3 など) で指定して"
+    "ください。";
 constexpr const char* THREAD_LIST_MESSAGE = "スレッド数をコンマで区切って指定してください (例: 1,2,4,8)。";
 constexpr const char* KERNEL_MESSAGE =
     "portable, x86, adx, ifma, ifma-emulated のいずれかを指定してください。";
@@ -201,29 +208,44 @@ void ReadKernel(OptionReader* reader, int* kernel) {
   }
 }
 
+// A number written as digits or as an expression (2^64, 1e9): true with
+// its digits in *digits; false after failing with message and, for an
+// expression, its reason.
+bool ReadNumberText(OptionReader* reader, const std::string& option, const std::string& text,
+                    const char* message, std::string* digits) {
+  if (!IsNumberExpression(text)) {
+    *digits = text;
+    return true;
+  }
+  std::string reason;
+  if (!EvaluateNumberExpression(text, digits, &reason)) {
+    reader->Fail(option, "'" + Excerpt(text) + "': " + reason + "。" + message);
+    return false;
+  }
+  return true;
+}
+
 void ReadStart(OptionReader* reader, SearchOptions* search) {
-  std::string text;
+  std::string text, digits;
   if (!reader->Value(&text)) return;
+  if (!ReadNumberText(reader, reader->Name(), text, START_DIGITS_MESSAGE, &digits)) return;
   // The page limits the length only; its edit takes nothing but digits.
-  if (text.size() > SEARCH_START_MAX_CHARS) {
+  if (digits.size() > SEARCH_START_MAX_CHARS) {
     reader->Fail(reader->Name(), MaxCharsMessage(SEARCH_START_MAX_CHARS));
     return;
   }
-  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) {
-    reader->Fail(reader->Name(), START_DIGITS_MESSAGE);
-    return;
-  }
-  search->start = text;
+  search->start = digits;
 }
 
 void ReadEnd(OptionReader* reader, SearchOptions* search) {
-  std::string text;
+  std::string text, digits;
   if (!reader->Value(&text)) return;
-  if (!IsCandidateText(text)) {
+  if (!ReadNumberText(reader, reader->Name(), text, END_DIGITS_MESSAGE, &digits)) return;
+  if (!IsCandidateText(digits)) {
     reader->Fail(reader->Name(), END_DIGITS_MESSAGE);
     return;
   }
-  search->end = text;
+  search->end = digits;
 }
 
 // "K/N" with 1 <= K <= N <= SEARCH_PART_MAX.
@@ -251,6 +273,8 @@ void CheckSearchOptions(OptionReader* reader, const SearchOptions& search) {
     reader->Fail("--end", END_NOT_ABOVE_START_MESSAGE);
   } else if (search.resume && search.outputMode != OUTPUT_FILE_APPEND) {
     reader->Fail("--resume", RESUME_WITHOUT_APPEND_MESSAGE);
+  } else if (search.reportFile == "-" && search.outputMode == OUTPUT_DISPLAY) {
+    reader->Fail("--report", REPORT_TO_OUTPUT_MESSAGE);
   }
 }
 
@@ -285,6 +309,12 @@ void ReadSearchOptions(OptionReader* reader, SearchOptions* search) {
       const bool append = name == "--append";
       if (reader->Value(&search->file)) {
         search->outputMode = append ? OUTPUT_FILE_APPEND : OUTPUT_FILE_NEW;
+        // "-" is standard output, as for other tools (a file of that name
+        // is "./-").
+        if (search->file == "-") {
+          search->outputMode = OUTPUT_DISPLAY;
+          search->file.clear();
+        }
       }
     } else if (name == "--report") {
       reader->Value(&search->reportFile);
@@ -349,6 +379,8 @@ void ReadBenchOptions(OptionReader* reader, BenchOptions* bench, std::string* ta
       if (reader->Number(BENCH_LOOP_MIN, BENCH_LOOP_MAX, &bench->tests)) {
         bench->given |= BENCH_GIVEN_TESTS;
       }
+    } else if (name == "--warmup") {
+      reader->Number(0, BENCH_WARMUP_MAX, &bench->warmup);
     } else if (name == "--bits") {
       uint32_t bits = 0;
       if (reader->Number(&bits)) {
@@ -405,13 +437,13 @@ void CheckBenchCombination(OptionReader* reader, const BenchOptions& bench) {
 
 // A number operand of isprime, next or prev, without its leading zeros.
 void ReadQueryNumber(OptionReader* reader, PrimeQueryOptions* query) {
-  const std::string& text = reader->Name();
-  if (!IsCandidateText(text)) {
-    reader->Fail("'" + Excerpt(text) + "'", NUMBER_MESSAGE);
+  const std::string text = reader->Name();
+  std::string digits, message;
+  if (!ReadPrimeQueryNumber(text, &digits, &message)) {
+    reader->Fail("'" + Excerpt(text) + "'", message);
     return;
   }
-  const std::string::size_type first = text.find_first_not_of('0');
-  query->numbers.push_back(first == std::string::npos ? "0" : text.substr(first));
+  query->numbers.push_back(digits);
 }
 
 // isprime N... [--accuracy]; next N and prev N [--count K] [--threads N]
@@ -420,7 +452,9 @@ void ReadQueryOptions(OptionReader* reader, CliCommand command, PrimeQueryOption
   const bool neighbours = command != CLI_ISPRIME;
   while (reader->Next()) {
     const std::string& name = reader->Name();
-    if (reader->IsOperand()) {
+    if (reader->IsOperand() && name == "-" && !neighbours) {
+      query->readInput = true;
+    } else if (reader->IsOperand()) {
       ReadQueryNumber(reader, query);
     } else if (name == "--accuracy") {
       reader->Choice(ACCURACY_WORDS, ACCURACY_MESSAGE, &query->accuracy);
@@ -433,7 +467,13 @@ void ReadQueryOptions(OptionReader* reader, CliCommand command, PrimeQueryOption
     }
   }
   if (reader->Failed()) return;
-  if (query->numbers.empty()) {
+  if (!neighbours && query->readInput && !query->numbers.empty()) {
+    // One source of numbers: the arguments or standard input.
+    reader->Fail("", "余分な引数 '" + Excerpt(query->numbers.front()) + "' があります");
+  } else if (!neighbours && query->numbers.empty()) {
+    // isprime with no number reads them from standard input, one a line.
+    query->readInput = true;
+  } else if (query->numbers.empty()) {
     reader->Fail("", "数を指定してください");
   } else if (neighbours && query->numbers.size() > 1) {
     reader->Fail("", "余分な引数 '" + Excerpt(query->numbers[1]) + "' があります");
@@ -487,6 +527,21 @@ void ReadStressOptions(OptionReader* reader, StressOptions* stress) {
 
 }  // namespace
 
+bool ReadPrimeQueryNumber(const std::string& text, std::string* digits, std::string* message) {
+  std::string value = text, reason;
+  if (IsNumberExpression(text) && !EvaluateNumberExpression(text, &value, &reason)) {
+    *message = reason + "。" + NUMBER_MESSAGE;
+    return false;
+  }
+  if (!IsCandidateText(value)) {
+    *message = NUMBER_MESSAGE;
+    return false;
+  }
+  const std::string::size_type first = value.find_first_not_of('0');
+  *digits = first == std::string::npos ? "0" : value.substr(first);
+  return true;
+}
+
 const char* AccuracyName(int accuracy) {
   const bool known = accuracy >= 0 && static_cast<std::size_t>(accuracy) < ACCURACY_WORDS.size();
   return ACCURACY_WORDS[known ? static_cast<std::size_t>(accuracy) : 0];
@@ -494,7 +549,7 @@ const char* AccuracyName(int accuracy) {
 
 
 PrimeQueryOptions::PrimeQueryOptions()
-    : count(1), accuracy(SEARCH_ACCURACY_DEFAULT), threads(DefaultThreadCount()) {}
+    : readInput(false), count(1), accuracy(SEARCH_ACCURACY_DEFAULT), threads(DefaultThreadCount()) {}
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   CommandLine line;

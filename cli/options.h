@@ -16,6 +16,9 @@
 // search's work.
 inline constexpr uint32_t PRIME_QUERY_COUNT_MAX = 100000;
 
+// The most untimed tests --warmup runs before a benchmark.
+inline constexpr uint32_t BENCH_WARMUP_MAX = 100;
+
 enum CliCommand {
   CLI_SEARCH,
   CLI_BENCH,
@@ -35,6 +38,9 @@ struct PrimeQueryOptions {
   // The numbers asked about, digits only without leading zeros, each at most
   // 2^1024 - 1; next and prev take exactly one.
   std::vector<std::string> numbers;
+  // isprime with no number or "-": the numbers come from standard input, one
+  // a line, in the same forms.
+  bool readInput;
   uint32_t count;  // next, prev: how many primes (1 .. PRIME_QUERY_COUNT_MAX)
   int accuracy;    // as a search's: accuracy + 4 Miller-Rabin rounds above the exact bound
   uint32_t threads;
@@ -52,6 +58,11 @@ struct CommandLine {
   std::string error;
   std::string errorOption;
 };
+
+// A number of isprime, next or prev, as digits or as an expression (2^64,
+// 1e9): true with its digits, without leading zeros, when it is at most
+// 2^1024 - 1; false with the message saying why not.
+bool ReadPrimeQueryNumber(const std::string& text, std::string* digits, std::string* message);
 
 // Parses the arguments after the program name. The first error ends the
 // parse; the target of a benchmark is range-checked once the mode is known,

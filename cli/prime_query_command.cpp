@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "cli/number_expression.h"
 #include "cli/neighbour_primes.h"
 #include "cli/prime_decision.h"
 #include "console/console_output.h"
 #include "console/exit_status.h"
+#include "console/terminal_text.h"
 #include "jobs/job_limits.h"
 
 namespace {
@@ -31,29 +33,92 @@ int WriteFailure(std::FILE* err) {
   return EXIT_STATUS_FAILED;
 }
 
+// The answer line of one number ("N: 素数" ...); *prime false when it is not.
+std::string AnswerLine(const std::string& number, const PrimeQueryOptions& options, bool* prime) {
+  std::string line = number + ": ";
+  *prime = true;
+  switch (DecidePrime(number, Rounds(options))) {
+    case VERDICT_PRIME:
+      line += "素数";
+      break;
+    case VERDICT_PROBABLE_PRIME:
+      line += "素数 (確率的な判定: " + AccuracyText(options) + ")";
+      break;
+    case VERDICT_COMPOSITE:
+      line += "合成数";
+      *prime = false;
+      break;
+    case VERDICT_NEITHER:
+      line += "素数でも合成数でもない";
+      *prime = false;
+      break;
+  }
+  return line + "\n";
+}
+
+// Reads one line of in into *line, without its "\n" (and a "\r" before
+// it); false at the end of in. A line longer than any number or expression
+// is kept only to its first INPUT_LINE_MAX_BYTES + 1 bytes.
+constexpr std::size_t INPUT_LINE_MAX_BYTES = NUMBER_EXPRESSION_MAX_CHARS;
+bool ReadInputLine(std::FILE* in, std::string* line) {
+  line->clear();
+  int c = 0;
+  bool any = false;
+  while ((c = std::getc(in)) != EOF) {
+    any = true;
+    if (c == '\n') break;
+    if (line->size() <= INPUT_LINE_MAX_BYTES) line->push_back(static_cast<char>(c));
+  }
+  if (!line->empty() && line->back() == '\r') line->pop_back();
+  return any;
+}
+
+// The line without the spaces and tabs around it.
+std::string Trimmed(const std::string& line) {
+  const std::string::size_type first = line.find_first_not_of(" \t");
+  if (first == std::string::npos) return "";
+  return line.substr(first, line.find_last_not_of(" \t") - first + 1);
+}
+
+// isprime's numbers from in, one a line, answered as each is read (so that
+// a pipe gets its answers as it goes). A line that is no number is said on
+// err with its line number, and the others are still answered.
+int AnswerInputLines(const PrimeQueryOptions& options, std::FILE* in, std::FILE* out,
+                     std::FILE* err) {
+  bool allPrime = true, badLine = false;
+  std::string line;
+  for (uint64_t lineNumber = 1; ReadInputLine(in, &line); ++lineNumber) {
+    const std::string text = Trimmed(line);
+    if (text.empty()) continue;
+    std::string digits, message;
+    if (!ReadPrimeQueryNumber(text, &digits, &message)) {
+      Report(err, "標準入力 " + std::to_string(lineNumber) + " 行目: '" + TerminalText(text) +
+                      "': " + message);
+      badLine = true;
+      continue;
+    }
+    bool prime = false;
+    if (!WriteAndFlush(out, AnswerLine(digits, options, &prime))) return WriteFailure(err);
+    allPrime = allPrime && prime;
+  }
+  if (std::ferror(in)) {
+    Report(err, std::string("標準入力: 読み込みに失敗しました (") + std::strerror(errno) + ")");
+    return EXIT_STATUS_FAILED;
+  }
+  if (badLine) return EXIT_STATUS_BAD_INPUT;
+  return allPrime ? EXIT_STATUS_OK : EXIT_STATUS_FAILED;
+}
+
 }  // namespace
 
-int RunIsPrimeCommand(const PrimeQueryOptions& options, std::FILE* out, std::FILE* err) {
+int RunIsPrimeCommand(const PrimeQueryOptions& options, std::FILE* in, std::FILE* out,
+                      std::FILE* err) {
+  if (options.readInput) return AnswerInputLines(options, in, out, err);
   bool allPrime = true;
   for (const std::string& number : options.numbers) {
-    std::string line = number + ": ";
-    switch (DecidePrime(number, Rounds(options))) {
-      case VERDICT_PRIME:
-        line += "素数";
-        break;
-      case VERDICT_PROBABLE_PRIME:
-        line += "素数 (確率的な判定: " + AccuracyText(options) + ")";
-        break;
-      case VERDICT_COMPOSITE:
-        line += "合成数";
-        allPrime = false;
-        break;
-      case VERDICT_NEITHER:
-        line += "素数でも合成数でもない";
-        allPrime = false;
-        break;
-    }
-    if (!WriteAndFlush(out, line + "\n")) return WriteFailure(err);
+    bool prime = false;
+    if (!WriteAndFlush(out, AnswerLine(number, options, &prime))) return WriteFailure(err);
+    allPrime = allPrime && prime;
   }
   return allPrime ? EXIT_STATUS_OK : EXIT_STATUS_FAILED;
 }

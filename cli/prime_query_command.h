@@ -10,8 +10,12 @@
 // number in order; a prime at or above the exact bound gets the note that
 // the answer is probabilistic, at the accuracy given. EXIT_STATUS_OK when
 // every number is prime, EXIT_STATUS_FAILED when one is not (or out could
-// not be written).
-int RunIsPrimeCommand(const PrimeQueryOptions& options, std::FILE* out, std::FILE* err);
+// not be written). With options.readInput the numbers are the lines of in
+// (blank lines skipped), each answered as it is read; a line that is no
+// number gets a message on err naming its line, the others their answers,
+// and the status is then EXIT_STATUS_BAD_INPUT.
+int RunIsPrimeCommand(const PrimeQueryOptions& options, std::FILE* in, std::FILE* out,
+                      std::FILE* err);
 
 // The options.count primes after (next) or before (prev) the number, nearest
 // first, one per line on out; a note on err when one of them is only

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/file_messages.h"
 #include "cli/search_report_json.h"
 #include "console/candidate_range.h"
 #include "console/console_output.h"
@@ -224,10 +225,10 @@ int ResumeSearch(const SearchOptions& options, SearchPlan* plan, EarlierShare* e
     case RESUME_OK:
       break;
     case RESUME_UNREADABLE:
-      ReportFailure(err, options.file, error);
+      ReportFailure(err, ShownPath(options.file), error);
       return EXIT_STATUS_FAILED;
     case RESUME_REFUSED:
-      ReportFailure(err, options.file, error);
+      ReportFailure(err, ShownPath(options.file), error);
       return EXIT_STATUS_BAD_INPUT;
     case RESUME_INTERRUPTED:
       WriteAndFlush(err, FormatSearchReport("0", 0, ElapsedSince(started, timeGetTime()),
@@ -296,8 +297,7 @@ int SearchStatus(const SearchOptions& options, const CJobHost& host,
     return EXIT_STATUS_FAILED;
   }
   if (writeFailed) {
-    ReportFailure(err, toFile ? options.file : "標準出力",
-                  std::string("書き込みに失敗しました (") + std::strerror(writeError) + ")");
+    ReportFailure(err, "", WriteFailedMessage(toFile ? options.file : "", writeError));
     return EXIT_STATUS_FAILED;
   }
   if (console.Interrupted()) return InterruptedExitStatus();
@@ -361,12 +361,13 @@ int RunSearchCommand(const SearchOptions& options, std::FILE* out, std::FILE* er
     }
   }
 
+  // "-" is standard output, which then holds the report alone (the options
+  // leave no primes there).
   CReportFile report;
   const bool reporting = !options.reportFile.empty();
-  if (reporting && !report.Open(options.reportFile)) {
-    ReportFailure(err, options.reportFile,
-                  std::string(LoadStringResource(IDS_FILE_OPEN_FAILED)) + " (" +
-                      std::strerror(errno) + ")");
+  const bool reportToOut = options.reportFile == "-";
+  if (reporting && !reportToOut && !report.Open(options.reportFile)) {
+    ReportFailure(err, "", FileOpenFailedMessage(options.reportFile, errno));
     return EXIT_STATUS_FAILED;
   }
 
@@ -377,7 +378,7 @@ int RunSearchCommand(const SearchOptions& options, std::FILE* out, std::FILE* er
     std::string warning;
     if (!OpenSearchOutputFile(options.file, options.outputMode == OUTPUT_FILE_APPEND, &primes,
                               &error, &warning)) {
-      ReportFailure(err, options.file, error);
+      ReportFailure(err, ShownPath(options.file), error);
       report.Discard();
       return EXIT_STATUS_FAILED;
     }
@@ -425,10 +426,10 @@ int RunSearchCommand(const SearchOptions& options, std::FILE* out, std::FILE* er
   outcome.interrupted = console.Interrupted();
   outcome.writeFailed = writeFailed;
   outcome.exitStatus = status;
-  if (!report.Write(FormatSearchReportJson(options, earlier, outcome, DescribeMachine(),
-                                           DescribeBuild()))) {
-    ReportFailure(err, options.reportFile,
-                  std::string("書き込みに失敗しました (") + std::strerror(errno) + ")");
+  const std::string json =
+      FormatSearchReportJson(options, earlier, outcome, DescribeMachine(), DescribeBuild());
+  if (reportToOut ? !WriteAndFlush(out, json) : !report.Write(json)) {
+    ReportFailure(err, "", WriteFailedMessage(reportToOut ? "" : options.reportFile, errno));
     return status == EXIT_STATUS_OK ? EXIT_STATUS_FAILED : status;
   }
   return status;

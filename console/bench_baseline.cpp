@@ -197,7 +197,13 @@ BaselineStatus ParseBaseline(const std::string& text, BenchBaseline* baseline,
                " 段を超えます)";
     return BASELINE_DAMAGED;
   }
-  const json document = json::parse(text, nullptr, /*allow_exceptions=*/false);
+  // The parser takes a NUL byte for the end of its input, so text after one
+  // would pass unread where any other trailing text is refused; JSON has no
+  // place for a raw NUL.
+  const std::string::size_type nul = text.find('\0');
+  const json document = nul != std::string::npos
+                            ? json(json::value_t::discarded)
+                            : json::parse(text, nullptr, /*allow_exceptions=*/false);
   if (document.is_discarded()) {
     *message = "壊れています (JSON として読めません)";
     return BASELINE_DAMAGED;

@@ -77,6 +77,8 @@ void WriteTestResult(CJsonWriter* json, const BenchTestResult& result) {
   }
   json->Key("overflow");
   json->Bool(result.overflow);
+  json->Key("cut_by_abort");
+  json->Bool(result.cut);
   json->EndObject();
 }
 
@@ -107,8 +109,12 @@ void WriteSpread(CJsonWriter* json, const Spread& spread, int fractionDigits) {
 
 void WriteStatistics(CJsonWriter* json, const BenchRun& run) {
   json->BeginObject();
+  // The figures count the tests that ran to their end; a test cut short by
+  // an abort is named here and left out of them.
   json->Key("tests");
-  json->Number(run.results.size());
+  json->Number(CountedTests(run));
+  json->Key("cut_tests");
+  json->Number(run.results.size() - CountedTests(run));
   json->Key("seconds");
   WriteSpread(json, SpreadOf(TestSeconds(run)), 6);
   json->Key("calculations");
@@ -142,6 +148,8 @@ void WriteParameters(CJsonWriter* json, const BenchOptions& options, bool withTh
   json->Number(options.target);
   json->Key("tests");
   json->Number(options.tests);
+  json->Key("warmup");
+  json->Number(options.warmup);
   json->Key("bits");
   json->Number(options.bits);
   if (withThreads) {

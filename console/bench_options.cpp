@@ -7,6 +7,7 @@ BenchOptions::BenchOptions()
     : mode(BENCH_TYPE_DEFAULT),
       target(BENCH_COUNT_C_DEFAULT),
       tests(BENCH_LOOP_DEFAULT),
+      warmup(0),
       bits(BENCH_BIT_DEFAULT),
       threads(DefaultThreadCount()),
       sync(BENCH_SYNC_DEFAULT),

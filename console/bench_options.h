@@ -23,6 +23,7 @@ struct BenchOptions {
   int mode;         // a BenchMode
   uint32_t target;  // calculations, primes or seconds by mode
   uint32_t tests;   // 0: until interrupted
+  uint32_t warmup;  // --warmup: untimed tests before the timed ones
   uint32_t bits;
   uint32_t threads;
   int sync;

@@ -77,6 +77,7 @@ class CBenchConsole final : public CConsoleHandler {
       // Nobody reads the log any more (a closed pipe with SIGPIPE
       // ignored): the run ends here, as by Abort.
       m_run->writeFailed = true;
+      m_run->writeError = errno;
       Abort();
     }
   }
@@ -94,6 +95,9 @@ class CBenchConsole final : public CConsoleHandler {
     result.overflow = ok == 0;
     result.scoredMilliseconds = m_host->m_testScoredTime;
     result.seconds = static_cast<double>(m_host->m_testMicroseconds.load()) / 1e6;
+    int aborted = 0, error = 0;
+    m_host->m_engine.GetFlags(&aborted, &error);
+    result.cut = aborted != 0;
     m_run->results.push_back(result);
     Log(FormatTestResult(calculations, primes, elapsed));
     if (!ok) Log(FormatOverflowLine());
@@ -169,6 +173,7 @@ bool RunBenchmark(const BenchOptions& options, std::FILE* log, BenchRun* run,
   if (log != nullptr && !WriteAndFlush(log, ToConsoleLines(header))) {
     // No one reads the log: no test runs.
     run->writeFailed = true;
+    run->writeError = errno;
     host.RequestAbort();
   }
   if (!RunJobOnConsole(&window, &host, BenchJobProc, &console)) {
@@ -187,6 +192,7 @@ double CalculationsPerSecond(uint64_t calculations, uint64_t ms) {
 double RunCalculationsPerSecond(const BenchRun& run) {
   uint64_t calculations = 0, ms = 0;
   for (const BenchTestResult& result : run.results) {
+    if (result.cut) continue;
     calculations += result.calculations;
     ms += result.milliseconds;
   }

@@ -20,6 +20,9 @@ struct BenchTestResult {
   // prime), in milliseconds, and the same span in seconds to the microsecond.
   uint32_t scoredMilliseconds = 0;
   double seconds = 0;
+  // Ended by Abort (Ctrl-C, a failed log write) before its target: the log
+  // shows it as the window's does, but no figure of the run counts it.
+  bool cut = false;
 };
 
 struct BenchRun {
@@ -33,6 +36,7 @@ struct BenchRun {
   uint32_t score = 0;  // meaningful when not aborted
   bool interrupted = false;  // Ctrl-C
   bool writeFailed = false;  // the log could not be written
+  int writeError = 0;        // then errno of the failed write
   // The process's processor time over the run, and the run's wall time.
   double userSeconds = 0;
   double systemSeconds = 0;
@@ -57,5 +61,6 @@ bool RunBenchmark(const BenchOptions& options, std::FILE* log, BenchRun* run,
 // Calculations per second of calculations in ms; 0 for no time.
 double CalculationsPerSecond(uint64_t calculations, uint64_t ms);
 
-// The calculations per second of all of run's tests together.
+// The calculations per second of all of run's tests together, cut tests
+// left out.
 double RunCalculationsPerSecond(const BenchRun& run);

@@ -49,20 +49,24 @@ Spread SpreadOf(std::vector<double> values) {
 
 std::vector<double> TestSeconds(const BenchRun& run) {
   std::vector<double> values;
-  for (const BenchTestResult& result : run.results) values.push_back(result.seconds);
+  for (const BenchTestResult& result : run.results) {
+    if (!result.cut) values.push_back(result.seconds);
+  }
   return values;
 }
 
 std::vector<double> TestCalculations(const BenchRun& run) {
   std::vector<double> values;
-  for (const BenchTestResult& result : run.results) values.push_back(result.calculations);
+  for (const BenchTestResult& result : run.results) {
+    if (!result.cut) values.push_back(result.calculations);
+  }
   return values;
 }
 
 std::vector<double> TestRates(const BenchRun& run) {
   std::vector<double> values;
   for (const BenchTestResult& result : run.results) {
-    if (result.milliseconds != 0) {
+    if (result.milliseconds != 0 && !result.cut) {
       values.push_back(CalculationsPerSecond(result.calculations, result.milliseconds));
     }
   }
@@ -87,9 +91,16 @@ ScoreBasis ScoreBasisOf(int mode, uint32_t tests, const BenchRun& run) {
   return basis;
 }
 
+std::size_t CountedTests(const BenchRun& run) {
+  std::size_t counted = 0;
+  for (const BenchTestResult& result : run.results) counted += result.cut ? 0 : 1;
+  return counted;
+}
+
 std::string FormatBenchSummary(int mode, const BenchRun& run) {
-  if (run.results.empty()) return "";
-  std::string line = "統計 (" + std::to_string(run.results.size()) + " 回): ";
+  const std::size_t counted = CountedTests(run);
+  if (counted == 0) return "";
+  std::string line = "統計 (" + std::to_string(counted) + " 回): ";
   if (mode == BENCH_TC) {
     line += "計算回数 " + SpreadText(SpreadOf(TestCalculations(run)), 1, " 回");
   } else {

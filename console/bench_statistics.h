@@ -22,7 +22,11 @@ struct Spread {
 
 Spread SpreadOf(std::vector<double> values);
 
-// Per finished test: its seconds (the span the score counts), its
+// The tests that ran to their end (not cut by an abort): the ones the
+// figures below count.
+std::size_t CountedTests(const BenchRun& run);
+
+// Per test that ran to its end: its seconds (the span the score counts), its
 // calculations, and its calculations per second as the JSON gives them
 // (tests of 0 ms left out).
 std::vector<double> TestSeconds(const BenchRun& run);

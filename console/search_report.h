@@ -14,7 +14,9 @@ struct EarlierShare {
   uint64_t primes = 0;
 };
 
-// "計算回数 : ", "素数の数 : " and "経過時間 : " lines ending in "\n", then,
+// "計算回数 : ", "素数の数 : " and "経過時間 : " lines ending in "\n" (the
+// elapsed time as the window shows it, "00:01:02", then to the millisecond,
+// "(62.345 秒)"), then,
 // after a resume, "再開位置 : P の次から"; the counts are then of the whole
 // run, the interrupted part too. calculations is a decimal text.
 std::string FormatSearchReport(const std::string& calculations, uint64_t primes,

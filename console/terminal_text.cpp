@@ -41,6 +41,25 @@ void AppendEscaped(std::string* out, unsigned char byte) {
   *out += escaped;
 }
 
+// The code point of the well-formed sequence of length bytes at text[at].
+unsigned CodePoint(const std::string& text, std::size_t at, std::size_t length) {
+  const unsigned char lead = static_cast<unsigned char>(text[at]);
+  const unsigned leadBits[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+  unsigned point = lead & leadBits[length];
+  for (std::size_t i = 1; i < length; ++i) {
+    point = (point << 6) | (static_cast<unsigned char>(text[at + i]) & 0x3F);
+  }
+  return point;
+}
+
+// The characters that reorder the text around them on a terminal (the marks
+// and the embeddings, overrides and isolates of bidirectional text): a
+// U+202E in a file name would show its end reversed.
+bool IsBidirectionalFormat(unsigned point) {
+  return point == 0x061C || point == 0x200E || point == 0x200F ||
+         (point >= 0x202A && point <= 0x202E) || (point >= 0x2066 && point <= 0x2069);
+}
+
 }  // namespace
 
 std::string TerminalText(const std::string& text, std::size_t maxBytes) {
@@ -58,6 +77,10 @@ std::string TerminalText(const std::string& text, std::size_t maxBytes) {
     const bool c1 = length == 2 && byte == 0xC2 && static_cast<unsigned char>(text[at + 1]) <= 0x9F;
     if (length == 0 || byte < 0x20 || byte == 0x7F || c1) {
       for (std::size_t i = 0; i < take; ++i) AppendEscaped(&safe, static_cast<unsigned char>(text[at + i]));
+    } else if (length > 1 && IsBidirectionalFormat(CodePoint(text, at, length))) {
+      char escaped[12];
+      std::snprintf(escaped, sizeof escaped, "\\u%04X", CodePoint(text, at, length));
+      safe += escaped;
     } else {
       safe.append(text, at, take);
     }

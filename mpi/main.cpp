@@ -14,6 +14,7 @@
 #include "cli/options.h"
 #include "console/console_output.h"
 #include "console/exit_status.h"
+#include "console/search_kernel.h"
 #include "mpi/cluster_bench.h"
 #include "mpi/cluster_search.h"
 #include "mpi/cluster_usage.h"
@@ -109,9 +110,12 @@ int Dispatch(std::vector<std::string> args, int rank, bool* rankLost) {
     error = "zentrovar-mpi では指定できません";
     about = "--csv";
   } else if (error.empty() && line.command == CLI_BENCH &&
-             (!line.bench.compareFile.empty() || !line.bench.sweepThreads.empty())) {
+             (!line.bench.compareFile.empty() || !line.bench.sweepThreads.empty() ||
+              line.bench.warmup != 0)) {
     error = "zentrovar-mpi のベンチマークでは指定できません";
-    about = line.bench.compareFile.empty() ? "--sweep-threads" : "--compare";
+    about = !line.bench.compareFile.empty()    ? "--compare"
+            : !line.bench.sweepThreads.empty() ? "--sweep-threads"
+                                               : "--warmup";
   }
   if (!error.empty()) {
     if (rank == 0) {
@@ -119,6 +123,10 @@ int Dispatch(std::vector<std::string> args, int rank, bool* rankLost) {
                                 "\n" + ClusterUsageHint());
     }
     return EXIT_STATUS_BAD_INPUT;
+  }
+  if (rank == 0 && (line.command == CLI_SEARCH || line.command == CLI_BENCH)) {
+    const std::string warning = KernelEnvironmentWarning(std::getenv("ZENTROVAR_KERNEL"));
+    if (!warning.empty()) WriteAndFlush(stderr, "zentrovar-mpi: 警告: " + warning + "\n");
   }
   switch (line.command) {
     case CLI_SEARCH:

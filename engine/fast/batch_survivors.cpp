@@ -132,49 +132,49 @@ int CBatchSurvivors::TestRounds(const SegmentTask& segment, int rounds, SegmentR
 }
 
 // The strong Lucas test of the candidates whose rounds all passed, eight at
-// a time, in their order; those that pass are the segment's primes. With
-// base 2 it makes the Baillie-PSW test, as mw_is_prime decides. It draws
-// nothing.
+// a time; those that pass are the segment's primes, added in their order.
+// With base 2 it makes the Baillie-PSW test, as mw_is_prime decides. It
+// draws nothing. The candidates with Q = -1 (D = 5, about every other one)
+// are grouped apart: their batches need no powers of Q.
 int CBatchSurvivors::TestLucas(const SegmentTask& segment, SegmentResult* result,
                                const std::atomic<int32_t>* stop,
                                const std::atomic<int32_t>* error) {
+  uint8_t prime[PASSED_CAPACITY];
+  int64_t q[PASSED_CAPACITY];
+  uint32_t waiting[2][PASSED_CAPACITY];  // by kind: Q = -1, other Q
+  uint32_t waitingCount[2] = {0, 0};
   Lanes lanes;
-  for (uint32_t first = 0; first < m_probableCount; first += WB_LANES) {
-    if (Ending(stop, error)) return 1;
-    const uint32_t end = first + WB_LANES < m_probableCount ? first + WB_LANES : m_probableCount;
-    // Candidate k of the group: its lane, or -1 when the search for Q
-    // decides it (a square or a shared factor: composite; n a D: prime).
-    int lane[WB_LANES];
-    int prime[WB_LANES];
-    int64_t q[WB_LANES];
-    int words[WB_LANES];
-    int count = 0;
-    lanes.words = 0;
-    for (uint32_t k = first; k < end; ++k) {
-      uint64_t* value = lanes.value[count];
-      words[k - first] = SegmentCandidate(segment, m_probable[k], value);
-      int64_t qLane = 0;
-      prime[k - first] = mw_selfridge_q(value, words[k - first], &qLane);
-      lane[k - first] = -1;
-      if (!prime[k - first] || qLane == 0) continue;
-      lane[k - first] = count;
-      q[count] = qLane;
-      lanes.values[count] = value;
-      if (words[k - first] > lanes.words) lanes.words = words[k - first];
-      ++count;
-    }
-    unsigned pass = 0;
-    if (count > 0) {
+  for (uint32_t k = 0; k < m_probableCount; ++k) {
+    const int words = SegmentCandidate(segment, m_probable[k], lanes.value[0]);
+    // The search for Q decides squares and shared factors (composite) and
+    // an n that is a D itself (prime) without the test.
+    prime[k] = uint8_t(mw_selfridge_q(lanes.value[0], words, &q[k]));
+    if (prime[k] && q[k] != 0) waiting[q[k] == -1 ? 0 : 1][waitingCount[q[k] == -1 ? 0 : 1]++] = k;
+  }
+  for (int kind = 0; kind < 2; ++kind) {
+    for (uint32_t first = 0; first < waitingCount[kind]; first += WB_LANES) {
+      if (Ending(stop, error)) return 1;
+      const uint32_t left = waitingCount[kind] - first;
+      const int count = left < WB_LANES ? int(left) : WB_LANES;
+      int64_t laneQ[WB_LANES];
+      lanes.words = 0;
+      for (int l = 0; l < count; ++l) {
+        const uint32_t k = waiting[kind][first + l];
+        const int words = SegmentCandidate(segment, m_probable[k], lanes.value[l]);
+        if (words > lanes.words) lanes.words = words;
+        lanes.values[l] = lanes.value[l];
+        laneQ[l] = q[k];
+      }
       wb_init(m_context, lanes.values, count, lanes.words, m_backEnd);
-      pass = wb_strong_lucas_test(m_context, q);
+      const unsigned pass = wb_strong_lucas_test(m_context, laneQ);
+      for (int l = 0; l < count; ++l) prime[waiting[kind][first + l]] = uint8_t(pass >> l & 1);
     }
-    for (uint32_t k = first; k < end; ++k) {
-      const int l = lane[k - first];
-      if (l >= 0 ? !(pass >> l & 1) : !prime[k - first]) continue;
-      uint64_t value[MW_MAX_WORDS];
-      SegmentCandidate(segment, m_probable[k], value);
-      if (!SegmentResultAddPrime(result, m_probable[k], value, words[k - first])) return 0;
-    }
+  }
+  for (uint32_t k = 0; k < m_probableCount; ++k) {
+    if (!prime[k]) continue;
+    uint64_t value[MW_MAX_WORDS];
+    const int words = SegmentCandidate(segment, m_probable[k], value);
+    if (!SegmentResultAddPrime(result, m_probable[k], value, words)) return 0;
   }
   return 1;
 }

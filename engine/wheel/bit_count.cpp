@@ -17,7 +17,19 @@ bool PopcntAvailable() {
 #endif
 }
 
+bool Avx512PopcntAvailable() {
+#if defined(__x86_64__)
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vpopcntdq");
+#else
+  return false;
+#endif
+}
+
 uint64_t CountSetBits(const uint8_t* bits, size_t words) {
-  static const bool popcnt = PopcntAvailable();
-  return popcnt ? CountSetBitsPopcnt(bits, words) : CountSetBitsPortable(bits, words);
+  using Kernel = uint64_t (*)(const uint8_t*, size_t);
+  static const Kernel kernel = Avx512PopcntAvailable() ? CountSetBitsAvx512
+                               : PopcntAvailable()     ? CountSetBitsPopcnt
+                                                       : CountSetBitsPortable;
+  return kernel(bits, words);
 }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/wheel/presieve_kernels.h"
 #include "engine/wheel/wheel_geometry.h"
 
 namespace {
@@ -10,7 +11,8 @@ namespace {
 // this much longer than their periods.
 constexpr uint32_t PATTERN_SPAN = 8192;
 
-// Groups whose periods (157 x 163 = 25591 bytes the longest, 174 KB in
+// Groups (at most PRESIEVE_MOST_SOURCES: one pass of the combination)
+// whose periods (157 x 163 = 25591 bytes the longest, 174 KB in
 // all) keep the patterns in the second-level cache beside a segment.
 // Measured: pre-sieving up to 163 rather than 89 takes 4 to 8% off a count
 // below 3 x 10^9 or near 10^15.
@@ -18,20 +20,6 @@ const std::vector<std::vector<uint32_t>>& PatternGroups() {
   static const std::vector<std::vector<uint32_t>> groups = {
       {7, 11, 13, 17}, {19, 23, 29}, {31, 37}, {41, 43}, {47, 53}, {59, 61}, {67, 71}, {73, 79}, {83, 89}, {97, 101}, {103, 107}, {109, 113}, {127, 131}, {137, 139}, {149, 151}, {157, 163}};
   return groups;
-}
-
-// dst[i] = the AND of the n (1 to 4) sources at i, for i below bytes; with
-// assign false, dst[i] is ANDed with it.
-void CombineSources(uint8_t* dst, const uint8_t* const* src, int n, uint32_t bytes, bool assign) {
-  const uint8_t* a = src[0];
-  const uint8_t* b = n > 1 ? src[1] : a;
-  const uint8_t* c = n > 2 ? src[2] : a;
-  const uint8_t* d = n > 3 ? src[3] : a;
-  if (assign) {
-    for (uint32_t i = 0; i < bytes; ++i) dst[i] = static_cast<uint8_t>(a[i] & b[i] & c[i] & d[i]);
-  } else {
-    for (uint32_t i = 0; i < bytes; ++i) dst[i] &= static_cast<uint8_t>(a[i] & b[i] & c[i] & d[i]);
-  }
 }
 
 }  // namespace
@@ -60,20 +48,13 @@ Presieve::Presieve() {
 }
 
 void Presieve::Fill(uint8_t* block, uint64_t firstByte, uint32_t bytes) const {
+  const PresieveCombineKernel combine = PresieveCombine();
   for (uint32_t at = 0; at < bytes; at += PATTERN_SPAN) {
     const uint32_t n = bytes - at < PATTERN_SPAN ? bytes - at : PATTERN_SPAN;
-    const uint8_t* sources[4];
+    const uint8_t* sources[PRESIEVE_MOST_SOURCES];
     int k = 0;
-    bool assign = true;
-    for (const Pattern& pattern : m_patterns) {
-      sources[k++] = pattern.bytes.data() + (firstByte + at) % pattern.period;
-      if (k == 4) {
-        CombineSources(block + at, sources, k, n, assign);
-        assign = false;
-        k = 0;
-      }
-    }
-    if (k > 0) CombineSources(block + at, sources, k, n, assign);
+    for (const Pattern& pattern : m_patterns) sources[k++] = pattern.bytes.data() + (firstByte + at) % pattern.period;
+    combine(block + at, sources, k, n);
   }
   // The pattern primes are no multiples of smaller ones: put them back,
   // and take out 1.

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <new>
 
+#include <unistd.h>
+
 #include "engine/wheel/bit_count.h"
 #include "engine/wheel/presieve.h"
 #include "engine/wheel/sieving_prime_feed.h"
@@ -17,7 +19,19 @@ constexpr uint32_t BLOCK_BYTES = 1u << 15;
 
 }  // namespace
 
-WheelSieve::WheelSieve(uint32_t segmentShift) : m_segmentShift(segmentShift) {}
+uint32_t WheelSieve::CacheSegmentShift() {
+  static const uint32_t shift = [] {
+    const long bytes = sysconf(_SC_LEVEL2_CACHE_SIZE);
+    if (bytes <= 0) return SEGMENT_SHIFT;
+    uint32_t s = 15;
+    while (s < 20 && (long(1) << (s + 2)) <= bytes) ++s;
+    return s;
+  }();
+  return shift;
+}
+
+WheelSieve::WheelSieve(uint32_t segmentShift)
+    : m_segmentShift(segmentShift != 0 ? segmentShift : CacheSegmentShift()) {}
 WheelSieve::~WheelSieve() = default;
 
 bool WheelSieve::Allocate() {

@@ -3,10 +3,12 @@
 // segment by segment, with a count and an ascending walk per segment.
 //
 // Design: a bit array of 8 numbers per byte (the residues coprime to 30,
-// see wheel_geometry.h), sieved in segments of 2^SEGMENT_SHIFT bytes (256
-// KiB, 7.8 million numbers: the second-level cache). Each segment is built
-// in blocks of 32 KiB (the first-level cache) from the pre-sieve patterns
-// of 7 to 163, then crossed off by the sieving primes up to the square root
+// see wheel_geometry.h), sieved in segments of half the processor's
+// second-level cache (CacheSegmentShift: 512 KiB, 15.7 million numbers, on
+// a core with 1 MiB; 2^SEGMENT_SHIFT bytes where the cache is not known).
+// Each segment is built in blocks of 32 KiB (the first-level cache) from
+// the pre-sieve patterns of 7 to 163 (combined on the widest vectors the
+// processor has, presieve_kernels.h), then crossed off by the sieving primes up to the square root
 // of its last number, by size: the small ones (below 4096) per block and
 // the medium ones (below two segments' length) per segment, a whole turn of
 // the wheel per loop step (turn_crosser.h); the large ones from bucket
@@ -16,8 +18,8 @@
 // squares.
 //
 // Threads: a WheelSieve is one thread's state, used by one thread at a
-// time: its segment and blocks (about 300 KB), its own sieve of the
-// sieving primes (as much again), and 8 bytes per large sieving prime that
+// time: its segment (about 512 KB), its own sieve of the sieving primes
+// (256 KB), and 8 bytes per large sieving prime that
 // has a multiple left in the range (at most pi(sqrt(last)) of them: 400 MB
 // for a range of 10^9 or more near 10^18, 1.6 GB near 2^64). The pre-sieve
 // patterns and the primes below 2^16 are built once and shared read-only,
@@ -45,13 +47,20 @@ class SievingPrimeTable;
 
 class WheelSieve {
  public:
-  // Bytes of a full segment (30 numbers each) by default: 2^SEGMENT_SHIFT.
+  // Bytes of a full segment (30 numbers each) where the caches are not
+  // known: 2^SEGMENT_SHIFT.
   static constexpr uint32_t SEGMENT_SHIFT = 18;
 
+  // The segments' shift by default: half the second-level cache of the
+  // processor at hand (measured: on a Zen 5 core with 1 MiB, 512 KiB
+  // segments take 4 to 6 % off a count below 10^10 beside 256 KiB, and 1
+  // MiB ones lose again), 2^15 to 2^20 bytes.
+  static uint32_t CacheSegmentShift();
+
   // segmentShift (10 to 23) sets other segment lengths, 2^segmentShift
-  // bytes: any gives the same primes; it is here for the tests and
-  // measurements.
-  explicit WheelSieve(uint32_t segmentShift = SEGMENT_SHIFT);
+  // bytes (0: CacheSegmentShift): any gives the same primes; it is here
+  // for the tests and measurements.
+  explicit WheelSieve(uint32_t segmentShift = 0);
   ~WheelSieve();
   WheelSieve(const WheelSieve&) = delete;
   WheelSieve& operator=(const WheelSieve&) = delete;

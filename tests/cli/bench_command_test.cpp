@@ -85,7 +85,10 @@ TEST_F(BenchCommandTest, LogHasTheWindowsLines) {
   EXPECT_EQ(err.Text().rfind("zentrovar-cli: 警告: 0.5 秒未満のテストが 3 回あります (最短 0.", 0),
             0u)
       << err.Text();
-  EXPECT_EQ(Lines(err.Text()).size(), 1u) << err.Text();
+  // Tests this short may also differ in rate, which is warned about too.
+  for (const std::string& line : Lines(err.Text())) {
+    EXPECT_EQ(line.rfind("zentrovar-cli: 警告: ", 0), 0u) << err.Text();
+  }
 }
 
 TEST_F(BenchCommandTest, CalculationsModeJson) {
@@ -143,10 +146,13 @@ TEST_F(BenchCommandTest, FixedTimeModeJsonScoresTheMeanCalculations) {
   const JsonValue& basis = run["score_basis"];
   EXPECT_EQ(basis["unit"].text, "calculations");
   EXPECT_EQ(basis["better"].text, "larger");
-  // A test of a second is long enough to time.
+  // A test of a second is long enough to time (a busy machine may still
+  // hold it past its target, which is said).
   EXPECT_EQ(run["warnings"].kind, JsonValue::ARRAY);
-  EXPECT_TRUE(run["warnings"].items.empty());
-  EXPECT_EQ(err.Text(), "");
+  for (const JsonValue& warning : run["warnings"].items) {
+    EXPECT_EQ(warning.text.find("秒未満"), std::string::npos) << warning.text;
+  }
+  EXPECT_EQ(err.Text().find("秒未満"), std::string::npos) << err.Text();
 }
 
 TEST_F(BenchCommandTest, LargestStartBitsRun) {

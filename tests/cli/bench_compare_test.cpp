@@ -79,6 +79,10 @@ TEST(BaselineTest, ForeignOtherSchemaAndDamagedFilesAreRefusedWithTheirReason) {
   } const cases[] = {
       {"", BASELINE_DAMAGED, "壊れています (JSON として読めません)"},
       {BASELINE.substr(0, BASELINE.size() / 2), BASELINE_DAMAGED, "壊れています (JSON として読めません)"},
+      // Trailing bytes, NUL bytes as any others (the parser would stop at one).
+      {BASELINE + "x", BASELINE_DAMAGED, "壊れています (JSON として読めません)"},
+      {BASELINE + std::string("\0\0", 2), BASELINE_DAMAGED, "壊れています (JSON として読めません)"},
+      {BASELINE + std::string("\0x", 2), BASELINE_DAMAGED, "壊れています (JSON として読めません)"},
       {"[1,2]", BASELINE_NOT_OURS, "zentrovar-cli bench --json の結果ではありません"},
       {"{}", BASELINE_NOT_OURS, "zentrovar-cli bench --json の結果ではありません"},
       {Edited(R"("program":"zentrovar-cli")", R"("program":"other")"), BASELINE_NOT_OURS,
@@ -326,7 +330,8 @@ TEST(CompareCommandTest, TheProgramEndsWithTwoOnABadBaselineAndOneOnAMissingFile
   }
   const RunResult missing = RunCli({"bench", "--compare", "/nonexistent/base.json"});
   EXPECT_EQ(missing.status, EXIT_STATUS_FAILED);
-  EXPECT_EQ(missing.err, "zentrovar-cli: /nonexistent/base.json: No such file or directory\n");
+  EXPECT_EQ(missing.err,
+            "zentrovar-cli: /nonexistent/base.json: ファイルを開けませんでした。 (No such file or directory)\n");
   // A target given for the baseline's mode is checked against that mode.
   const TempFile file(BASELINE);
   const RunResult target = RunCli({"bench", "--compare", file.Path(), "--target", "200000000"});
@@ -352,6 +357,9 @@ TEST(CompareCommandTest, AHostileBaselineEndsWithAShortMessage) {
        "スキーマのバージョン \"" + std::string(39, 'x') + "…"},
       {schema + escapes + "}",
        R"(スキーマのバージョン "\u001b]0;title\u0007\xC2\x9B31m" には対応していません)"},
+      // A right-to-left override would show the rest of the line reversed.
+      {schema + R"("\u202eabc\u2066")" + "}",
+       R"(スキーマのバージョン "\u202Eabc\u2066" には対応していません)"},
   };
   for (const Case& c : cases) {
     const TempFile file(c.text);
@@ -361,6 +369,15 @@ TEST(CompareCommandTest, AHostileBaselineEndsWithAShortMessage) {
         << run.err.substr(0, 300);
     EXPECT_LT(run.err.size(), 300u);
   }
+  // A name far longer than any path is shown by its two ends.
+  const std::string longName = std::string(120000, 'a') + "/base.json";
+  const RunResult named = RunCli({"bench", "--compare", longName, "--tests", "1"});
+  EXPECT_EQ(named.status, EXIT_STATUS_FAILED);
+  EXPECT_EQ(named.err.rfind("zentrovar-cli: " + std::string(80, 'a') + "…", 0), 0u)
+      << named.err.substr(0, 300);
+  EXPECT_NE(named.err.find("…" + std::string(70, 'a') + "/base.json: "), std::string::npos)
+      << named.err.substr(0, 300);
+  EXPECT_LT(named.err.size(), 300u);
   const NonRegularFiles files;
   for (const NonRegularFiles::Entry& entry : files.Entries()) {
     const RunResult run = RunCli({"bench", "--compare", entry.path, "--tests", "1"});
@@ -369,11 +386,12 @@ TEST(CompareCommandTest, AHostileBaselineEndsWithAShortMessage) {
   }
   // A baseline's texts go to the terminal escaped.
   const TempFile file(Edited(R"("header":"テスト: PT7-B512-T3-S")",
-                             R"("header":"\u001b]0;title\u0007テスト")"));
+                             R"("header":"\u001b]0;title\u0007テスト\u202e")"));
   const RunResult run = RunCli({"bench", "--compare", file.Path(), "--tests", "1", "--target", "1"});
   EXPECT_EQ(run.status, EXIT_STATUS_OK) << run.err;
-  EXPECT_NE(run.out.find(R"(基準: \x1B]0;title\x07テスト ()"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find(R"(基準: \x1B]0;title\x07テスト\u202E ()"), std::string::npos) << run.out;
   EXPECT_EQ(run.out.find_first_of("\x1b\x07"), std::string::npos);
+  EXPECT_EQ(run.out.find("\u202e"), std::string::npos);
 }
 
 TEST(CompareCommandTest, CtrlCStillComparesTheFinishedTests) {

@@ -15,8 +15,14 @@
 namespace {
 
 const char* const POSITIVE = "正の整数を入力してください。";
-const char* const START_DIGITS = "開始値を 10 進数の数字で入力してください。";
-const char* const END_DIGITS = "終了値を 2^1024 - 1 以下の 10 進数の数字で入力してください。";
+#define NUMBER_FORMS "10 進数の数字か整数の式 (1e9、2^64、10^18+3 など)"
+const std::string START_DIGITS = "開始値を " NUMBER_FORMS " で入力してください。";
+const std::string END_DIGITS = "終了値を 2^1024 - 1 以下の " NUMBER_FORMS " で入力してください。";
+// A text that is no number, with the reason, then the field's message.
+std::string Unreadable(const char* text, int at, const std::string& message) {
+  return std::string("'") + text + "': 整数の式として読めません (" + std::to_string(at) + " 文字目)。" +
+         message;
+}
 const char* const PART = "K/N の形 (1 <= K <= N <= 100000) で指定してください。";
 const char* const RESUME = "--resume には --append=FILE (中断した検索の出力ファイル) が必要です";
 const char* const KERNEL = "portable, x86, adx, ifma, ifma-emulated のいずれかを指定してください。";
@@ -24,7 +30,7 @@ const char* const KERNEL = "portable, x86, adx, ifma, ifma-emulated のいずれ
 struct OptionCase {
   std::vector<std::string> args;
   const char* option;   // the option the message is about
-  const char* message;  // "" when the line is valid
+  std::string message;  // "" when the line is valid
 };
 
 std::string Digits(std::size_t count) { return std::string(count, '9'); }
@@ -53,9 +59,9 @@ const std::vector<OptionCase>& OptionCases() {
       {{"search", "--start", Digits(308)}, "", ""},
       {{"search", "--start", Digits(309)}, "--start", "308 文字以内で入力してください。"},
       {{"search", "--start", "0"}, "", ""},
-      {{"search", "--start", ""}, "--start", START_DIGITS},
-      {{"search", "--start", "12a"}, "--start", START_DIGITS},
-      {{"search", "--start", "-7"}, "--start", START_DIGITS},
+      {{"search", "--start", ""}, "--start", Unreadable("", 1, START_DIGITS)},
+      {{"search", "--start", "12a"}, "--start", Unreadable("12a", 3, START_DIGITS)},
+      {{"search", "--start", "-7"}, "--start", "'-7': 負の数です。" + START_DIGITS},
       // search --accuracy.
       {{"search", "--accuracy", "HIGH"}, "", ""},
       {{"search", "--accuracy", "max"}, "--accuracy", "low, medium, high のいずれかを指定してください。"},
@@ -64,6 +70,8 @@ const std::vector<OptionCase>& OptionCases() {
       {{"bench", "--tests", "1024"}, "", ""},
       {{"bench", "--tests", "1025"}, "--tests", "0 から 1024 までの整数を入力してください。"},
       {{"bench", "--tests", "x"}, "--tests", POSITIVE},
+      {{"bench", "--warmup", "100"}, "", ""},
+      {{"bench", "--warmup", "101"}, "--warmup", "0 から 100 までの整数を入力してください。"},
       // bench --target, by mode: CT 1 .. 2147483647, PT 1 .. 134217727, TC 1 .. 3600.
       {{"bench", "--target", "2147483647"}, "", ""},
       {{"bench", "--target", "0"}, "--target", "1 から 2147483647 までの整数を入力してください。"},
@@ -123,8 +131,8 @@ const std::vector<OptionCase>& OptionCases() {
       {{"search", "--start", "10", "--end", "11"}, "", ""},
       {{"search", "--end", "179769313486231590772930519078902473361797697894230657273430081157732675805500963132708477322407536021120113879871393357658789768814416622492847430639474124377767893424865485276302219601246094119453082952085005768838150682342462881473913110540827237163350510684586298239947245938479716304835356329624224137215"}, "", ""},
       {{"search", "--end", "179769313486231590772930519078902473361797697894230657273430081157732675805500963132708477322407536021120113879871393357658789768814416622492847430639474124377767893424865485276302219601246094119453082952085005768838150682342462881473913110540827237163350510684586298239947245938479716304835356329624224137216"}, "--end", END_DIGITS},
-      {{"search", "--end", "12a"}, "--end", END_DIGITS},
-      {{"search", "--end", ""}, "--end", END_DIGITS},
+      {{"search", "--end", "12a"}, "--end", Unreadable("12a", 3, END_DIGITS)},
+      {{"search", "--end", ""}, "--end", Unreadable("", 1, END_DIGITS)},
       {{"search", "--start", "10", "--end", "10"}, "--end", "終了値は開始値より大きくしてください。"},
       {{"search", "--start", "10", "--end", "009"}, "--end", "終了値は開始値より大きくしてください。"},
       {{"search", "--end", "100", "--count", "5"}, "", "--end と --count は同時に指定できません"},

@@ -5,7 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "console/exit_status.h"
+#include "cli/options.h"
+#include "cli/prime_query_command.h"
 #include "tests/cli/child_process.h"
+#include "tests/cli/command_streams.h"
 #include "tests/cli/prime_oracle.h"
 
 namespace {
@@ -63,13 +67,14 @@ TEST(PrimeQueryTest, IsPrimeAroundTheExactBoundAndAtTheEnds) {
        ""},
       {{"isprime", "7", "9", "11"}, "7: 素数\n9: 合成数\n11: 素数\n", 1, ""},
       // Bad input: nothing is answered, exit 2.
-      {{"isprime", "7", "12a"}, "", 2, "zentrovar-cli: '12a': 0 から 2^1024 - 1 までの"},
-      {{"isprime", PowerOfTwoPlus(1024, 0)}, "", 2, "までの 10 進数の数字で指定してください。"},
+      {{"isprime", "7", "12a"}, "", 2, "zentrovar-cli: '12a': 整数の式として読めません (3 文字目)。0 から 2^1024 - 1 までの"},
+      {{"isprime", PowerOfTwoPlus(1024, 0)}, "", 2, "までの 10 進数の数字か整数の式"},
       {{"isprime", "--", "-5"}, "", 2, "zentrovar-cli: '-5': "},
       {{"isprime", "--", "--help"}, "", 2, "zentrovar-cli: '--help': "},
       {{"isprime", "-5"}, "", 2, "オプション '-5' を認識できません"},
       {{"isprime", ""}, "", 2, "zentrovar-cli: '': "},
-      {{"isprime"}, "", 2, "数を指定してください"},
+      // No number: they come from standard input (here empty).
+      {{"isprime"}, "", 0, ""},
       {{"isprime", "7", "--count=2"}, "", 2, "オプション '--count' を認識できません"},
   };
   for (const QueryCase& c : cases) ExpectCase(c);
@@ -110,6 +115,43 @@ TEST(PrimeQueryTest, NextAndPreviousAgainstTheOracle) {
       {{"prev", "x"}, "", 2, "zentrovar-cli: 'x': "},
   };
   for (const QueryCase& c : cases) ExpectCase(c);
+}
+
+// isprime with no number reads standard input, one number a line, in the
+// forms the arguments take; a bad line is named and the rest answered.
+TEST(PrimeQueryTest, IsPrimeReadsStandardInput) {
+  struct Case {
+    std::string input;
+    std::string out;
+    int status;
+    std::string err;
+  } const cases[] = {
+      {"7\n9\n10^18+3\n", "7: 素数\n9: 合成数\n1000000000000000003: 素数\n", EXIT_STATUS_FAILED, ""},
+      // CR LF lines, blank lines, spaces around, no final line end.
+      {"  2^61-1 \r\n\n\t\n13", "2305843009213693951: 素数\n13: 素数\n", EXIT_STATUS_OK, ""},
+      {"", "", EXIT_STATUS_OK, ""},
+      {"7\n1.5\n\x1b[31m\n11\n", "7: 素数\n11: 素数\n", EXIT_STATUS_BAD_INPUT,
+       "zentrovar-cli: 標準入力 2 行目: '1.5': 整数になりません (小数を含みます)。0 から 2^1024 - 1 "
+       "までの 10 進数の数字か整数の式 (1e9、2^64、10^18+3 など) で指定してください。\n"
+       "zentrovar-cli: 標準入力 3 行目: '\\x1B[31m': 整数の式として読めません (1 文字目)。0 から "
+       "2^1024 - 1 までの 10 進数の数字か整数の式 (1e9、2^64、10^18+3 など) で指定してください。\n"},
+      // A line longer than any expression is refused as a whole.
+      {std::string(5000, '1') + "\n3\n", "3: 素数\n", EXIT_STATUS_BAD_INPUT,
+       "zentrovar-cli: 標準入力 1 行目: '" + std::string(40, '1') + "…': 0 から 2^1024 - 1 までの"},
+      {std::string(5000, '+') + "1\n", "", EXIT_STATUS_BAD_INPUT,
+       "zentrovar-cli: 標準入力 1 行目: '" + std::string(40, '+') + "…': 式が長すぎます"},
+  };
+  for (const Case& c : cases) {
+    CapturedStream in, out, err;
+    std::fwrite(c.input.data(), 1, c.input.size(), in.File());
+    std::rewind(in.File());
+    const CommandLine line = ParseCommandLine({"isprime", "-"});
+    ASSERT_EQ(line.error, "");
+    EXPECT_EQ(RunIsPrimeCommand(line.query, in.File(), out.File(), err.File()), c.status)
+        << c.input.substr(0, 40);
+    EXPECT_EQ(out.Text(), c.out) << c.input.substr(0, 40);
+    EXPECT_EQ(err.Text().substr(0, c.err.size()), c.err) << c.input.substr(0, 40);
+  }
 }
 
 }  // namespace

@@ -343,7 +343,7 @@ TEST(ProgramTest, StandardOutputThatIsGoneEndsTheJob) {
        "標準出力: 書き込みに失敗しました (" + std::string(std::strerror(EPIPE)) + ")",
        true},
       {{"bench", "--mode", "ct", "--target", "2000", "--tests", "0", "--threads", "2"},
-       "標準出力: 書き込みに失敗しました",
+       "標準出力: 書き込みに失敗しました (" + std::string(std::strerror(EPIPE)) + ")",
        false},
   };
   for (const GoneCase& c : cases) {

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -63,8 +64,10 @@ TEST_F(SearchCommandTest, DisplayWritesEveryPrimeToStandardOutput) {
   EXPECT_EQ(out.Text(), "2\n3\n5\n7\n11\n");
   const std::string report = err.Text();
   EXPECT_EQ(report.rfind(Report(10, 5), 0), 0u) << report;
-  // Nothing after the time: no abort and no overflow line.
-  EXPECT_EQ(report.size(), Report(10, 5).size() + std::string("00:00:00\n").size()) << report;
+  // Nothing after the time (in both forms): no abort and no overflow line.
+  EXPECT_TRUE(std::regex_match(report.substr(Report(10, 5).size()),
+                               std::regex("\\d\\d:\\d\\d:\\d\\d \\(\\d+\\.\\d{3} 秒\\)\n")))
+      << report;
 }
 
 TEST_F(SearchCommandTest, NewFileGetsOneLinePerPrimeWithCrLf) {

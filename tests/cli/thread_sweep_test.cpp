@@ -258,7 +258,8 @@ TEST(SweepCommandTest, APlotThatCannotBeWrittenFailsBeforeTheFirstTest) {
   ASSERT_EQ(line.error, "");
   CapturedStream out, err;
   EXPECT_EQ(RunBenchCommand(line.bench, out.File(), err.File()), EXIT_STATUS_FAILED);
-  EXPECT_EQ(err.Text(), "zentrovar-cli: /nonexistent/x.svg: No such file or directory\n");
+  EXPECT_EQ(err.Text(),
+            "zentrovar-cli: /nonexistent/x.svg: ファイルを開けませんでした。 (No such file or directory)\n");
   EXPECT_EQ(out.Text(), "");
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <random>
 #include <vector>
 
@@ -17,9 +18,37 @@ uint64_t CountByBits(const std::vector<uint8_t>& bytes, size_t words) {
   return count;
 }
 
+struct CountKernel {
+  const char* name;
+  uint64_t (*count)(const uint8_t*, size_t);
+  bool available;
+};
+
+// Every kernel the processor runs; the others named once, skipped.
+std::vector<CountKernel> RunnableKernels() {
+  const CountKernel all[] = {
+      {"portable", CountSetBitsPortable, true},
+      {"chosen", CountSetBits, true},
+      {"popcnt", CountSetBitsPopcnt, PopcntAvailable()},
+      {"AVX-512 VPOPCNTDQ", CountSetBitsAvx512, Avx512PopcntAvailable()},
+  };
+  std::vector<CountKernel> runnable;
+  for (const CountKernel& k : all) {
+    if (k.available) {
+      runnable.push_back(k);
+    } else {
+      std::printf("[  NOTICE  ] the %s population count is not tested: this processor lacks it\n", k.name);
+    }
+  }
+  return runnable;
+}
+
+// Up to 70 words: the vector kernel's two vectors of eight words, twice,
+// and every tail under its mask.
 TEST(BitCount, KernelsAgree) {
+  const std::vector<CountKernel> kernels = RunnableKernels();
   std::mt19937_64 random(4711);
-  for (size_t words = 0; words <= 40; ++words) {
+  for (size_t words = 0; words <= 70; ++words) {
     // Sparse, dense and all ones; one byte past the words, which is not
     // counted, and an odd start.
     for (int density : {1, 50, 100}) {
@@ -33,10 +62,8 @@ TEST(BitCount, KernelsAgree) {
       }
       std::vector<uint8_t> shifted(bytes.begin() + 1, bytes.end());
       const uint64_t expected = CountByBits(shifted, words);
-      EXPECT_EQ(CountSetBitsPortable(shifted.data(), words), expected) << words;
-      EXPECT_EQ(CountSetBits(shifted.data(), words), expected) << words;
-      if (PopcntAvailable()) {
-        EXPECT_EQ(CountSetBitsPopcnt(shifted.data(), words), expected) << words;
+      for (const CountKernel& k : kernels) {
+        EXPECT_EQ(k.count(shifted.data(), words), expected) << k.name << ", " << words << " words";
       }
     }
   }

@@ -248,6 +248,10 @@ unsigned wb_strong_lucas_test(const WbContext* ctx, const int64_t* q) {
     const int bits = BitLength(d, words);
     if (bits > ebits) ebits = bits;
   }
+  // Q = -1 in every lane (D = 5) needs no powers of Q.
+  bool minusOne = true;
+  for (int lane = 0; lane < ctx->count; ++lane) minusOne = minusOne && q[lane] == -1;
+  if (minusOne) return ctx->kernels->lucas(nullptr, e.word[0], ebits, s, ctx) & LiveLanes(ctx);
   WbNumbers qForm;
   wb_to_mont(ctx, &qForm, qValues);
   return ctx->kernels->lucas(qForm.digit[0], e.word[0], ebits, s, ctx) & LiveLanes(ctx);

@@ -127,5 +127,6 @@ unsigned wb_strong_test(const WbContext* ctx, const uint64_t* const* bases, WbWo
 // n + 1 = d 2^s, d odd. Each Q MUST be Selfridge's for its modulus (D =
 // 1 - 4Q with Jacobi symbol (D/n) = -1; see mw_selfridge_q in
 // words/mw_lucas.h), so D is prime to n. With the strong test to base 2 it
-// is the Baillie-PSW test. Only the lanes in use can be set.
+// is the Baillie-PSW test. Only the lanes in use can be set. A batch whose
+// every Q is -1 (D = 5) takes half the products of the others.
 unsigned wb_strong_lucas_test(const WbContext* ctx, const int64_t* q);

@@ -37,8 +37,9 @@ struct WbKernels {
   // becomes -1 by fewer than s squarings. x is changed.
   unsigned (*strongFinish)(uint64_t* x, const WbContext* ctx);
   // The strong Lucas test of the moduli with P = 1 and the Q whose
-  // Montgomery form is q (below 2m): e holds the odd parts of m + 1 and
-  // s[l] their factors 2 (m + 1 = e 2^s); the mask of the lanes that pass.
+  // Montgomery form is q (below 2m; null: Q = -1 in every lane): e holds
+  // the odd parts of m + 1 and s[l] their factors 2 (m + 1 = e 2^s); the
+  // mask of the lanes that pass.
   unsigned (*lucas)(const uint64_t* q, const uint64_t* e, int ebits, const uint64_t* s,
                     const WbContext* ctx);
 };

@@ -314,7 +314,7 @@ struct WbMontgomery {
     V t[N];
     V carry = B::Zero();
     V below = B::Zero();
-    for (int j = 0; j < N; ++j) {
+    WB_UNROLLED for (int j = 0; j < N; ++j) {
       const V mj = Row(m, j);
       const V fourM = B::Or(B::And(B::template ShiftLeft<2>(mj), mask),
                             B::template ShiftRight<WB_DIGIT_BITS - 2>(below));
@@ -328,7 +328,7 @@ struct WbMontgomery {
     V u[N];
     carry = B::Zero();
     below = B::Zero();
-    for (int j = 0; j < N; ++j) {
+    WB_UNROLLED for (int j = 0; j < N; ++j) {
       const V mj = Row(m, j);
       const V twoM = B::Or(B::And(B::template ShiftLeft<1>(mj), mask),
                            B::template ShiftRight<WB_DIGIT_BITS - 1>(below));
@@ -339,12 +339,12 @@ struct WbMontgomery {
     }
     // The last carry is -1 where t < 2m: keep t there.
     const K keep = B::Test(carry, B::Set1(uint64_t(1) << 63));
-    for (int j = 0; j < N; ++j) SetRow(r, j, B::Blend(keep, u[j], t[j]));
+    WB_UNROLLED for (int j = 0; j < N; ++j) SetRow(r, j, B::Blend(keep, u[j], t[j]));
   }
 
   // r = b in the lanes of k, a elsewhere.
   static WB_INLINE void Select(uint64_t* r, K k, const uint64_t* a, const uint64_t* b) {
-    for (int j = 0; j < N; ++j) SetRow(r, j, B::Blend(k, Row(a, j), Row(b, j)));
+    WB_UNROLLED for (int j = 0; j < N; ++j) SetRow(r, j, B::Blend(k, Row(a, j), Row(b, j)));
   }
 
   // The lanes where x (below 4m) is 0 mod m: x is 0, m, 2m or 3m.
@@ -369,15 +369,35 @@ struct WbMontgomery {
   // times 1 or Q), four products a bit. At the end U_d = 0 is tested as
   // V_d - 2 V_(d+1) = 0 (D U_k = 2 V_(k+1) - V_k, D prime to m), then V_d
   // and its s - 1 doublings V_2j = V_j^2 - 2 Q^j.
+  //
+  // Where Q = -1 in every lane (q null; D = 5, about every other candidate)
+  // Q^k is 1 or -1 as k is even or odd: no products for it, two a bit.
   static WB_KERNEL unsigned Lucas(const uint64_t* q, const uint64_t* e, int ebits,
                                   const uint64_t* s, const WbContext* ctx) {
     const uint64_t* one = ctx->one.digit[0];
+    const uint64_t* minusOne = ctx->minusOneForms[0].digit[0];
     alignas(64) uint64_t vk[kWords], vk1[kWords], qk[kWords], x[kWords], sq[kWords],
         factor[kWords];
     AddRows(vk, one, one);
     Copy(vk1, one);
     Copy(qk, one);
-    for (int p = ebits - 1; p >= 0; --p) {
+    K odd = 0;  // the lanes where k is odd: Q^k = -1
+    for (int p = ebits - 1; p >= 0 && !q; --p) {
+      // The square's term is Q^k, or Q^(k+1) = -Q^k where the bit is set;
+      // k becomes odd exactly there.
+      const K bit = Bit(e, p);
+      Mul(x, vk, vk1, ctx);
+      SubRows(x, x, qk, 0, ctx);
+      Select(sq, bit, vk, vk1);
+      Sqr(sq, sq, 0, ctx);
+      Select(factor, K(odd ^ bit), one, minusOne);
+      SubRows(sq, sq, factor, 1, ctx);
+      odd = bit;
+      Select(qk, odd, one, minusOne);
+      Select(vk, bit, sq, x);
+      Select(vk1, bit, x, sq);
+    }
+    for (int p = ebits - 1; p >= 0 && q; --p) {
       const K bit = Bit(e, p);
       Mul(x, vk, vk1, ctx);
       SubRows(x, x, qk, 0, ctx);

@@ -5,7 +5,9 @@
 #     instructions stay in the IFMA kernels, which run after the dispatch has
 #     checked the processor: in LIBRARY and every FILE, a function that uses
 #     a ymm, zmm or mask register or a VEX or EVEX instruction must be one of
-#     the IFMA back end's, and the IFMA kernels' object has no initialiser
+#     the IFMA back end's (or one of the wheel sieve's kernels, free
+#     functions named ...Avx2 or ...Avx512, which its own dispatch calls
+#     after the same check), and the IFMA kernels' object has no initialiser
 #     (code that would run at start-up, before any check);
 #   - in an optimised build (CHECKS 1 or 2): the powers call the kernels
 #     rather than inline them (inlined, 15 KB kernels overflow the
@@ -29,7 +31,7 @@ for file in "$library" "$@"; do
       NF >= 2 {
         insn = substr($0, index($0, "\t") + 1)  # GNU: "op args"; LLVM: "op\targs"
         split(insn, words, "[ \t]")
-        if ((words[1] ~ /^v/ || insn ~ /%[yz]mm|%k[0-7]/) && name !~ /IfmaVector/ && !(name in seen)) {
+        if ((words[1] ~ /^v/ || insn ~ /%[yz]mm|%k[0-7]/) && name !~ /IfmaVector/ && name !~ /^[A-Za-z0-9]+Avx(2|512)\(/ && !(name in seen)) {
           seen[name] = 1
           printf "vector instruction outside the IFMA kernels: %s: %s\n", name, insn
           bad = 1

@@ -2,7 +2,8 @@
 // definition, on each back end and at each word count: primes, the strong
 // Lucas pseudoprimes (they pass), base-2 strong pseudoprimes p(k(p - 1) + 1)
 // and Carmichael numbers (they fail), the edge moduli and random odd
-// numbers, eight lanes a batch with the last one padded, sizes mixed.
+// numbers, eight lanes a batch with the last one padded, sizes mixed; whole
+// batches with D = 5 (the ladder without powers of Q) and mixed ones.
 #include <gmp.h>
 #include <gtest/gtest.h>
 
@@ -81,6 +82,21 @@ TEST_P(BatchLucasTest, SameVerdictsAsTheDefinition) {
       if (d == 0) continue;
       tested.push_back(v);
       ds.push_back(d);
+    }
+    // Those with D = 5 (Q = -1) first, so that whole batches of them take
+    // the ladder without powers of Q.
+    std::vector<size_t> order(tested.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_partition(order.begin(), order.end(), [&](size_t i) { return ds[i] == 5; });
+    {
+      std::vector<Mpz> sorted;
+      std::vector<long> sortedDs;
+      for (size_t i : order) {
+        sorted.push_back(tested[i]);
+        sortedDs.push_back(ds[i]);
+      }
+      tested.swap(sorted);
+      ds.swap(sortedDs);
     }
     for (size_t first = 0; first < tested.size(); first += WB_LANES) {
       const size_t end = std::min(tested.size(), first + WB_LANES);
