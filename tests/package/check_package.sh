@@ -190,7 +190,7 @@ if [ -n "$mpi_deb" ]; then
   # The same commands, without what the cluster does not take.
   check_completion zentrovar-mpi "search bench" ""
   check_completion zentrovar-mpi "" search --p
-  check_completion zentrovar-mpi "--resume" search --r
+  check_completion zentrovar-mpi "--resume --rank-timeout=" search --r
   check_completion zentrovar-mpi "--sync" bench --s
   check_completion zentrovar-mpi "ct pt tc" bench --mode ""
   check_completion zentrovar-mpi "" search --k  # no --kernel on the cluster
