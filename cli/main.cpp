@@ -2,6 +2,7 @@
 // and direct answers to prime questions.
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "cli/usage_text.h"
 #include "console/console_output.h"
 #include "console/exit_status.h"
+#include "console/search_kernel.h"
 
 namespace {
 
@@ -36,6 +38,13 @@ int main(int argc, char** argv) {
     const std::string about = line.errorOption.empty() ? "" : line.errorOption + ": ";
     WriteAndFlush(stderr, "zentrovar-cli: " + about + line.error + "\n" + UsageHint());
     return EXIT_STATUS_BAD_INPUT;
+  }
+  // An unknown or unavailable family in the environment falls back to the
+  // fastest, as the library does; the user hears of it, as of a bad
+  // --kernel (which is refused instead).
+  if (line.command != CLI_HELP && line.command != CLI_VERSION) {
+    const std::string warning = KernelEnvironmentWarning(std::getenv("ZENTROVAR_KERNEL"));
+    if (!warning.empty()) WriteAndFlush(stderr, "zentrovar-cli: 警告: " + warning + "\n");
   }
   switch (line.command) {
     case CLI_HELP:

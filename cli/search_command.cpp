@@ -97,7 +97,7 @@ class CSearchConsole final : public CConsoleHandler {
     const uint32_t now = timeGetTime();
     m_progress.Show(FormatSearchProgress(calculations, primes,
                                          ElapsedSince(m_host->m_testStartTime, now),
-                                         m_host->m_searchCount));
+                                         m_totalCandidates));
   }
 
   void OnInterrupt() override {

@@ -44,10 +44,17 @@ double TestShare(const BenchProgress& p) {
 }  // namespace
 
 std::string FormatSearchProgress(uint64_t calculations, uint64_t primes, uint32_t elapsedMs,
-                                 uint32_t count) {
-  const double done = count == 0 ? 0 : static_cast<double>(calculations) / count;
-  return "計算回数 " + std::to_string(calculations) + "  素数 " + std::to_string(primes) +
-         "  経過 " + FormatElapsed(elapsedMs) + ShareAndTimeLeft(done, elapsedMs);
+                                 double totalCandidates) {
+  std::string line = "計算回数 " + std::to_string(calculations) + "  素数 " +
+                     std::to_string(primes) + "  経過 " + FormatElapsed(elapsedMs);
+  // The rate from the first whole second on: before it a few counted
+  // segments would make it jump.
+  if (elapsedMs >= 1000 && calculations > 0) {
+    const double perSecond = static_cast<double>(calculations) * 1000.0 / elapsedMs;
+    line += "  毎秒 " + std::to_string(static_cast<uint64_t>(perSecond + 0.5));
+  }
+  const double done = totalCandidates > 0 ? static_cast<double>(calculations) / totalCandidates : 0;
+  return line + ShareAndTimeLeft(done, elapsedMs);
 }
 
 std::string FormatSearchProgressJson(uint64_t calculations, uint64_t primes, uint32_t elapsedMs,

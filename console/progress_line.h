@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <string>
 
-// The progress of a search: calculations, primes, elapsed time, and the
-// share of the count done with an estimate of the time left.
+// The progress of a search: calculations, primes, elapsed time, the rate
+// (from the first second on), and for a bounded run (totalCandidates
+// above 0: a count or an end) the share done with an estimate of the time
+// left.
 std::string FormatSearchProgress(uint64_t calculations, uint64_t primes, uint32_t elapsedMs,
-                                 uint32_t count);
+                                 double totalCandidates);
 
 // One line of --progress=json, ending in "\n": {"elapsed_seconds",
 // "calculations", "primes", "candidates_per_second" (null before the first

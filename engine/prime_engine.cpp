@@ -5,6 +5,7 @@
 #include <new>
 
 #include "bignum/bignum.h"
+#include "engine/fast/segment_round.h"
 #include "engine/fast/segment_search.h"
 #include "engine/sieve_product.h"
 #include "words/mw_decimal.h"
@@ -38,29 +39,35 @@ CPrimeEngine::CPrimeEngine()
       m_threadCount(0),
       m_threads(nullptr),
       m_turnEvents(nullptr),
-      m_oddOnly(0),
       m_rounds(4),
-      m_primeCallback(nullptr),
-      m_primeCallbackData(nullptr),
-      m_blockCallback(nullptr),
-      m_blockCallbackData(nullptr),
-      m_blockForm(PRIME_TEXT_NONE),
-      m_gate(nullptr),
-      m_finishCallback(nullptr),
-      m_finishCallbackData(nullptr),
-      m_strategy(TEST_SPECIFIED),
-      m_hasEnd(0),
-      m_sieveLimit(0),
       m_search(nullptr) {
   m_oldestEnd = m_newestEnd = m_unlinked = WorkerLink{nullptr, nullptr, 0};
-  bn_set_u16(&m_next, 0);
+  bn_set_u16(&m_sieveProduct, 1);
+  // A new engine starts from 0; Reset starts from 2.
+  ClearSettings(0);
+}
+
+void CPrimeEngine::ClearSettings(uint16_t start) {
+  bn_set_u16(&m_next, start);
   bn_set_u16(&m_handedOut, 0);
   bn_set_u16(&m_tested, 0);
+  bn_set_u16(&m_primes, 0);
   bn_set_u16(&m_countLimit, 0);
   bn_set_u16(&m_primeLimit, 0);
-  bn_set_u16(&m_primes, 0);
-  bn_set_u16(&m_sieveProduct, 1);
+  m_oddOnly = 0;
+  m_primeCallback = nullptr;
+  m_primeCallbackData = nullptr;
+  m_blockCallback = nullptr;
+  m_blockCallbackData = nullptr;
+  m_blockForm = PRIME_TEXT_NONE;
+  m_gate = nullptr;
+  m_finishCallback = nullptr;
+  m_finishCallbackData = nullptr;
+  m_strategy = TEST_SPECIFIED;
+  m_hasEnd = 0;
   bn_set_u16(&m_end, 0);
+  m_sieveLimit = 0;
+  PublishCounters();
 }
 
 CPrimeEngine::~CPrimeEngine() { ReleaseRun(); }
@@ -97,25 +104,7 @@ void CPrimeEngine::ReleaseRun() {
 void CPrimeEngine::Reset() {
   ReleaseRun();
   CriticalSectionLock hold(m_lock);
-  bn_set_u16(&m_next, 2);
-  bn_set_u16(&m_handedOut, 0);
-  bn_set_u16(&m_tested, 0);
-  bn_set_u16(&m_primes, 0);
-  bn_set_u16(&m_countLimit, 0);
-  bn_set_u16(&m_primeLimit, 0);
-  m_oddOnly = 0;
-  m_primeCallback = nullptr;
-  m_primeCallbackData = nullptr;
-  m_blockCallback = nullptr;
-  m_blockCallbackData = nullptr;
-  m_blockForm = PRIME_TEXT_NONE;
-  m_gate = nullptr;
-  m_finishCallback = nullptr;
-  m_finishCallbackData = nullptr;
-  m_strategy = TEST_SPECIFIED;
-  m_hasEnd = 0;
-  bn_set_u16(&m_end, 0);
-  m_sieveLimit = 0;
+  ClearSettings(2);
 }
 
 void CPrimeEngine::SetLimit(int kind, uint32_t value) {
@@ -255,46 +244,62 @@ void CPrimeEngine::SetFinishCallback(FinishCallback callback, void* data) {
   m_finishCallbackData = data;
 }
 
-// A worker of TEST_FAST: takes segments from the run's segment search under
-// the lock, decides them outside it, and hands them in; whoever hands in the
-// oldest outstanding segment counts the segments then in turn and delivers
-// their primes, a block per segment or a text per prime, all under the lock
-// (the callbacks' contract).
-class CPrimeEngine::SegmentWorker {
+// The owner's side of the fast path's round (engine/fast/segment_round.h):
+// the hand-out point, the counters, the limits and the run's end, all
+// with m_lock held.
+class CPrimeEngine::FastRoundOwner final : public CRoundOwner {
  public:
+  explicit FastRoundOwner(CPrimeEngine& engine) : m_engine(engine) {}
+
   static uint32_t Proc(void* param) {
-    SegmentWorker worker(*static_cast<CPrimeEngine*>(param));
-    worker.Run();
+    CPrimeEngine& engine = *static_cast<CPrimeEngine*>(param);
+    int rounds = 4;
+    int ordered = 0;
+    const int index = engine.RegisterWorker(&rounds, &ordered);
+    // Set before the workers start and deleted after they end; the
+    // registration took the lock after they were set.
+    FastRoundOwner owner(engine);
+    CSegmentRound round(*engine.m_search, owner, engine.m_roundSetup, index, rounds);
+    round.Run();
     return 0;
   }
 
- private:
-  explicit SegmentWorker(CPrimeEngine& engine) : m_engine(engine) {
-    // What the segments keep of their primes is the search's, set by Start.
-    int ordered = 0;
-    m_index = engine.RegisterWorker(&m_rounds, &ordered);
-    // Set before the workers start and deleted after they end; the
-    // registration took the lock after it was set.
-    m_search = engine.m_search;
+  HandOutPoint HandOutFrom() override {
+    CPrimeEngine& e = m_engine;
+    return HandOutPoint{&e.m_next, e.m_oddOnly, e.m_hasEnd ? &e.m_end : nullptr};
   }
 
-  void Run();
-  // Hands in the held segment (unless failed is set), counts what is now in
-  // turn, and takes the next segment: 1 when m_segment holds a new one, 0
-  // when the worker is to end.
-  int Exchange(int failed);
-  // With m_lock held: counts and delivers the segments in turn.
-  void CountInTurn();
-  // With m_lock held: the first primes primes of result to the callback set;
-  // returns how many it took (all, or those before the one it refused; 0 for
-  // a refused block).
-  uint32_t Deliver(const SegmentResult& result, uint32_t primes);
+  void HandedOut(uint32_t candidates, uint32_t step) override {
+    CPrimeEngine& e = m_engine;
+    int wrapped = e.AddCountToCounter(&e.m_handedOut, candidates);
+    // Past 2^1024 - 1 to 0, or to 1.
+    wrapped |= e.AddCountToCounter(&e.m_next, candidates * step);
+    if (wrapped) e.m_overflow = 1;
+    e.PublishCounters();
+  }
 
+  uint64_t PrimeRoom() override {
+    CPrimeEngine& e = m_engine;
+    if (bn_compare(&e.m_primeLimit, &BN_ZERO) == 0 || bn_compare(&e.m_countLimit, &BN_ZERO) != 0) {
+      return ~uint64_t(0);
+    }
+    return bn_compare(&e.m_primes, &e.m_primeLimit) >= 0 ? 0
+                                                          : Low64(&e.m_primeLimit) - Low64(&e.m_primes);
+  }
+
+  void Count(uint32_t decided, uint32_t primes) override {
+    CPrimeEngine& e = m_engine;
+    int wrapped = e.AddCountToCounter(&e.m_tested, decided);
+    wrapped |= e.AddCountToCounter(&e.m_primes, primes);
+    if (wrapped) e.m_overflow = 1;
+    e.PublishCounters();
+  }
+
+  void Finish() override { m_engine.FinishRun(); }
+  void WakeGate() override { m_engine.WakeGate(); }
+
+ private:
   CPrimeEngine& m_engine;
-  CSegmentSearch* m_search;
-  int m_index;
-  int m_rounds = 4;
-  SegmentTask m_segment;
 };
 
 int CPrimeEngine::Start(uint32_t threads, int releaseLock) {
@@ -330,6 +335,10 @@ int CPrimeEngine::Start(uint32_t threads, int releaseLock) {
       setup.textForm = m_blockForm;
     }
     setup.end = m_hasEnd ? &m_end : nullptr;
+    setup.rounds = m_rounds;
+    m_roundSetup = RoundSetup{&m_lock, &m_stop, &m_error, m_gate, m_primeCallback, m_blockCallback,
+                              m_blockForm, m_primeCallback ? m_primeCallbackData : m_blockCallbackData};
+    PublishCounters();
   }
   // No worker exists yet; the threads created below see the product or the
   // segment search.
@@ -370,7 +379,7 @@ int CPrimeEngine::Start(uint32_t threads, int releaseLock) {
   while (created < threads) {
     WorkerLink* record = &m_workers[created];
     record->next = record->prev = &m_unlinked;
-    m_threads[created] = CreateThread(fast ? &SegmentWorker::Proc : &CPrimeEngine::WorkerProc,
+    m_threads[created] = CreateThread(fast ? &FastRoundOwner::Proc : &CPrimeEngine::WorkerProc,
                                       this, &record->threadId);
     m_error = m_threads[created] ? 0 : 1;
     if (!m_threads[created]) break;
@@ -426,43 +435,47 @@ int CPrimeEngine::GetCounters(uint32_t* handedOut, uint32_t* tested, uint32_t* p
 }
 
 int CPrimeEngine::GetCounters64(uint64_t* handedOut, uint64_t* tested, uint64_t* primes) {
-  CriticalSectionLock hold(m_lock);
-  *handedOut = Low64(&m_handedOut);
-  *tested = Low64(&m_tested);
-  *primes = Low64(&m_primes);
-  return bn_bit_length(&m_handedOut) <= 64 && bn_bit_length(&m_tested) <= 64 &&
-                 bn_bit_length(&m_primes) <= 64
-             ? 1
-             : 0;
+  // No lock: a worker may hold it for a whole delivery. In the order
+  // opposite to the counting's, so primes <= tested <= handed out holds.
+  *primes = m_primesShown.load();
+  *tested = m_testedShown.load();
+  *handedOut = m_handedOutShown.load();
+  return m_countersFit.load();
+}
+
+void CPrimeEngine::PublishCounters() {
+  m_handedOutShown.store(Low64(&m_handedOut));
+  m_testedShown.store(Low64(&m_tested));
+  m_primesShown.store(Low64(&m_primes));
+  m_countersFit.store(bn_bit_length(&m_handedOut) <= 64 && bn_bit_length(&m_tested) <= 64 &&
+                              bn_bit_length(&m_primes) <= 64
+                          ? 1
+                          : 0);
 }
 
 void CPrimeEngine::GetFlags(int* aborted, int* error) {
-  CriticalSectionLock hold(m_lock);
-  *aborted = m_aborted;
-  *error = m_error;
+  *aborted = m_aborted.load();
+  *error = m_error.load();
 }
 
+// Stop and Abort take no lock either: the flags are atomic, and the gate
+// has a lock of its own.
 void CPrimeEngine::Stop() {
-  CriticalSectionLock hold(m_lock);
   m_stop = 1;
   WakeGate();
 }
 
 void CPrimeEngine::Abort() {
-  CriticalSectionLock hold(m_lock);
   m_aborted = 1;
   m_stop = 1;
   WakeGate();
 }
 
 void CPrimeEngine::WakeGate() {
-  if (m_gate) m_gate->Wake();
+  if (CDeliveryGate* gate = m_gate.load()) gate->Wake();
 }
 
-int CPrimeEngine::IsOverflow() {
-  CriticalSectionLock hold(m_lock);
-  return m_overflow;
-}
+int CPrimeEngine::IsOverflow() { return m_overflow.load(); }
 
 int CPrimeEngine::AddToCounter(BigNum* counter, const BigNum* increment) {
   // Only a non-negative value can wrap past 2^1024 - 1; a negative start
@@ -565,6 +578,8 @@ int CPrimeEngine::Exchange(int index, BigNum* candidate, int isPrime, int allocF
       if (!m_error && !notOldest) {
         int wrapped = AddToCounter(&m_tested, candidate->sign == 1 ? &BN_ONE : &BN_ZERO);
         wrapped |= AddToCounter(&m_primes, isPrime ? &BN_ONE : &BN_ZERO);
+        // Before the limit test: the finish callback may read them.
+        PublishCounters();
         int reached = 0;
         if (bn_compare(&m_countLimit, &BN_ZERO) != 0) {
           reached = bn_compare(&m_tested, &m_countLimit) >= 0;
@@ -584,6 +599,7 @@ int CPrimeEngine::Exchange(int index, BigNum* candidate, int isPrime, int allocF
           result = 1;
         }
         if (wrapped) m_overflow = 1;
+        if (result) PublishCounters();  // the handed-out counter moved
         // Unlink (the first time only m_unlinked is written) and insert at
         // the newest end.
         record->prev->next = record->next;
@@ -630,149 +646,4 @@ void CPrimeEngine::FinishRun() {
   m_stop = 1;
   if (m_finishCallback) m_error = m_finishCallback(m_finishCallbackData) ? 0 : 1;
   WakeGate();
-}
-
-void CPrimeEngine::SegmentWorker::Run() {
-  CSegmentSearch::Scratch scratch(*m_search);
-  m_segment.held = 0;
-  int failed = scratch.IsReady() ? 0 : 1;
-  while (Exchange(failed)) failed = m_search->Decide(m_segment, &scratch, m_rounds) ? 0 : 1;
-}
-
-int CPrimeEngine::SegmentWorker::Exchange(int failed) {
-  CPrimeEngine& e = m_engine;
-  CSegmentSearch* search = m_search;
-  e.m_lock.Enter();
-  if (failed) e.m_error = 1;
-  if (m_segment.held) {
-    m_segment.held = 0;
-    if (!e.m_error && !e.m_stop) {
-      search->HandIn(m_segment);
-      CountInTurn();
-    }
-  }
-  int result = 0;
-  while (!e.m_error && !e.m_stop) {
-    if (e.m_gate && !e.m_gate->HasRoom()) {
-      // The consumer is full: wait for it without the lock, which its
-      // thread may need before it drains again.
-      e.m_lock.Leave();
-      e.m_gate->WaitForRoom(e.m_stop, e.m_error);
-      e.m_lock.Enter();
-      continue;
-    }
-    const HandOutPoint from{&e.m_next, e.m_oddOnly, e.m_hasEnd ? &e.m_end : nullptr};
-    const CSegmentSearch::TakeResult taken = search->Take(m_index, from, &m_segment);
-    if (taken == CSegmentSearch::TAKEN) {
-      int wrapped = e.AddCountToCounter(&e.m_handedOut, m_segment.count);
-      // Past 2^1024 - 1 to 0, or to 1.
-      wrapped |= e.AddCountToCounter(&e.m_next, m_segment.count * m_segment.step);
-      if (wrapped) e.m_overflow = 1;
-      result = 1;
-      break;
-    }
-    if (taken == CSegmentSearch::NOTHING_LEFT) {
-      if (search->IsComplete()) e.FinishRun();
-      break;
-    }
-    // Every slot is taken until the oldest segment is counted.
-    e.m_lock.Leave();
-    search->WaitForSlot(m_index);
-    e.m_lock.Enter();
-  }
-  if (e.m_error || e.m_stop) e.WakeGate();
-  e.m_lock.Leave();
-  return result;
-}
-
-void CPrimeEngine::SegmentWorker::CountInTurn() {
-  CPrimeEngine& e = m_engine;
-  CSegmentSearch* search = m_search;
-  int wrapped = 0;
-  const SegmentResult* result;
-  while (!e.m_error && !e.m_stop && (result = search->InTurn()) != nullptr) {
-    // Primes still to deliver before the prime limit; none with a count
-    // limit, which wins.
-    uint64_t primeRoom = ~uint64_t(0);
-    if (bn_compare(&e.m_primeLimit, &BN_ZERO) != 0 && bn_compare(&e.m_countLimit, &BN_ZERO) == 0) {
-      primeRoom = bn_compare(&e.m_primes, &e.m_primeLimit) >= 0
-                      ? 0
-                      : Low64(&e.m_primeLimit) - Low64(&e.m_primes);
-    }
-    // What the segment adds: all of it, or up to the prime that reaches the
-    // limit. The counters move once per segment: nobody reads them before
-    // the lock is left, and their 1024-bit additions cost more than a
-    // delivery.
-    uint32_t decided = result->candidates;
-    uint32_t delivered = result->primeCount;
-    bool limitReached = false;
-    if (primeRoom == 0) {
-      // Already at the limit (a counter set from outside): one result ends
-      // it, as on the specified path.
-      limitReached = true;
-      decided = decided > 0 ? 1 : 0;
-      delivered = 0;
-    } else if (delivered >= primeRoom) {
-      limitReached = true;
-      delivered = static_cast<uint32_t>(primeRoom);
-      decided = result->primeIndex[delivered - 1] + 1;
-    }
-    if (delivered > 0 && e.Ordered()) {
-      const uint32_t accepted = Deliver(*result, delivered);
-      if (accepted < delivered) {
-        // Neither the refused prime nor what follows it is counted; of a
-        // refused block nothing.
-        e.m_error = 1;
-        decided = e.m_primeCallback ? result->primeIndex[accepted] : 0;
-        delivered = accepted;
-      }
-    }
-    wrapped |= e.AddCountToCounter(&e.m_tested, decided);
-    wrapped |= e.AddCountToCounter(&e.m_primes, delivered);
-    if (limitReached) e.FinishRun();
-    if (e.m_error || e.m_stop) break;
-    search->Counted();
-  }
-  if (wrapped) e.m_overflow = 1;
-  if (search->IsComplete()) e.FinishRun();
-}
-
-uint32_t CPrimeEngine::SegmentWorker::Deliver(const SegmentResult& result, uint32_t primes) {
-  CPrimeEngine& e = m_engine;
-  const char* text = result.text;
-  if (e.m_primeCallback) {
-    const char* const end = result.text + result.textBytes;
-    // The workers wrote lines: each one's digits become a text of their own.
-    char digits[MW_DECIMAL_CHARS];
-    for (uint32_t k = 0; k < primes; ++k) {
-      const char* lineEnd = static_cast<const char*>(std::memchr(text, '\n', end - text));
-      const size_t length = static_cast<size_t>(lineEnd - text);
-      std::memcpy(digits, text, length);
-      digits[length] = '\0';
-      if (!e.m_primeCallback(digits, e.m_primeCallbackData)) return k;
-      text = lineEnd + 1;
-    }
-    return primes;
-  }
-  size_t bytes = result.textBytes;
-  if (result.form != PRIME_TEXT_NEWEST &&
-      (primes < result.primeCount || e.m_blockForm == PRIME_TEXT_NEWEST)) {
-    // Lines cut by the prime limit: those up to the last prime delivered,
-    // or, in the newest form, that line alone without its end.
-    size_t begin = 0;  // of the last line delivered
-    size_t stop = 0;   // its line feed
-    for (uint32_t k = 0; k < primes; ++k) {
-      begin = k == 0 ? 0 : stop + 1;
-      stop = static_cast<size_t>(
-          static_cast<const char*>(std::memchr(text + begin, '\n', result.textBytes - begin)) -
-          text);
-    }
-    if (e.m_blockForm == PRIME_TEXT_NEWEST) {
-      text += begin;
-      bytes = stop - begin;
-    } else {
-      bytes = stop + 1;
-    }
-  }
-  return e.m_blockCallback(text, bytes, primes, e.m_blockCallbackData) ? primes : 0;
 }

@@ -8,8 +8,9 @@
 #include <cstdint>
 
 #include "bignum/bn_record.h"
-#include "engine/delivery_gate.h"
+#include "engine/fast/delivery_gate.h"
 #include "engine/fast/prime_text_form.h"
+#include "engine/fast/segment_round.h"
 #include "platform/core/auto_reset_event.h"
 #include "platform/core/critical_section.h"
 #include "platform/core/thread.h"
@@ -100,13 +101,18 @@ class CPrimeEngine {
   // search's sieve and word arithmetic. Reset sets TEST_SPECIFIED. Called only while no worker
   // exists.
   //
-  // TEST_FAST hands out segments of consecutive candidates (under the
-  // run's stepping), sieves them outside the lock and counts them in
-  // hand-out order, so its count limit is closed: exactly the first N
-  // candidates are decided and every prime among them is delivered
-  // (unless the run is stopped, aborted or fails). The prime limit ends the
-  // run at the prime that reaches it, with the candidates up to that prime
-  // counted. Without a prime callback the counting is in order all the same.
+  // TEST_FAST hands out runs of consecutive candidates (under the run's
+  // stepping), sieves them outside the lock and counts them in hand-out
+  // order a segment at a time, the segments cut by their cost so that the
+  // counters move within about a quarter of a second however many threads
+  // share the processors. Its count limit is closed: exactly the first N
+  // candidates are decided and every prime among them is delivered (unless
+  // the run is stopped, aborted or fails). The prime limit ends the run at
+  // the prime that reaches it, with the candidates up to that prime
+  // counted. Without a prime callback the counting is in order all the
+  // same. A stop or an abort keeps what was tested: the segments in flight
+  // are decided, and the run counts and delivers every candidate below the
+  // lowest one not decided, and nothing above it.
   void SetTestStrategy(int strategy);
 
   // A closed range: only candidates below the end are handed out, and the
@@ -154,10 +160,10 @@ class CPrimeEngine {
   // prime callback. Reset clears it.
   void SetPrimeBlockCallback(PrimeBlockCallback callback, int form, void* data);
 
-  // TEST_FAST only: before a worker takes its next segment it waits while
+  // TEST_FAST only: before a worker takes its next run it waits while
   // gate has no room (see CDeliveryGate), so what the consumer holds stays
-  // within its budget plus what the segments in flight carry (at most
-  // 4 x threads + 4 segments). Stop, Abort, an error and the run's end wake
+  // within its budget plus what the segments in flight carry (at most the
+  // runs of 4 x threads + 4 workers). Stop, Abort, an error and the run's end wake
   // the waiting workers. Null for none; the gate outlives the run. Reset
   // clears it.
   void SetDeliveryGate(CDeliveryGate* gate);
@@ -184,6 +190,8 @@ class CPrimeEngine {
 
   // The low 32 bits of the candidates handed out, the calculations and the
   // primes. Returns 0 when any of the three needs more than 32 bits, else 1.
+  // The queries, Stop and Abort take no lock a worker may hold: they never
+  // wait for a worker.
   int GetCounters(uint32_t* handedOut, uint32_t* tested, uint32_t* primes);
   // The same counters to 64 bits, for totals past 2^32; returns 0 when any
   // of the three needs more than 64 bits (the values are then their low 64
@@ -193,8 +201,10 @@ class CPrimeEngine {
   void GetFlags(int* aborted, int* error);
 
   // Ends the run: each worker finishes the test it holds and leaves; a
-  // worker waiting for its turn leaves within about a millisecond. Results
-  // still in flight are neither counted nor delivered.
+  // worker waiting for its turn leaves within about a millisecond. On
+  // TEST_SPECIFIED results still in flight are neither counted nor
+  // delivered; on TEST_FAST the segments in flight are (see
+  // SetTestStrategy).
   void Stop();
 
   // Stop, and the aborted flag set.
@@ -223,9 +233,14 @@ class CPrimeEngine {
   // AddToCounter of a 32-bit increment; returns 1 on a wrap.
   int AddCountToCounter(BigNum* counter, uint32_t increment);
 
-  // The worker of TEST_FAST and its exchanges with the run's CSegmentSearch
-  // (prime_engine.cpp).
-  class SegmentWorker;
+  // The owner's side of the fast path's worker round (CSegmentRound), and
+  // the start routine of its workers (prime_engine.cpp).
+  class FastRoundOwner;
+  // What Reset clears (the constructor too, from another start value).
+  void ClearSettings(uint16_t start);
+  // With m_lock held, after a counter moved: the copies the queries read
+  // without the lock.
+  void PublishCounters();
   // With m_lock held, when a limit is reached or every candidate handed out
   // is counted: stops the run and calls the finish callback, unless the run
   // is stopped or has failed already.
@@ -277,7 +292,7 @@ class CPrimeEngine {
   PrimeBlockCallback m_blockCallback;
   void* m_blockCallbackData;
   int32_t m_blockForm;
-  CDeliveryGate* m_gate;
+  std::atomic<CDeliveryGate*> m_gate;  // read by Stop and Abort without the lock
   FinishCallback m_finishCallback;
   void* m_finishCallbackData;
   int32_t m_strategy;
@@ -285,4 +300,12 @@ class CPrimeEngine {
   BigNum m_end;  // with m_hasEnd: candidates are handed out only below it
   uint32_t m_sieveLimit;
   CSegmentSearch* m_search;  // the run's hand-out, sieve and reorder slots with TEST_FAST, else null
+  RoundSetup m_roundSetup{};  // what the fast path's workers share, set by Start
+  // The low 64 bits of m_handedOut, m_tested and m_primes, and whether all
+  // three fit in them: what the queries read, so that no query waits for
+  // a worker that holds the lock.
+  std::atomic<uint64_t> m_handedOutShown{0};
+  std::atomic<uint64_t> m_testedShown{0};
+  std::atomic<uint64_t> m_primesShown{0};
+  std::atomic<int> m_countersFit{1};
 };

@@ -12,7 +12,7 @@
 #include <mutex>
 #include <string>
 
-#include "engine/delivery_gate.h"
+#include "engine/fast/delivery_gate.h"
 
 // What the queue holds before the workers wait: a few megabytes, enough
 // for one write of the consumer to cover many segments.

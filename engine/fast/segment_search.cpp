@@ -1,15 +1,19 @@
-// Hand-out: a segment is a run of candidates under the run's stepping (the
-// start itself, then every number or the odd ones), numbered in hand-out
-// order. It never crosses 0 (negative candidates are handed out in segments
+// Hand-out: a run is a stretch of candidates under the search's stepping
+// (the start itself, then every number or the odd ones), cut into
+// segments numbered in hand-out order. It never crosses 0 (negative candidates are handed out in segments
 // of their own, decided by nobody), the wrap past 2^1024 - 1, the end value
-// or the count limit, so a run hands out exactly the candidates it counts.
+// or the count limit, so a search hands out exactly the candidates it
+// counts. The run is what the sieve's start is paid for (a residue per
+// sieving prime); its segments are what is counted, cut by their cost so
+// that the oldest one is decided soon also when many threads share few
+// processors.
 //
 // Delivery: a worker that finishes a segment leaves its result in the
-// segment's slot and takes new work at once. Whoever hands in the oldest
-// outstanding segment has its owner count it and every consecutive finished
-// one after it. The ring has a few slots per worker; a worker waits only
-// when every slot is taken, that is when the oldest segment has been
-// outstanding for several segments' time.
+// segment's slot and goes on. Whoever hands in the oldest outstanding
+// segment has its owner count it and every consecutive finished one after
+// it. The ring has a few runs' slots per worker; a worker waits only when
+// too few are free, that is when the oldest segment has been outstanding
+// for several runs' time.
 #include "engine/fast/segment_search.h"
 
 #include <new>
@@ -17,6 +21,7 @@
 #include "bignum/bignum.h"
 #include "engine/fast/batch_survivors.h"
 #include "platform/core/auto_reset_event.h"
+#include "platform/core/processor_count.h"
 #include "words/mw_from_bignum.h"
 #include "words/mw_kernels.h"
 #include "words/mw_mont.h"
@@ -24,9 +29,68 @@
 
 namespace {
 
-// Reorder slots per worker: a worker waits for a free slot only when the
-// oldest segment is this many segments behind.
+// Reorder slots per worker, in runs: a worker waits for free slots only
+// when the oldest segment is this many runs behind.
 constexpr uint32_t SLOTS_PER_WORKER = 4;
+
+enum : uint8_t { SLOT_OPEN = 0, SLOT_DONE = 1, SLOT_ABANDONED = 2 };
+
+// The time in which the oldest segment in flight is to be decided, so the
+// counters move at least that often.
+constexpr double FRONTIER_SECONDS = 0.25;
+
+// What a candidate above 2^64 costs, sieve and tests, in nanoseconds per
+// squared 64-bit word of it at 4 rounds, by kernel family (measured on a
+// Zen 5 with zentrovar-cli search --count 65536 --none --threads 1 from
+// 2^1023: 2.1 microseconds on ifma, 14 on x86-64-adx, 22 on portable, 138
+// on ifma-emulated; from 2^255 0.25 and 0.5 on ifma and adx), and per
+// round more (6 rounds: a tenth more).
+double NanosecondsPerSquaredWord(MwKernelFamily family) {
+  switch (family) {
+    case MW_KERNELS_IFMA:
+      return 8;
+    case MW_KERNELS_IFMA_EMULATED:
+      return 540;
+    case MW_KERNELS_PORTABLE:
+      return 90;
+    default:
+      return 55;
+  }
+}
+constexpr double SHARE_PER_ROUND = 0.05;
+
+// The segments of a run when they are cut: enough that the run's sieve
+// start (a residue per sieving prime) stays small beside its tests (from
+// 2^1023 on 100 threads sharing one processor, runs of one segment of
+// 1,216 candidates took a fifth longer than runs of 4 to 54, which took
+// the same), few enough that the oldest run, which the counting waits
+// for while the later ones are decided, is done soon.
+constexpr uint32_t RUN_SEGMENTS = 4;
+
+// A segment's candidates: a multiple of the batch's eight lanes, and at
+// least this many, so its hand-in stays small beside it.
+constexpr uint32_t LEAST_CUT = 256;
+
+// The candidates of a run's segments from a start of bits bits: as many as
+// one thread decides within its share of FRONTIER_SECONDS (all of it, or
+// processors / workers of it when more threads than processors run), at
+// most the whole run.
+uint32_t CutLengthFor(int bits, int rounds, MwKernelFamily family, uint32_t workers,
+                      uint32_t processors, uint32_t runLength) {
+  if (bits <= 64) return runLength;
+  const double words = (bits + 63) / 64;
+  const double perSquaredWord = NanosecondsPerSquaredWord(family);
+  const double extraRounds = rounds > 4 ? rounds - 4 : 0;
+  const double ns = perSquaredWord * words * words * (1 + SHARE_PER_ROUND * extraRounds);
+  double share = 1;
+  if (processors == 0) processors = 1;
+  if (workers > processors) share = double(processors) / workers;
+  const double fits = FRONTIER_SECONDS * 1e9 * share / ns;
+  if (fits >= runLength) return runLength;
+  uint32_t cut = static_cast<uint32_t>(fits) / 8 * 8;
+  if (cut < LEAST_CUT) cut = LEAST_CUT;
+  return cut < runLength ? cut : runLength;
+}
 
 // Candidates per segment, by the start's bit length: large enough that the
 // sieve's cost per segment (a residue per sieving prime) and the hand-out
@@ -106,7 +170,7 @@ CSegmentSearch::~CSegmentSearch() {
     for (uint32_t k = 0; k < m_slotCount; ++k) SegmentResultRelease(&m_slots[k]);
   }
   delete[] m_slots;
-  delete[] m_slotDone;
+  delete[] m_slotState;
   delete[] m_waitingForSlot;
   delete[] m_slotFreed;
 }
@@ -117,13 +181,20 @@ int CSegmentSearch::Prepare(const SegmentSearchSetup& setup) {
   m_stop = setup.stop;
   m_error = setup.error;
   m_workers = setup.workers;
-  m_batch = mw_kernel_family_batch(mw_mont_kernel_family(), &m_batchBackEnd);
+  const MwKernelFamily family = mw_mont_kernel_family();
+  m_batch = mw_kernel_family_batch(family, &m_batchBackEnd);
   m_segmentLength = m_batch && bits > 64 ? BATCH_SEGMENT_LENGTH : SegmentLengthFor(bits);
   m_shortestTail = SegmentLengthFor(bits) / 8;
   m_countLimit = setup.countLimit;
-  m_slotCount = SLOTS_PER_WORKER * setup.workers + SLOTS_PER_WORKER;
+  const uint32_t processors = setup.processors != 0 ? setup.processors : AvailableProcessorCount();
+  m_cutLength = CutLengthFor(bits, setup.rounds, family, setup.workers, processors, m_segmentLength);
+  // Short segments make short runs too: the oldest run is what the counting
+  // waits for, and the others in flight are counted when it is done.
+  if (uint64_t(m_cutLength) * RUN_SEGMENTS < m_segmentLength) m_segmentLength = m_cutLength * RUN_SEGMENTS;
+  const uint32_t segmentsPerRun = (m_segmentLength + m_cutLength - 1) / m_cutLength;
+  m_slotCount = SLOTS_PER_WORKER * (setup.workers + 1) * segmentsPerRun;
   m_slots = new (std::nothrow) SegmentResult[m_slotCount]();
-  m_slotDone = new (std::nothrow) uint8_t[m_slotCount]();
+  m_slotState = new (std::nothrow) uint8_t[m_slotCount]();
   m_waitingForSlot = new (std::nothrow) uint8_t[setup.workers]();
   m_slotFreed = new (std::nothrow) AutoResetEvent[setup.workers];
   for (uint32_t k = 0; m_slots && k < m_slotCount; ++k) {
@@ -134,7 +205,7 @@ int CSegmentSearch::Prepare(const SegmentSearchSetup& setup) {
   uint64_t base[MW_MAX_WORDS] = {};
   if (start->sign == 1) mw_from_bignum(base, start);
   const uint32_t limit = setup.sieveLimit != 0 ? setup.sieveLimit : SieveLimitFor(bits);
-  return m_slots && m_slotDone && m_waitingForSlot && m_slotFreed && m_sieve.Prepare(limit, base) &&
+  return m_slots && m_slotState && m_waitingForSlot && m_slotFreed && m_sieve.Prepare(limit, base) &&
                  m_wheel.Prepare(start, setup.end, setup.countLimit, setup.workers, setup.textForm,
                                  setup.withPositions)
              ? 1
@@ -148,11 +219,6 @@ CSegmentSearch::TakeResult CSegmentSearch::Take(uint32_t worker, const HandOutPo
     --m_waitingCount;
   }
   if (m_exhausted) return NOTHING_LEFT;
-  if (m_nextSequence - m_deliverSequence >= m_slotCount) {
-    m_waitingForSlot[worker] = 1;
-    ++m_waitingCount;
-    return NO_FREE_SLOT;
-  }
 
   const BigNum* next = from.next;
   const bool negative = next->sign == 0;
@@ -163,7 +229,8 @@ CSegmentSearch::TakeResult CSegmentSearch::Take(uint32_t worker, const HandOutPo
   // Below 2^64 the wheel sieve's segments, which end there at the latest.
   uint64_t below64;
   uint32_t shortest = m_shortestTail;
-  if (count > 1 && m_wheel.Covers(next, &below64)) {
+  const bool wheel = count > 1 && m_wheel.Covers(next, &below64);
+  if (wheel) {
     count = m_wheel.SegmentLength(below64, step);
     shortest = m_wheel.ShortestSegment(below64, step);
   }
@@ -207,14 +274,42 @@ CSegmentSearch::TakeResult CSegmentSearch::Take(uint32_t worker, const HandOutPo
     if (least < count) count = static_cast<uint32_t>(least);
   }
 
-  segment->sequence = m_nextSequence++;
+  // The run's segments, each in a slot of its own: the wheel's runs and
+  // the negative ones whole, the others cut by their cost.
+  const uint32_t cut = negative || wheel ? count : m_cutLength;
+  const uint32_t segments = (count + cut - 1) / cut;
+  if (m_nextSequence + segments - m_deliverSequence > m_slotCount) {
+    m_waitingForSlot[worker] = 1;
+    ++m_waitingCount;
+    return NO_FREE_SLOT;
+  }
+
+  segment->sequence = m_nextSequence;
+  m_nextSequence += segments;
   mw_from_bignum(segment->first, next);
-  segment->count = count;
+  segment->count = count < cut ? count : cut;
   segment->step = step;
   segment->negative = negative ? 1 : 0;
   segment->held = 1;
+  segment->indexInRun = 0;
+  segment->runRest = count - segment->count;
+  segment->segmentLength = cut;
   if (!negative) m_decidedHandedOut += count;
   return TAKEN;
+}
+
+int CSegmentSearch::NextInRun(SegmentTask* segment) {
+  if (segment->runRest == 0) return 0;
+  uint64_t carry = uint64_t(segment->count) * segment->step;
+  for (int i = 0; i < MW_MAX_WORDS && carry != 0; ++i) {
+    segment->first[i] += carry;
+    carry = segment->first[i] < carry ? 1 : 0;
+  }
+  ++segment->sequence;
+  ++segment->indexInRun;
+  segment->count = segment->runRest < segment->segmentLength ? segment->runRest : segment->segmentLength;
+  segment->runRest -= segment->count;
+  return 1;
 }
 
 void CSegmentSearch::WaitForSlot(uint32_t worker) {
@@ -224,58 +319,90 @@ void CSegmentSearch::WaitForSlot(uint32_t worker) {
   }
 }
 
-int CSegmentSearch::Decide(const SegmentTask& segment, Scratch* scratch, int rounds) {
+CSegmentSearch::DecideResult CSegmentSearch::Decide(const SegmentTask& segment, Scratch* scratch,
+                                                    int rounds) {
   // Filled in a copy of its own: neighbouring slots share cache lines with
   // other workers' slots.
   SegmentResult* slot = &m_slots[segment.sequence % m_slotCount];
   SegmentResult local = *slot;
   SegmentResultClear(&local);
-  int complete = 1;
+  DecideResult complete = DECIDE_DONE;
+  // The strategies end early once nothing more is counted.
+  const std::atomic<int32_t>* const abandon = &m_abandon;
   if (!segment.negative && m_wheel.Covers(segment)) {
-    complete = m_wheel.Decide(segment, &scratch->m_wheel, &local, m_stop, m_error);
+    // A wheel segment may take long (it is sized by the sieve's start, not
+    // by a share of time): the owner's stop ends it too, and it then counts
+    // as not decided.
+    if (!m_wheel.Decide(segment, &scratch->m_wheel, &local, m_stop, abandon)) {
+      complete = DECIDE_FAILED;
+    } else if (m_stop->load()) {
+      complete = DECIDE_CUT;
+    }
   } else if (!segment.negative) {
     local.candidates = segment.count;
-    uint8_t* composite = scratch->m_composite;
-    const int proved = m_sieve.Sieve(segment.first, segment.count, segment.step, composite);
+    if (segment.indexInRun == 0) {
+      // The run's sieve, once: its start costs a residue per sieving prime.
+      scratch->m_proved = m_sieve.Sieve(segment.first, segment.count + segment.runRest,
+                                        segment.step, scratch->m_composite);
+    }
+    const uint8_t* composite =
+        scratch->m_composite + size_t(segment.indexInRun) * segment.segmentLength;
+    const int proved = scratch->m_proved;
     // On a batch family, eight survivors at a time; the exact decision
     // keeps the segments that start below its bound.
     if (!proved && scratch->m_batch && !mw_below_exact_bound(segment.first, MW_MAX_WORDS)) {
-      complete = scratch->m_batch->Decide(segment, composite, rounds, &local, m_stop, m_error);
+      if (!scratch->m_batch->Decide(segment, composite, rounds, &local, abandon, m_error)) {
+        complete = DECIDE_FAILED;
+      }
     } else {
       uint64_t value[MW_MAX_WORDS];
       for (uint32_t i = 0; i < segment.count; ++i) {
         if (composite[i]) continue;
         const int words = SegmentCandidate(segment, i, value);
         if (!proved) {
-          // A test takes long beside the sieve: a stop or an error ends the
-          // segment here; its hand-in then counts nothing, as the flags stay
-          // set until the run's end.
-          if (IsEnding()) break;
+          // A test takes long beside the sieve: once nothing more is
+          // counted the segment ends here.
+          if (IsAbandoned()) break;
           if (!mw_is_prime(value, words, rounds, MwRandomSource{bn_rand16, nullptr})) continue;
         }
         if (!SegmentResultAddPrime(&local, i, value, words)) {
-          complete = 0;
+          complete = DECIDE_FAILED;
           break;
         }
       }
     }
   }
-  if (complete && !SegmentResultSeal(&local)) complete = 0;
+  if (complete == DECIDE_DONE && !SegmentResultSeal(&local)) complete = DECIDE_FAILED;
   *slot = local;
   return complete;
 }
 
 void CSegmentSearch::HandIn(const SegmentTask& segment) {
-  m_slotDone[segment.sequence % m_slotCount] = 1;
+  m_slotState[segment.sequence % m_slotCount] = SLOT_DONE;
+}
+
+void CSegmentSearch::Abandon(const SegmentTask& segment) {
+  const uint32_t rest = segment.segmentLength == 0
+                            ? 0
+                            : (segment.runRest + segment.segmentLength - 1) / segment.segmentLength;
+  for (uint64_t s = segment.sequence; s <= segment.sequence + rest; ++s) {
+    m_slotState[s % m_slotCount] = SLOT_ABANDONED;
+  }
 }
 
 const SegmentResult* CSegmentSearch::InTurn() const {
   if (m_deliverSequence == m_nextSequence) return nullptr;
-  return m_slotDone[m_deliverSlot] ? &m_slots[m_deliverSlot] : nullptr;
+  return m_slotState[m_deliverSlot] == SLOT_DONE ? &m_slots[m_deliverSlot] : nullptr;
 }
 
+int CSegmentSearch::InTurnAbandoned() const {
+  return m_deliverSequence != m_nextSequence && m_slotState[m_deliverSlot] == SLOT_ABANDONED ? 1 : 0;
+}
+
+void CSegmentSearch::CloseCount() { m_abandon.store(1); }
+
 void CSegmentSearch::Counted() {
-  m_slotDone[m_deliverSlot] = 0;
+  m_slotState[m_deliverSlot] = SLOT_OPEN;
   ++m_deliverSequence;
   if (++m_deliverSlot == m_slotCount) m_deliverSlot = 0;
   // Only the waiting workers, each once: a worker woken again before it

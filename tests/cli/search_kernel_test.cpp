@@ -13,6 +13,7 @@
 #include "cli/options.h"
 #include "cli/prime_query_command.h"
 #include "cli/search_command.h"
+#include "console/search_kernel.h"
 #include "console/exit_status.h"
 #include "tests/cli/command_streams.h"
 #include "tests/cli/json_reader.h"
@@ -83,6 +84,40 @@ TEST(SearchKernelTest, NoFamilyPrintsTheCompositeThatFoolsTheLowAccuracysBases) 
     EXPECT_EQ(out.Text(), first + "\n" + OraclePreviousPrime(first) + "\n");
   }
   EXPECT_EQ(mw_mont_kernel_family(), before);
+}
+
+// ZENTROVAR_KERNEL falls back to the fastest family when it names none that
+// runs here; the front ends then say so (a bad --kernel is refused).
+TEST(SearchKernelTest, AnUnknownOrUnavailableEnvironmentFamilyIsSaid) {
+  const std::string fastest = mw_kernel_family_name(mw_kernel_family_fastest());
+  struct Case {
+    const char* value;
+    std::string warning;  // "" for none
+  } const cases[] = {
+      {nullptr, ""},
+      {"", ""},
+      {"bogus", "ZENTROVAR_KERNEL=bogus はカーネル系列の名前ではありません (portable, x86, adx, ifma, "
+                "ifma-emulated)。" + fastest + " を使います"},
+      {"\x1b[2J", "ZENTROVAR_KERNEL=\\x1B[2J はカーネル系列の名前ではありません"},
+      {"portable", ""},
+      {"ifma-emulated", ""},
+  };
+  for (const Case& c : cases) {
+    const std::string warning = KernelEnvironmentWarning(c.value);
+    EXPECT_EQ(warning.substr(0, c.warning.size()), c.warning) << (c.value ? c.value : "(unset)");
+    EXPECT_EQ(warning.empty(), c.warning.empty()) << warning;
+  }
+  for (const char* name : {"x86", "adx", "ifma"}) {
+    MwKernelFamily family;
+    ASSERT_TRUE(mw_kernel_family_from_name(name, &family));
+    const std::string warning = KernelEnvironmentWarning(name);
+    if (mw_kernel_family_available(family)) {
+      EXPECT_EQ(warning, "") << name;
+    } else {
+      EXPECT_EQ(warning, std::string("ZENTROVAR_KERNEL=") + name + " はこのプロセッサーでは使えません。" +
+                             fastest + " を使います");
+    }
+  }
 }
 
 }  // namespace

@@ -6,14 +6,30 @@
 
 namespace {
 
-TEST(ProgressLineTest, SearchShareOfTheCount) {
-  EXPECT_EQ(FormatSearchProgress(250, 30, 10000, 1000),
-            "計算回数 250  素数 30  経過 00:00:10   25.0%  残り 00:00:30");
-  // The time left is rounded up to the next second.
-  EXPECT_EQ(FormatSearchProgress(501, 0, 1000, 1000),
-            "計算回数 501  素数 0  経過 00:00:01   50.1%  残り 00:00:01");
-  // Nothing done yet: no share and no estimate.
-  EXPECT_EQ(FormatSearchProgress(0, 0, 500, 1000), "計算回数 0  素数 0  経過 00:00:00");
+// A bounded run (a count or an end: both give the total) shows its share,
+// the rate and the time left; an open run the rate alone.
+TEST(ProgressLineTest, SearchRateShareAndTimeLeft) {
+  struct Case {
+    uint64_t calculations, primes;
+    uint32_t elapsedMs;
+    double total;
+    const char* line;
+  } cases[] = {
+      {250, 30, 10000, 1000, "計算回数 250  素数 30  経過 00:00:10  毎秒 25   25.0%  残り 00:00:30"},
+      // The time left is rounded up to the next second.
+      {501, 0, 1000, 1000, "計算回数 501  素数 0  経過 00:00:01  毎秒 501   50.1%  残り 00:00:01"},
+      // An end value's range past 2^32 candidates.
+      {3000000000, 140000000, 60000, 12000000000.0,
+       "計算回数 3000000000  素数 140000000  経過 00:01:00  毎秒 50000000   25.0%  残り 00:03:00"},
+      // No bound: the rate alone.
+      {7000, 900, 2000, 0, "計算回数 7000  素数 900  経過 00:00:02  毎秒 3500"},
+      // Nothing done yet, or less than a second gone: neither share nor rate.
+      {0, 0, 3000, 1000, "計算回数 0  素数 0  経過 00:00:03"},
+      {40, 1, 500, 0, "計算回数 40  素数 1  経過 00:00:00"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FormatSearchProgress(c.calculations, c.primes, c.elapsedMs, c.total), c.line);
+  }
 }
 
 TEST(ProgressLineTest, BenchShareByModeAndTests) {

@@ -35,6 +35,7 @@ class CPrimeEngineTestAccess {
                      : counter == TESTED   ? &engine.m_tested
                                            : &engine.m_primes;
     bn_copy(target, &value);
+    engine.PublishCounters();
   }
 
   // Puts record at the oldest end of the list that Start(n, 0) made, where

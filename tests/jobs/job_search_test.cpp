@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -101,6 +102,27 @@ class SearchJobTest : public ::testing::Test {
       jobThreadId = GetCurrentThreadId();
       SearchJobProc(&host);
     });
+    job.join();
+    window.WaitUntilIdle();
+  }
+
+  // RunSearch for a search that is to end by an abort: fails, with a
+  // message, when the job has not ended within bound, and then lets the
+  // workers go (no budget, the engine aborted) so that the test ends.
+  void RunSearchEndingWithin(std::chrono::seconds bound) {
+    std::promise<void> ended;
+    std::future<void> end = ended.get_future();
+    std::thread job([this, &ended] {
+      jobThreadId = GetCurrentThreadId();
+      SearchJobProc(&host);
+      ended.set_value();
+    });
+    if (end.wait_for(bound) != std::future_status::ready) {
+      ADD_FAILURE() << "the search did not end within " << bound.count()
+                    << " s of the abort: the workers waiting for room never saw it";
+      host.m_outputQueue.SetBudget(~std::size_t(0));
+      host.m_engine.Abort();
+    }
     job.join();
     window.WaitUntilIdle();
   }
@@ -393,7 +415,7 @@ TEST_F(SearchJobTest, AbortReachesWorkersWaitingForRoom) {
     EXPECT_TRUE(AllWorkersWaitForRoom(host.m_outputQueue, kThreads));
     host.RequestAbort();  // on the window's thread, as the button does
   };
-  RunSearch();
+  RunSearchEndingWithin(std::chrono::seconds(120));
 
   Counters c = ReadCounters();
   EXPECT_EQ(c.aborted, 1);

@@ -64,6 +64,10 @@ main_depends=$(dpkg-deb -f "$main_deb" Depends)
 echo "$main_depends" | grep -q 'libqt6widgets6' || fail "the Qt libraries are not among the dependencies"
 echo "$main_depends" | grep -q "zentrovar-cli (= $version)" ||
   fail "zentrovar does not depend on zentrovar-cli: $main_depends"
+# The window's Japanese texts need a Japanese font: the one run.sh installs.
+dpkg-deb -f "$main_deb" Recommends | grep -q 'fonts-ipafont-gothic' ||
+  fail "zentrovar does not recommend the Japanese font: $(dpkg-deb -f "$main_deb" Recommends)"
+dpkg-deb -f "$cli_deb" Recommends | grep -q 'font' && fail "zentrovar-cli recommends a font"
 # The headless package pulls in no Qt and no window.
 cli_depends=$(dpkg-deb -f "$cli_deb" Depends)
 echo "$cli_depends" | grep -qiE 'qt|libgl|libx|zentrovar' && fail "zentrovar-cli depends on: $cli_depends"
@@ -114,6 +118,19 @@ for page in "$root"/usr/share/man/man1/*.1.gz "$root"/usr/share/man/ja/man1/*.1.
   echo "$text" | grep -q 'EXIT STATUS\|終了ステータス' || fail "$page has no exit status"
   echo "$text" | grep -q 'Zentrovar.conf' || fail "$page does not name the settings file"
   echo "$text" | grep -q 'EXAMPLES\|例' || fail "$page has no examples"
+done
+# Every page wraps within 80 columns with no warning from groff, the Japanese
+# ones too, also read from a path that tells man no language (a copy).
+mkdir -p "$work/pages"
+for page in "$root"/usr/share/man/man1/*.1.gz "$root"/usr/share/man/ja/man1/*.1.gz; do
+  copy=$work/pages/$(basename "$(dirname "$(dirname "$page")")")-$(basename "$page")
+  cp "$page" "$copy"
+  for read in "$page" "$copy"; do
+    warnings=$(LANG=C.UTF-8 MANWIDTH=80 man -l "$read" 2>&1 >/dev/null)
+    [ -z "$warnings" ] || fail "$read: groff says: $(echo "$warnings" | head -3)"
+    width=$(LANG=C.UTF-8 MANWIDTH=80 man -l "$read" 2>/dev/null | LC_ALL=C.UTF-8 wc -L)
+    [ "$width" -le 80 ] || fail "$read is rendered $width columns wide"
+  done
 done
 output=$("$root/usr/bin/zentrovar-cli" --version | head -1)
 [ "$output" = "zentrovar-cli (Zentrovar) $version" ] || fail "zentrovar-cli --version says: $output"
@@ -173,7 +190,7 @@ if [ -n "$mpi_deb" ]; then
   # The same commands, without what the cluster does not take.
   check_completion zentrovar-mpi "search bench" ""
   check_completion zentrovar-mpi "" search --p
-  check_completion zentrovar-mpi "--resume" search --r
+  check_completion zentrovar-mpi "--resume --rank-timeout=" search --r
   check_completion zentrovar-mpi "--sync" bench --s
   check_completion zentrovar-mpi "ct pt tc" bench --mode ""
   check_completion zentrovar-mpi "" search --k  # no --kernel on the cluster

@@ -314,14 +314,15 @@ INSTANTIATE_TEST_SUITE_P(
                     RunOnCase{"RunsEndingAndWorkersJumping", {40000, 150001}, {0, 0, 1}, 30001}),
     [](const testing::TestParamInfo<RunOnCase>& info) { return std::string(info.param.name); });
 
-// A stop ends a long segment between the sieve's segments.
-TEST(WheelStrategyTest, AStopEndsALongSegment) {
+// Once nothing more is counted (a limit reached, an error) a long segment
+// ends between the sieve's segments.
+TEST(WheelStrategyTest, AClosedCountEndsALongSegment) {
   Owner owner;
   ASSERT_NO_FATAL_FAILURE(owner.Prepare(1, "1000000000001", "", 0, 0));
   CSegmentSearch::Scratch scratch(owner.search);
   const SegmentTask segment = owner.TakeGrown(100000000u, 60);
   ASSERT_GT(segment.count, 100000000u);  // a second of sieving, minutes under a sanitizer
-  owner.stop = 1;
+  owner.search.CloseCount();
   EXPECT_EQ(owner.search.Decide(segment, &scratch, 4), 1);
   owner.search.HandIn(segment);
   ASSERT_NE(owner.search.InTurn(), nullptr);
