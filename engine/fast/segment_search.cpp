@@ -196,7 +196,7 @@ int CSegmentSearch::Prepare(const SegmentSearchSetup& setup) {
   }
   uint32_t segmentsPerRun = (m_segmentLength + m_cutLength - 1) / m_cutLength;
   // The wheel's runs are cut into pieces its worker's sieve runs on through.
-  if (m_wheel.Active() && segmentsPerRun < WheelStrategy::MOST_PIECES) segmentsPerRun = WheelStrategy::MOST_PIECES;
+  if (segmentsPerRun < m_wheel.MostPiecesPerRun()) segmentsPerRun = m_wheel.MostPiecesPerRun();
   m_slotCount = SLOTS_PER_WORKER * (setup.workers + 1) * segmentsPerRun;
   m_slots = new (std::nothrow) SegmentResult[m_slotCount]();
   m_slotState = new (std::nothrow) uint8_t[m_slotCount]();

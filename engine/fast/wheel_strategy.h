@@ -45,8 +45,10 @@ class WheelStrategy {
   int Prepare(const BigNum* start, const BigNum* end, uint64_t countLimit, uint32_t workers, int textForm,
               int withPositions);
 
-  // The run has candidates the wheel may decide (after Prepare).
-  int Active() const { return m_active; }
+  // The most segments PieceLength cuts a run into (after Prepare): 1 when
+  // the wheel decides nothing, or when every prime's line or position
+  // waits in the slots (their texts stay within the slots' budget).
+  uint32_t MostPiecesPerRun() const { return m_active && !m_keepsEach ? MOST_PIECES : 1; }
 
   // 1, with *value set to next, when the candidate next is at least 0 and
   // below 2^64 (10^19 when lines or positions are kept) and the run decides it by the
