@@ -92,7 +92,8 @@ int Dispatch(std::vector<std::string> args, int rank, bool* rankLost) {
   // the choice of kernels, and the benchmark's CSV, baseline and sweep
   // (--plot goes only with --sweep-threads).
   const bool query = line.command == CLI_ISPRIME || line.command == CLI_NEXT ||
-                     line.command == CLI_PREV || line.command == CLI_STRESS;
+                     line.command == CLI_PREV || line.command == CLI_STRESS ||
+                     line.command == CLI_NTH;
   if (error.empty() && query) {
     error = "zentrovar-mpi では使えないコマンドです (zentrovar-cli を使ってください)";
     about = args[0];
@@ -143,6 +144,7 @@ int Dispatch(std::vector<std::string> args, int rank, bool* rankLost) {
     case CLI_NEXT:
     case CLI_PREV:
     case CLI_STRESS:
+    case CLI_NTH:
       break;  // refused above
   }
   return EXIT_STATUS_FAILED;

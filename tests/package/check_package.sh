@@ -160,7 +160,7 @@ check_completion() {
 }
 mkdir -p "$work/files" && touch "$work/files/base.json" "$work/files/notes.txt"
 check_completion zentrovar-cli "bench" "b"
-check_completion zentrovar-cli "search bench isprime next prev stress" ""
+check_completion zentrovar-cli "search bench isprime next prev nth stress" ""
 check_completion zentrovar-cli "--help --version" "--"
 check_completion zentrovar-cli "-h" "-h"
 check_completion zentrovar-cli "-h" search -h
