@@ -262,7 +262,7 @@ int WheelStrategy::Decide(const SegmentTask& segment, WheelScratch* scratch, Seg
   const uint32_t shift = segment.step == 2 ? 1 : 0;
   WheelSieve* sieve = &scratch->sieve;
   result->candidates = segment.count;
-  if (segment.count == 1 && (first & 1) == 0 && segment.step == 2) {
+  if (segment.count == 1 && (first & 1) == 0) {
     // An even number alone (where odd-only stepping starts): 2 or nothing,
     // without a start's divisions, and the worker's sieve left as it is.
     if (first != 2) return 1;
