@@ -60,6 +60,8 @@ int main(int argc, char** argv) {
     case CLI_NEXT:
     case CLI_PREV:
       return RunNeighbourCommand(line.query, line.command == CLI_NEXT, stdout, stderr);
+    case CLI_NTH:
+      return RunNthCommand(line.query, stdout, stderr);
     case CLI_STRESS:
       return RunStressOnConsole(line.stress, stdout, stderr);
   }

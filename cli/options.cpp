@@ -450,6 +450,7 @@ void ReadQueryNumber(OptionReader* reader, PrimeQueryOptions* query) {
 // [--accuracy].
 void ReadQueryOptions(OptionReader* reader, CliCommand command, PrimeQueryOptions* query) {
   const bool neighbours = command != CLI_ISPRIME;
+  const bool nth = command == CLI_NTH;
   while (reader->Next()) {
     const std::string& name = reader->Name();
     if (reader->IsOperand() && name == "-" && !neighbours) {
@@ -458,7 +459,16 @@ void ReadQueryOptions(OptionReader* reader, CliCommand command, PrimeQueryOption
       ReadQueryNumber(reader, query);
     } else if (name == "--accuracy") {
       reader->Choice(ACCURACY_WORDS, ACCURACY_MESSAGE, &query->accuracy);
-    } else if (neighbours && name == "--count") {
+    } else if (nth && name == "--start") {
+      std::string text, digits, message;
+      if (!reader->Value(&text)) {
+        // the reader has failed
+      } else if (!ReadPrimeQueryNumber(text, &digits, &message)) {
+        reader->Fail(name, message);
+      } else {
+        query->start = digits;
+      }
+    } else if (neighbours && !nth && name == "--count") {
       reader->Number(1, PRIME_QUERY_COUNT_MAX, &query->count);
     } else if (neighbours && name == "--threads") {
       reader->Number(SEARCH_THREAD_MIN, SEARCH_THREAD_MAX, &query->threads);
@@ -549,7 +559,7 @@ const char* AccuracyName(int accuracy) {
 
 
 PrimeQueryOptions::PrimeQueryOptions()
-    : readInput(false), count(1), accuracy(SEARCH_ACCURACY_DEFAULT), threads(DefaultThreadCount()) {}
+    : readInput(false), count(1), start("0"), accuracy(SEARCH_ACCURACY_DEFAULT), threads(DefaultThreadCount()) {}
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   CommandLine line;
@@ -589,6 +599,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     }
   } else if (command == "isprime" || command == "next" || command == "prev") {
     line.command = command == "isprime" ? CLI_ISPRIME : command == "next" ? CLI_NEXT : CLI_PREV;
+    ReadQueryOptions(&reader, line.command, &line.query);
+  } else if (command == "nth") {
+    line.command = CLI_NTH;
     ReadQueryOptions(&reader, line.command, &line.query);
   } else if (command == "stress") {
     line.command = CLI_STRESS;

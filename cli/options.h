@@ -28,12 +28,13 @@ enum CliCommand {
   CLI_HELP,
   CLI_VERSION,
   CLI_STRESS,
+  CLI_NTH,
 };
 
 // "low", "medium", "high": the words of --accuracy, by accuracy.
 const char* AccuracyName(int accuracy);
 
-// isprime, next and prev.
+// isprime, next, prev and nth.
 struct PrimeQueryOptions {
   // The numbers asked about, digits only without leading zeros, each at most
   // 2^1024 - 1; next and prev take exactly one.
@@ -42,6 +43,7 @@ struct PrimeQueryOptions {
   // a line, in the same forms.
   bool readInput;
   uint32_t count;  // next, prev: how many primes (1 .. PRIME_QUERY_COUNT_MAX)
+  std::string start;  // nth: the count starts here (digits, at most 2^1024 - 1)
   int accuracy;    // as a search's: accuracy + 4 Miller-Rabin rounds above the exact bound
   uint32_t threads;
   PrimeQueryOptions();

@@ -7,7 +7,9 @@
 
 #include "cli/number_expression.h"
 #include "cli/neighbour_primes.h"
+#include "cli/nth_prime.h"
 #include "cli/prime_decision.h"
+#include "console/candidate_range.h"
 #include "console/console_output.h"
 #include "console/exit_status.h"
 #include "console/terminal_text.h"
@@ -156,5 +158,77 @@ int RunNeighbourCommand(const PrimeQueryOptions& options, bool after, std::FILE*
                       : "より小さい素数" + found);
     return EXIT_STATUS_FAILED;
   }
+  return EXIT_STATUS_OK;
+}
+
+namespace {
+
+// digits (0 .. 2^1024 - 1) as a 64-bit number; false when it is larger.
+bool ToUint64(const std::string& digits, uint64_t* value) {
+  *value = 0;
+  for (const char digit : digits) {
+    const uint64_t d = static_cast<uint64_t>(digit - '0');
+    if (*value > (~uint64_t(0) - d) / 10) return false;
+    *value = *value * 10 + d;
+  }
+  return true;
+}
+
+}  // namespace
+
+int RunNthCommand(const PrimeQueryOptions& options, std::FILE* out, std::FILE* err) {
+  uint64_t n = 0, start = 0;
+  if (!ToUint64(options.numbers.front(), &n) || n == 0) {
+    Report(err, "'" + TerminalText(options.numbers.front()) +
+                    "': 1 から 2^64 - 1 までの整数で指定してください。");
+    return EXIT_STATUS_BAD_INPUT;
+  }
+  std::string found;
+  // From start and before 2^64, the sieve's counts; what lies beyond is
+  // the engine's, one prime at a time.
+  uint64_t remaining = n;
+  std::string after;  // the engine searches above this number
+  if (ToUint64(options.start, &start)) {
+    uint64_t prime = 0, belowTop = 0;
+    bool outOfMemory = false;
+    if (FindNthPrime(start, n, options.threads, &prime, &belowTop, &outOfMemory)) {
+      found = std::to_string(prime);
+    } else if (outOfMemory) {
+      Report(err, "メモリが足りません");
+      return EXIT_STATUS_FAILED;
+    } else {
+      remaining = n - belowTop;
+      after = "18446744073709551615";
+    }
+  } else {
+    after = SubtractDecimal(options.start, "1");
+  }
+  if (found.empty()) {
+    if (remaining > PRIME_QUERY_COUNT_MAX) {
+      Report(err, "2^64 以上では " + std::to_string(PRIME_QUERY_COUNT_MAX) +
+                      " 番目までの素数しか数えられません");
+      return EXIT_STATUS_BAD_INPUT;
+    }
+    NeighbourSearch search;
+    search.count = static_cast<uint32_t>(remaining);
+    search.threads = options.threads;
+    search.rounds = Rounds(options);
+    std::vector<std::string> primes;
+    std::string error;
+    if (!FindPrimesAfter(after, search, &primes, &error)) {
+      Report(err, error);
+      return EXIT_STATUS_FAILED;
+    }
+    if (primes.size() < remaining) {
+      Report(err, "2^1024 - 1 以下に、その番目の素数はありません");
+      return EXIT_STATUS_FAILED;
+    }
+    found = primes.back();
+    if (!IsBelowExactBound(found)) {
+      Report(err, "注: " + ExactBoundText() + " 以上の素数は確率的な判定です (" +
+                      AccuracyText(options) + ")");
+    }
+  }
+  if (!WriteAndFlush(out, found + "\n")) return WriteFailure(err);
   return EXIT_STATUS_OK;
 }

@@ -24,3 +24,12 @@ int RunIsPrimeCommand(const PrimeQueryOptions& options, std::FILE* in, std::FILE
 // could not be written.
 int RunNeighbourCommand(const PrimeQueryOptions& options, bool after, std::FILE* out,
                         std::FILE* err);
+
+// The options.numbers[0]-th prime at or above options.start (the 1st prime
+// from 0 is 2) on out: below 2^64 counted by the wheel sieve on
+// options.threads threads, above it (or for what lies past 2^64 - 1) found
+// one by one by the engine, at most PRIME_QUERY_COUNT_MAX of them.
+// EXIT_STATUS_BAD_INPUT for an n of 0 or past that reach,
+// EXIT_STATUS_FAILED when the engine or the memory failed or out could not
+// be written.
+int RunNthCommand(const PrimeQueryOptions& options, std::FILE* out, std::FILE* err);

@@ -48,7 +48,7 @@ class CSearchConsole final : public CConsoleHandler {
   // firstCandidate: the job's first; totalCandidates is the share of this
   // process's part for the progress (0 when not known).
   CSearchConsole(CConsoleWindow* window, CJobHost* host, const SearchOptions& options,
-                 const std::string& firstCandidate, CLineFile* primes, std::FILE* err,
+                 const std::string& firstCandidate, CLineFile* primeFile, std::FILE* err,
                  const EarlierShare& earlier, double totalCandidates)
       : m_window(window),
         m_host(host),
@@ -57,7 +57,7 @@ class CSearchConsole final : public CConsoleHandler {
         m_firstCandidate(firstCandidate),
         m_progressStyle(options.progress),
         m_totalCandidates(totalCandidates),
-        m_primes(primes),
+        m_primeFile(primeFile),
         m_err(err),
         m_earlier(earlier),
         m_progress(options.progress == PROGRESS_AUTO ? CProgressLine() : CProgressLine(false)),
@@ -124,12 +124,12 @@ class CSearchConsole final : public CConsoleHandler {
     m_text.clear();
     uint64_t primes = 0;
     DrainOutputQueue(&m_host->m_outputQueue, DRAIN_EVERY_LINE, &m_text, &primes);
-    if (m_text.empty() || m_primes->Failed()) return m_primes->Failed() ? 0 : 1;
+    if (m_text.empty() || m_primeFile->Failed()) return m_primeFile->Failed() ? 0 : 1;
     if (!ToFile()) m_progress.Clear();
-    if (!m_primes->WriteLines(m_text)) {
+    if (!m_primeFile->WriteLines(m_text)) {
       // The batch's whole lines that fitted stay and count; the primes
       // after them would leave a gap: the search ends here, as by Abort.
-      m_text.resize(m_primes->KeptOfFailedBatch());
+      m_text.resize(m_primeFile->KeptOfFailedBatch());
       m_writtenPrimes += CountLines(m_text);
       if (!m_text.empty()) m_lastWritten = LastLineOf(m_text);
       Abort();
@@ -142,7 +142,7 @@ class CSearchConsole final : public CConsoleHandler {
 
   // After a failed write, what the output holds: its primes, and the
   // candidates up to its last prime. The report then tells those.
-  bool OutputCutShort() const { return m_outputMode != OUTPUT_NONE && m_primes->Failed(); }
+  bool OutputCutShort() const { return m_outputMode != OUTPUT_NONE && m_primeFile->Failed(); }
   std::string WrittenCalculations() const {
     if (m_lastWritten.empty()) return "0";
     return CandidatesBelow(m_firstCandidate, AddDecimal(m_lastWritten, "1"), m_oddOnly);
@@ -190,7 +190,7 @@ class CSearchConsole final : public CConsoleHandler {
   const std::string m_firstCandidate;
   int m_progressStyle;
   double m_totalCandidates;  // of this process's part; 0 when not known
-  CLineFile* m_primes;
+  CLineFile* m_primeFile;  // where the primes go (also standard output)
   std::string m_text;  // the batch being written; its buffer takes turns with the queue's
   uint64_t m_writtenPrimes = 0;
   std::string m_lastWritten;  // the last prime written

@@ -42,3 +42,6 @@ ZV_TEST_PACKAGES+=("${ZV_PACKAGE_PACKAGES[@]}" lintian fakeroot appstream man-db
                    devscripts)
 # Running zentrovar-mpi under mpirun in the tests.
 ZV_TEST_PACKAGES+=(openmpi-bin libopenmpi-dev)
+# The cluster tests' hosts: network namespaces, a bridge and a host name of
+# each one's own (ip, unshare, hostname).
+ZV_TEST_PACKAGES+=(iproute2 util-linux hostname)

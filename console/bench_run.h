@@ -58,7 +58,8 @@ void SetBenchParameters(CJobHost* host, const BenchOptions& options);
 bool RunBenchmark(const BenchOptions& options, std::FILE* log, BenchRun* run,
                   std::string* errorText);
 
-// Calculations per second of calculations in ms; 0 for no time.
+// The rate of a number of calculations done in a number of milliseconds;
+// 0 for no time.
 double CalculationsPerSecond(uint64_t calculations, uint64_t ms);
 
 // The calculations per second of all of run's tests together, cut tests

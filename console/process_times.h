@@ -10,5 +10,5 @@ struct ProcessTimes {
 
 ProcessTimes ReadProcessTimes();
 
-// later - earlier, member by member.
+// The times from the earlier reading to the later one, member by member.
 ProcessTimes TimesBetween(const ProcessTimes& earlier, const ProcessTimes& later);

@@ -8,9 +8,9 @@
 // Enough of a quoted line or value to recognise it.
 inline constexpr std::size_t EXCERPT_BYTES = 40;
 
-// text made safe to print: control characters (C0, DEL and C1) and bytes
+// The text made safe to print: control characters (C0, DEL and C1) and bytes
 // that are no well-formed UTF-8 become "\xNN", the bidirectional format
 // characters (U+202E and its kin) "\uNNNN"; other UTF-8 characters stay.
-// After maxBytes bytes of text, at a character boundary, it is cut and
+// After maxBytes bytes, at a character boundary, it is cut and
 // "…" added.
 std::string TerminalText(const std::string& text, std::size_t maxBytes = EXCERPT_BYTES);

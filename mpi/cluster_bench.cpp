@@ -305,7 +305,7 @@ int RunClusterBench(const BenchOptions& options) {
              MPI_BYTE, 0, MPI_COMM_WORLD);
   if (rank != 0) {
     if (end.failed || console.AnyFailed()) return EXIT_STATUS_FAILED;
-    return end.aborted ? EXIT_STATUS_INTERRUPTED : EXIT_STATUS_OK;
+    return end.aborted ? StoppedExitStatus() : EXIT_STATUS_OK;
   }
   bool aborted = false, failed = false;
   uint64_t clusterScore = 0;
@@ -344,5 +344,5 @@ int RunClusterBench(const BenchOptions& options) {
     WriteAndFlush(stderr, text);
     return EXIT_STATUS_FAILED;
   }
-  return aborted ? EXIT_STATUS_INTERRUPTED : EXIT_STATUS_OK;
+  return aborted ? StoppedExitStatus() : EXIT_STATUS_OK;
 }

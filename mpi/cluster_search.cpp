@@ -53,6 +53,22 @@ std::string FormatSeconds(uint32_t ms) {
   return text;
 }
 
+// Every rank's host name, on rank 0 (the others get none): what a lost
+// rank's message names, since its report never comes.
+std::vector<std::string> GatherHostNames(int rank, int ranks) {
+  char name[sizeof(RankReport().host)];
+  std::memset(name, 0, sizeof name);
+  gethostname(name, sizeof name - 1);
+  std::vector<char> names(rank == 0 ? sizeof name * static_cast<std::size_t>(ranks) : 0);
+  MPI_Gather(name, sizeof name, MPI_CHAR, rank == 0 ? names.data() : nullptr, sizeof name,
+             MPI_CHAR, 0, MPI_COMM_WORLD);
+  std::vector<std::string> hosts;
+  for (std::size_t at = 0; at < names.size(); at += sizeof name) {
+    hosts.emplace_back(&names[at], strnlen(&names[at], sizeof name));
+  }
+  return hosts;
+}
+
 // The rank's counts, and what its flow held in memory at most and put in
 // its spool file.
 std::string FormatRankLine(int rank, const RankReport& report) {
@@ -111,7 +127,7 @@ int ResumeOnRankZero(const SearchOptions& options, SearchPlan* whole, ResumePoin
   }
   WriteAndFlush(stderr, FormatSearchReport("0", 0, timeGetTime() - started, EarlierShare()) +
                             ToConsoleLines(FormatAbortLine()));
-  return EXIT_STATUS_INTERRUPTED;
+  return StoppedExitStatus();
 }
 
 // The part of the range this rank runs, after the resume point that rank 0
@@ -163,36 +179,46 @@ int PlanRank(const SearchOptions& options, int rank, int ranks, SearchPlan* whol
 // A rank other than 0: its pieces, their primes to rank 0 under the credits;
 // a spool file only when a piece may not fit the backlog's memory.
 int RunWorkerRank(const SearchOptions& options, const ClusterPieces& plan,
-                  std::vector<SearchPlan> pieces, const std::string& lineEnd) {
+                  std::vector<SearchPlan> pieces, const std::string& lineEnd,
+                  const ClusterTimes& times) {
   const ClusterFlowSizes sizes = DefaultClusterFlowSizes();
   CRankBacklog backlog(sizes.backlogMemory, plan.mayOutgrowBacklog);
   CRankSearch search(options, std::move(pieces), lineEnd.c_str(), &backlog, sizes.queueBudget);
   search.Start();
   CMpiLink link;
-  CRankSender sender(&link, sizes, StopSignalled);
+  CRankSender sender(&link, sizes, StopSignalled, times);
   sender.Run(&search, &backlog, options.threads);
-  return sender.Interrupted() ? EXIT_STATUS_INTERRUPTED : EXIT_STATUS_OK;
+  return sender.Interrupted() ? StoppedExitStatus() : EXIT_STATUS_OK;
 }
 
 // Rank 0: its own pieces and every other rank's, in order, written as they
 // come; then the report of what was written.
 int RunRankZero(const SearchOptions& options, const SearchPlan& whole, const ClusterPieces& plan,
                 std::vector<SearchPlan> pieces, const EarlierShare& earlier,
-                const std::string& lineEnd, CLineFile* out) {
+                const std::string& lineEnd, const ClusterTimes& times,
+                const std::vector<std::string>& hosts, CLineFile* out, bool* rankLost) {
   const uint32_t started = timeGetTime();
   const ClusterFlowSizes sizes = DefaultClusterFlowSizes();
   CRankBacklog backlog(sizes.backlogMemory, plan.mayOutgrowBacklog);
   CRankSearch own(options, std::move(pieces), lineEnd.c_str(), &backlog, sizes.queueBudget);
   own.Start();
   CMpiLink link;
-  CClusterMerge merge(&link, out, sizes, plan.count, StopSignalled);
+  CClusterMerge merge(&link, out, sizes, plan.count, StopSignalled, times);
   merge.Run(&own, &backlog, options.threads);
+  const int lost = merge.LostRank();
+  if (lost >= 0) link.Drop();
 
   uint64_t calculations = 0, primes = 0;
   bool aborted = false, failed = false, overflow = false;
   std::string rankLines;
   for (int rank = 0; rank < link.Ranks(); ++rank) {
     const RankReport& report = merge.Reports()[static_cast<std::size_t>(rank)];
+    if (report.host[0] == '\0') {
+      // No report came: the job ended without this rank.
+      rankLines += "ランク " + std::to_string(rank) + " : " +
+                   hosts[static_cast<std::size_t>(rank)] + ", 報告なし\n";
+      continue;
+    }
     calculations += report.calculations;
     primes += report.primes;
     aborted = aborted || report.aborted;
@@ -212,12 +238,22 @@ int RunRankZero(const SearchOptions& options, const SearchPlan& whole, const Clu
   }
   std::string text =
       FormatSearchReport(calculationsText, primes, timeGetTime() - started, earlier);
-  if (aborted || merge.Stopped()) {
+  if (lost >= 0) {
+    // Not an abort of the user's: the job ends for the rank it lost.
+  } else if (aborted || merge.Stopped()) {
     text += ToConsoleLines(FormatAbortLine());
   } else if (overflow) {
     text += ToConsoleLines(FormatOverflowLine());
   }
   WriteAndFlush(stderr, text + rankLines);
+  if (lost >= 0) {
+    *rankLost = true;
+    Fail("", "ランク " + std::to_string(lost) + " (" + hosts[static_cast<std::size_t>(lost)] +
+                 ") から " + std::to_string(times.rankTimeoutMs / 1000) +
+                 " 秒間何も届かないか、接続が切れました。そのランクなしでジョブを終了します "
+                 "(ファイルは --resume --append で続けられます)");
+    return EXIT_STATUS_FAILED;
+  }
   if (merge.WriteFailed()) {
     Fail(options.outputMode == OUTPUT_DISPLAY ? "標準出力" : options.file,
          std::string("書き込みに失敗しました (") + std::strerror(out->LastError()) + ")");
@@ -229,16 +265,19 @@ int RunRankZero(const SearchOptions& options, const SearchPlan& whole, const Clu
       return EXIT_STATUS_FAILED;
     }
   }
-  if (merge.Interrupted() || aborted) return EXIT_STATUS_INTERRUPTED;
+  if (merge.Interrupted() || aborted) return StoppedExitStatus();
   return EXIT_STATUS_OK;
 }
 
 }  // namespace
 
-int RunClusterSearch(const SearchOptions& options) {
+int RunClusterSearch(const SearchOptions& options, int rankTimeoutSeconds, bool* rankLost) {
+  *rankLost = false;
   int rank = 0, ranks = 1;
   MPI_Comm_rank(MPI_COMM_WORLD, &rank);
   MPI_Comm_size(MPI_COMM_WORLD, &ranks);
+  const std::vector<std::string> hosts = GatherHostNames(rank, ranks);
+  const ClusterTimes times = ClusterTimesFor(rankTimeoutSeconds);
   SearchPlan whole;
   ClusterPieces plan;
   std::vector<SearchPlan> pieces;
@@ -249,7 +288,8 @@ int RunClusterSearch(const SearchOptions& options) {
   const int planned =
       PlanRank(options, rank, ranks, &whole, &plan, &pieces, &earlier, &lineEnd, &out);
   if (planned != EXIT_STATUS_OK) return planned;
-  if (rank != 0) return RunWorkerRank(options, plan, std::move(pieces), lineEnd);
+  if (rank != 0) return RunWorkerRank(options, plan, std::move(pieces), lineEnd, times);
 
-  return RunRankZero(options, whole, plan, std::move(pieces), earlier, lineEnd, &out);
+  return RunRankZero(options, whole, plan, std::move(pieces), earlier, lineEnd, times, hosts,
+                     &out, rankLost);
 }

@@ -1,19 +1,48 @@
 #include "mpi/mpi_link.h"
 
+#include <time.h>
+
+#include <chrono>
 #include <utility>
+
+namespace {
+
+constexpr long FIRST_PAUSE_NS = 20000;
+constexpr long LONGEST_PAUSE_NS = 1000000;
+
+}  // namespace
 
 CMpiLink::CMpiLink() {
   MPI_Comm_rank(MPI_COMM_WORLD, &m_rank);
   MPI_Comm_size(MPI_COMM_WORLD, &m_ranks);
 }
 
-CMpiLink::~CMpiLink() { Flush(); }
+CMpiLink::~CMpiLink() {
+  if (!m_dropped) Flush();
+}
+
+void CMpiLink::Drop() {
+  m_dropped = true;
+  if (m_outgoing.empty()) return;
+  for (Outgoing& sent : m_outgoing) MPI_Request_free(&sent.request);
+  // MPI may still read them until the process ends, which follows.
+  new std::deque<Outgoing>(std::move(m_outgoing));
+}
+
+void CMpiLink::Pause(long* nanoseconds) {
+  const timespec pause{0, *nanoseconds};
+  nanosleep(&pause, nullptr);
+  if (*nanoseconds < LONGEST_PAUSE_NS) *nanoseconds *= 2;
+  if (*nanoseconds > LONGEST_PAUSE_NS) *nanoseconds = LONGEST_PAUSE_NS;
+}
 
 void CMpiLink::Collect() {
   while (!m_outgoing.empty()) {
     int done = 0;
-    MPI_Test(&m_outgoing.front().request, &done, MPI_STATUS_IGNORE);
-    if (!done) return;
+    // A send that failed is over too: its rank is gone.
+    if (MPI_Test(&m_outgoing.front().request, &done, MPI_STATUS_IGNORE) == MPI_SUCCESS && !done) {
+      return;
+    }
     m_outgoing.pop_front();
   }
 }
@@ -26,28 +55,39 @@ void CMpiLink::Send(int to, int tag, std::string bytes) {
             MPI_COMM_WORLD, &sent.request);
 }
 
-bool CMpiLink::Receive(int source, bool wait, ClusterMessage* message) {
-  Collect();
-  const int from = source < 0 ? MPI_ANY_SOURCE : source;
+LinkReceive CMpiLink::Receive(int source, int tag, int waitMs, ClusterMessage* message) {
+  const int from = source == LINK_ANY ? MPI_ANY_SOURCE : source;
+  const int which = tag == LINK_ANY ? MPI_ANY_TAG : tag;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+  long pause = FIRST_PAUSE_NS;
   MPI_Status status;
-  if (wait) {
-    if (MPI_Probe(from, MPI_ANY_TAG, MPI_COMM_WORLD, &status) != MPI_SUCCESS) return false;
-  } else {
+  for (;;) {
+    Collect();
     int flag = 0;
-    MPI_Iprobe(from, MPI_ANY_TAG, MPI_COMM_WORLD, &flag, &status);
-    if (!flag) return false;
+    if (MPI_Iprobe(from, which, MPI_COMM_WORLD, &flag, &status) != MPI_SUCCESS) return LINK_FAILED;
+    if (flag) break;
+    if (waitMs == 0 || (waitMs > 0 && std::chrono::steady_clock::now() >= deadline)) {
+      return LINK_NOTHING;
+    }
+    Pause(&pause);
   }
   int bytes = 0;
   MPI_Get_count(&status, MPI_BYTE, &bytes);
   message->source = status.MPI_SOURCE;
   message->tag = status.MPI_TAG;
   message->bytes.resize(static_cast<std::size_t>(bytes));
-  MPI_Recv(&message->bytes[0], bytes, MPI_BYTE, status.MPI_SOURCE, status.MPI_TAG, MPI_COMM_WORLD,
-           MPI_STATUS_IGNORE);
-  return true;
+  if (MPI_Recv(&message->bytes[0], bytes, MPI_BYTE, status.MPI_SOURCE, status.MPI_TAG,
+               MPI_COMM_WORLD, MPI_STATUS_IGNORE) != MPI_SUCCESS) {
+    return LINK_FAILED;
+  }
+  return LINK_RECEIVED;
 }
 
 void CMpiLink::Flush() {
-  for (Outgoing& sent : m_outgoing) MPI_Wait(&sent.request, MPI_STATUS_IGNORE);
-  m_outgoing.clear();
+  long pause = FIRST_PAUSE_NS;
+  for (;;) {
+    Collect();
+    if (m_outgoing.empty()) return;
+    Pause(&pause);
+  }
 }

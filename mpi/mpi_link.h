@@ -1,7 +1,10 @@
 // The cluster's link over MPI_COMM_WORLD, for the rank's main thread alone
 // (MPI_THREAD_FUNNELED). Sends are non-blocking, each message's bytes kept
-// until MPI is done with them; a receive that waits is a blocking probe,
-// which also carries this rank's sends forward.
+// until MPI is done with them. A wait is a non-blocking probe between short
+// sleeps: MPI's own blocking calls poll the network on the core they run on
+// (yielding it at best), which takes it from the rank's searching threads
+// and from the other ranks of the machine. The probes carry this rank's
+// sends forward meanwhile.
 #pragma once
 
 #include <mpi.h>
@@ -21,8 +24,12 @@ class CMpiLink final : public CClusterLink {
   int Rank() const override { return m_rank; }
   int Ranks() const override { return m_ranks; }
   void Send(int to, int tag, std::string bytes) override;
-  bool Receive(int source, bool wait, ClusterMessage* message) override;
+  LinkReceive Receive(int source, int tag, int waitMs, ClusterMessage* message) override;
   void Flush() override;
+  // For a job that ends without its lost ranks: the sends to them are never
+  // waited for (the destructor's Flush would wait for ever); the process
+  // ends next, without MPI_Finalize.
+  void Drop();
 
  private:
   struct Outgoing {
@@ -31,8 +38,13 @@ class CMpiLink final : public CClusterLink {
   };
   // Frees the buffers of the sends MPI has finished, oldest first.
   void Collect();
+  // One pause of a wait, longer each time up to a millisecond: a message
+  // that comes at once is seen at once, one that keeps the rank waiting
+  // costs it a wake-up a millisecond.
+  static void Pause(long* nanoseconds);
 
   int m_rank = 0;
   int m_ranks = 1;
   std::deque<Outgoing> m_outgoing;
+  bool m_dropped = false;
 };

@@ -5,7 +5,9 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <initializer_list>
 
+#include "console/exit_status.h"
 #include "console/interrupt_signal.h"
 
 namespace {
@@ -30,8 +32,17 @@ void InstallStopSignals() {
   std::memset(&action, 0, sizeof action);
   action.sa_handler = OnStopSignal;
   sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    // One that is ignored (nohup, a background job's SIGINT) stays so.
+    struct sigaction before;
+    if (sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
+    sigaction(signal, &action, nullptr);
+  }
 }
 
 int StopSignal() { return g_signal.load(); }
+
+int StoppedExitStatus() {
+  const int signal = g_signal.load();
+  return signal != 0 ? 128 + signal : EXIT_STATUS_INTERRUPTED;
+}

@@ -238,6 +238,30 @@ void StressReport::End(const StressOutcome& outcome, int exitStatus) {
     if (m_plan.mode == STRESS_MODE_CYCLE) cpu["turns"] = tally.turns;
     perCpu.push_back(cpu);
   }
+  // The machine's rate of each workload: the CPUs' rates while they ran it,
+  // added up.
+  json totals = json::object();
+  std::string totalLine = "全 CPU";
+  for (const int workload : m_plan.workloads) {
+    const std::size_t w = static_cast<std::size_t>(workload);
+    double units = 0, candidates = 0;
+    uint64_t done = 0;
+    for (const StressCpuTally& tally : outcome.cpus) {
+      const double seconds = tally.secondsByWorkload[w];
+      if (seconds <= 0) continue;
+      units += tally.unitsByWorkload[w] / seconds;
+      candidates += tally.candidatesByWorkload[w] / seconds;
+      done += tally.unitsByWorkload[w];
+    }
+    char column[32];
+    std::snprintf(column, sizeof column, " %11.2f", units);
+    totalLine += column;
+    totals[StressWorkloadName(workload)] = {{"units", done},
+                                            {"units_per_second", Rounded(units, 3)},
+                                            {"candidates_per_second", Rounded(candidates, 1)}};
+  }
+  // Under the columns of the rates (the CPU, units, errors and MHz take 27).
+  Line(totalLine.insert(std::string("全 CPU").size(), std::string(27 - 6, ' ')));
   if (!anyFrequency) Line("周波数: このシステムでは取得できません (cpufreq がありません)。");
   if (!outcome.failure.empty()) Line(outcome.failure);
   if (outcome.errors == 0) {
@@ -255,6 +279,7 @@ void StressReport::End(const StressOutcome& outcome, int exitStatus) {
                {"errors", outcome.errors},
                {"cpus", m_plan.cpus},
                {"per_cpu", perCpu},
+               {"workloads", totals},
                {"elapsed_seconds", Rounded(outcome.elapsedSeconds, 3)},
                {"interrupted", outcome.signal != 0},
                {"signal", outcome.signal != 0 ? json(outcome.signal) : json(nullptr)},

@@ -27,7 +27,8 @@ CBatchSurvivors::~CBatchSurvivors() {
 
 unsigned CBatchSurvivors::TestBaseTwo(Lanes* lanes, int count) {
   for (int l = 0; l < count; ++l) lanes->values[l] = lanes->value[l];
-  wb_init(m_context, lanes->values, count, lanes->words, m_backEnd);
+  // Base 2 needs no conversion into Montgomery form: no R^2.
+  wb_init_base2(m_context, lanes->values, count, lanes->words, m_backEnd);
   return wb_strong_test_base2(m_context);
 }
 

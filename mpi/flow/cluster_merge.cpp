@@ -11,20 +11,76 @@ namespace {
 // How long rank 0 waits for its own search before it looks at its signals
 // again; its primes wake it at once.
 constexpr int OWN_WAIT_MS = 100;
+// How long rank 0 waits for a rank's message before it looks at its
+// signals and at the other ranks' heartbeats.
+constexpr int LINK_WAIT_MS = 100;
 
 }  // namespace
 
 CClusterMerge::CClusterMerge(CClusterLink* link, CLineFile* out, const ClusterFlowSizes& sizes,
-                             uint32_t pieces, std::function<bool()> interrupted)
+                             uint32_t pieces, std::function<bool()> interrupted,
+                             ClusterTimes times)
     : m_link(link),
       m_sizes(sizes),
       m_pieces(pieces),
       m_isInterrupted(std::move(interrupted)),
+      m_times(times),
       // A window's batches queued for the disk, as a rank has under way.
       m_writer(out, sizes.batchBytes * static_cast<std::size_t>(sizes.credits)),
       m_reports(static_cast<std::size_t>(link->Ranks())),
       m_done(static_cast<std::size_t>(link->Ranks()), false),
-      m_stopSent(static_cast<std::size_t>(link->Ranks()), false) {}
+      m_stopSent(static_cast<std::size_t>(link->Ranks()), false),
+      m_lastHeard(static_cast<std::size_t>(link->Ranks()), std::chrono::steady_clock::now()),
+      m_lostRanks(static_cast<std::size_t>(link->Ranks()), false) {}
+
+void CClusterMerge::Heard(int rank) {
+  if (rank >= 0 && rank < Ranks()) {
+    m_lastHeard[static_cast<std::size_t>(rank)] = std::chrono::steady_clock::now();
+  }
+}
+
+// The pieces before the lost rank's are still written as they come: the
+// output stops at its piece.
+void CClusterMerge::Lose(int rank) {
+  if (m_lostRanks[static_cast<std::size_t>(rank)]) return;
+  m_lostRanks[static_cast<std::size_t>(rank)] = true;
+  if (m_lost < 0) m_lost = rank;
+}
+
+void CClusterMerge::Listen() {
+  if (m_times.rankTimeoutMs <= 0 || m_stopping) return;
+  ClusterMessage message;
+  while (m_link->Receive(LINK_ANY, TAG_ALIVE, 0, &message) == LINK_RECEIVED) {
+    Heard(message.source);
+  }
+  const auto now = std::chrono::steady_clock::now();
+  for (int rank = 1; rank < Ranks(); ++rank) {
+    if (m_done[static_cast<std::size_t>(rank)]) continue;
+    if (now - m_lastHeard[static_cast<std::size_t>(rank)] >
+        std::chrono::milliseconds(m_times.rankTimeoutMs)) {
+      Lose(rank);
+    }
+  }
+}
+
+bool CClusterMerge::AwaitRank(int rank) {
+  ClusterMessage message;
+  bool ended = false;
+  switch (m_link->Receive(rank, LINK_ANY, LINK_WAIT_MS, &message)) {
+    case LINK_RECEIVED:
+      Heard(rank);
+      ended = Handle(rank, &message);
+      break;
+    case LINK_NOTHING:
+      break;
+    case LINK_FAILED:
+      Lose(rank);
+      return false;
+  }
+  CheckInterrupt();
+  Listen();
+  return ended;
+}
 
 void CClusterMerge::Write(std::string* lines) {
   if (m_stopping) return;
@@ -84,6 +140,7 @@ bool CClusterMerge::TakeOwnPiece() {
   std::string lines;
   for (;;) {
     CheckInterrupt();
+    Listen();
     while (m_ownBacklog->TakeBatch(m_sizes.batchBytes, &lines)) Write(&lines);
     if (m_ownBacklog->TakePieceEnd()) return true;
     if (m_ownBacklog->Drained()) return false;
@@ -104,7 +161,6 @@ void CClusterMerge::EndOwnSearch(uint32_t threads) {
 bool CClusterMerge::Run(CRankSearch* own, CRankBacklog* ownBacklog, uint32_t threads) {
   m_own = own;
   m_ownBacklog = ownBacklog;
-  ClusterMessage message;
   // The pieces in order, dealt to the ranks in turn; while one is written
   // the next ones are searched everywhere.
   for (uint32_t piece = 0; piece < m_pieces && !m_stopping; ++piece) {
@@ -115,26 +171,26 @@ bool CClusterMerge::Run(CRankSearch* own, CRankBacklog* ownBacklog, uint32_t thr
       Stop();
       break;
     }
-    bool ended = false;
-    while (!ended && !m_stopping) {
-      if (!m_link->Receive(rank, true, &message)) return false;
-      ended = Handle(rank, &message);
-      CheckInterrupt();
+    while (!m_stopping && !m_lostRanks[static_cast<std::size_t>(rank)] && !AwaitRank(rank)) {
+    }
+    if (m_lostRanks[static_cast<std::size_t>(rank)] && !m_stopping) {
+      m_lost = rank;  // the rank the output ends at
+      Stop();
     }
   }
+  if (m_lost >= 0) Stop();
   // Every rank's messages up to its DONE, the batches dropped after a stop.
   while (TakeOwnPiece()) {
   }
   EndOwnSearch(threads);
-  for (int rank = 1; rank < Ranks(); ++rank) {
-    while (!m_done[static_cast<std::size_t>(rank)]) {
-      if (!m_link->Receive(rank, true, &message)) return false;
-      Handle(rank, &message);
-      CheckInterrupt();
-    }
+  for (int rank = 1; rank < Ranks() && m_lost < 0; ++rank) {
+    while (!m_done[static_cast<std::size_t>(rank)] && m_lost < 0) AwaitRank(rank);
   }
   m_writer.Finish();
   if (m_writer.Failed()) m_writeFailed = true;
+  // A lost rank takes no more messages: the ranks still there are stopped
+  // and the job ends without them.
+  if (m_lost >= 0) return true;
   m_link->Flush();
   return true;
 }

@@ -3,6 +3,7 @@
 // written, for the report (see mpi/flow/cluster_protocol.h).
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -19,13 +20,16 @@ class CClusterMerge {
  public:
   // pieces: the number of pieces of the range (mpi/flow/rank_pieces.h);
   // interrupted: whether rank 0 took a stop signal, looked at between the
-  // steps of the merge.
+  // steps of the merge; times.rankTimeoutMs: how long a rank that has not
+  // sent its DONE may stay silent before it is taken as lost (0: for ever).
   CClusterMerge(CClusterLink* link, CLineFile* out, const ClusterFlowSizes& sizes, uint32_t pieces,
-                std::function<bool()> interrupted);
+                std::function<bool()> interrupted, ClusterTimes times = ClusterTimes());
 
   // Takes the pieces in order, rank 0's own (own, started, whose primes
   // come into ownBacklog) and every other rank's, writing them, to the last
-  // rank's DONE. False when the link failed.
+  // rank's DONE, or to the piece of a lost rank (LostRank): the pieces
+  // before it are written, then the ranks still there are stopped, not
+  // waited for. False when the link failed.
   bool Run(CRankSearch* own, CRankBacklog* ownBacklog, uint32_t threads);
 
   // Every rank's report, rank 0's first.
@@ -35,6 +39,9 @@ class CClusterMerge {
   bool Stopped() const { return m_stopping; }
   bool WriteFailed() const { return m_writeFailed; }
   bool Interrupted() const { return m_interrupted; }
+  // The first rank taken as lost (silent for the rank timeout, or its link
+  // failed), or -1.
+  int LostRank() const { return m_lost; }
   // What is in the file: its lines, and the last one's digits ("" for none).
   uint64_t LinesWritten() const { return m_writer.LinesWritten(); }
   std::string LastWritten() const { return m_writer.LastLine(); }
@@ -53,18 +60,30 @@ class CClusterMerge {
   bool TakeOwnPiece();
   // Rank 0's report once its search has ended.
   void EndOwnSearch(uint32_t threads);
+  // Waits a moment for the next message of rank and handles it; true for
+  // the end of its piece or its DONE. A failed link loses the rank.
+  bool AwaitRank(int rank);
+  // Takes the heartbeats that came from any rank, then loses every rank
+  // that still owes its DONE and was silent for the rank timeout.
+  void Listen();
+  void Heard(int rank);
+  void Lose(int rank);
 
   CClusterLink* m_link;
   const ClusterFlowSizes m_sizes;
   const uint32_t m_pieces;
   std::function<bool()> m_isInterrupted;
+  const ClusterTimes m_times;
   CLineWriter m_writer;
   std::vector<RankReport> m_reports;
   std::vector<bool> m_done;
   std::vector<bool> m_stopSent;
+  std::vector<std::chrono::steady_clock::time_point> m_lastHeard;
+  std::vector<bool> m_lostRanks;
   CRankSearch* m_own = nullptr;
   CRankBacklog* m_ownBacklog = nullptr;
   bool m_stopping = false;
   bool m_writeFailed = false;
   bool m_interrupted = false;
+  int m_lost = -1;
 };

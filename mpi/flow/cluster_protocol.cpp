@@ -11,6 +11,16 @@ ClusterFlowSizes DefaultClusterFlowSizes() {
   return ClusterFlowSizes{std::size_t(1) << 20, 4, std::size_t(4) << 20, OUTPUT_QUEUE_BUDGET};
 }
 
+ClusterTimes ClusterTimesFor(int seconds) {
+  ClusterTimes times;
+  if (seconds <= 0) return times;
+  times.rankTimeoutMs = seconds * 1000;
+  times.heartbeatMs = times.rankTimeoutMs / 10;
+  if (times.heartbeatMs < 100) times.heartbeatMs = 100;
+  if (times.heartbeatMs > 3000) times.heartbeatMs = 3000;
+  return times;
+}
+
 RankReport MakeRankReport(const RankCounts& counts, uint32_t threads, uint64_t heldAtMost,
                           uint64_t spooled) {
   RankReport report;

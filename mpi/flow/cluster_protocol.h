@@ -15,6 +15,12 @@
 // until every credit and its stop have come; rank 0 takes every rank's
 // messages up to its DONE, so no message is left unreceived and no rank
 // waits for ever.
+//
+// A lost rank (its host gone from the network, its processes stopped) would
+// leave rank 0 waiting for its piece for ever: every rank sends rank 0 a
+// sign of life when it has sent nothing for a heartbeat's time, and rank 0
+// ends the job once a rank that has not sent its DONE has sent nothing for
+// the rank timeout.
 #pragma once
 
 #include <cstddef>
@@ -28,7 +34,27 @@ enum ClusterTag : int {
                    // sends every rank one, its last message to it: before the rank's
                    // DONE to stop it, or once the DONE is in.
   TAG_PIECE_END = 5,  // rank -> 0: no payload; the end of the rank's piece under way
+  TAG_ALIVE = 6,      // rank -> 0: no payload; the rank is there (sent when it sent
+                      // nothing else for a heartbeat's time)
 };
+
+// How long rank 0 waits for a sign of a rank before it takes the rank as
+// lost, and how often a rank that has nothing else to send says it is
+// there; 0 and 0: no heartbeats, rank 0 waits for ever.
+struct ClusterTimes {
+  int rankTimeoutMs = 0;
+  int heartbeatMs = 0;
+};
+
+// zentrovar-mpi's default --rank-timeout, in seconds: far longer than a
+// heartbeat's wait (the main thread of a rank mostly sleeps, so it sends in
+// time even on a loaded host) and than a stall of the network, short against
+// a batch job's time limit.
+constexpr int DEFAULT_RANK_TIMEOUT_SECONDS = 30;
+
+// The heartbeat for a rank timeout of seconds (0: none): a tenth of it,
+// from 100 ms to 3 s, so that several are lost before the timeout.
+ClusterTimes ClusterTimesFor(int seconds);
 
 // The sizes of the flow: a batch's bytes and the credits of a window, the
 // memory a rank's backlog may hold before it spools, and the output queue's

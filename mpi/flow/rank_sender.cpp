@@ -9,13 +9,46 @@ namespace {
 // looks at rank 0's messages and its signals again. Its primes wake it at
 // once; this only bounds how late it sees a stop.
 constexpr int IDLE_WAIT_MS = 100;
+// How long a wait for rank 0 lasts before the rank looks at its heartbeat.
+constexpr int LINK_WAIT_MS = 100;
 
 }  // namespace
 
 CRankSender::CRankSender(CClusterLink* link, const ClusterFlowSizes& sizes,
-                         std::function<bool()> interrupted)
-    : m_link(link), m_sizes(sizes), m_isInterrupted(std::move(interrupted)),
+                         std::function<bool()> interrupted, ClusterTimes times)
+    : m_link(link),
+      m_sizes(sizes),
+      m_isInterrupted(std::move(interrupted)),
+      m_times(times),
+      m_lastSent(std::chrono::steady_clock::now()),
       m_credits(sizes.credits) {}
+
+void CRankSender::SendToRankZero(int tag, std::string bytes) {
+  m_link->Send(0, tag, std::move(bytes));
+  m_lastSent = std::chrono::steady_clock::now();
+}
+
+void CRankSender::KeepAlive() {
+  if (m_times.heartbeatMs <= 0) return;
+  if (std::chrono::steady_clock::now() - m_lastSent >=
+      std::chrono::milliseconds(m_times.heartbeatMs)) {
+    SendToRankZero(TAG_ALIVE, std::string());
+  }
+}
+
+bool CRankSender::AwaitRankZero(CRankSearch* search, CRankBacklog* backlog) {
+  ClusterMessage message;
+  switch (m_link->Receive(0, LINK_ANY, LINK_WAIT_MS, &message)) {
+    case LINK_RECEIVED:
+      Handle(message, search, backlog);
+      return true;
+    case LINK_NOTHING:
+      return true;
+    case LINK_FAILED:
+      break;
+  }
+  return false;
+}
 
 void CRankSender::Handle(const ClusterMessage& message, CRankSearch* search,
                          CRankBacklog* backlog) {
@@ -39,23 +72,29 @@ bool CRankSender::Run(CRankSearch* search, CRankBacklog* backlog, uint32_t threa
   ClusterMessage message;
   std::string batch;
   for (;;) {
+    KeepAlive();
     if (!m_interrupted && m_isInterrupted()) {
       // The interrupt reaches every rank: the output ends where it is.
       m_interrupted = true;
       search->Abort();
       backlog->Abandon();
     }
-    while (m_link->Receive(0, false, &message)) Handle(message, search, backlog);
+    for (;;) {
+      const LinkReceive got = m_link->Receive(0, LINK_ANY, 0, &message);
+      if (got == LINK_FAILED) return false;
+      if (got == LINK_NOTHING) break;
+      Handle(message, search, backlog);
+    }
     while (!m_stopped && !m_interrupted) {
       if (backlog->TakePieceEnd()) {
-        m_link->Send(0, TAG_PIECE_END, std::string());
+        SendToRankZero(TAG_PIECE_END, std::string());
         continue;
       }
       if (m_credits == 0 || !backlog->TakeBatch(m_sizes.batchBytes, &batch)) break;
       m_inFlight.push_back(batch.size());
       m_inFlightBytes += batch.size();
       if (m_inFlightBytes > m_inFlightPeak) m_inFlightPeak = m_inFlightBytes;
-      m_link->Send(0, TAG_DATA, std::move(batch));
+      SendToRankZero(TAG_DATA, std::move(batch));
       batch = std::string();
       --m_credits;
     }
@@ -63,8 +102,7 @@ bool CRankSender::Run(CRankSearch* search, CRankBacklog* backlog, uint32_t threa
     if (m_credits < m_sizes.credits) {
       // Batches under way: the next credit (or the stop) comes once rank 0
       // takes one, which the link's wait carries forward meanwhile.
-      if (!m_link->Receive(0, true, &message)) return false;
-      Handle(message, search, backlog);
+      if (!AwaitRankZero(search, backlog)) return false;
     } else {
       backlog->WaitForLines(IDLE_WAIT_MS);
     }
@@ -73,13 +111,16 @@ bool CRankSender::Run(CRankSearch* search, CRankBacklog* backlog, uint32_t threa
                             search->QueuePeak() + backlog->PeakMemory() + m_inFlightPeak,
                             backlog->Spooled());
   if (m_interrupted) m_report.aborted = 1;
-  m_link->Send(0, TAG_DONE, std::string(reinterpret_cast<const char*>(&m_report), sizeof m_report));
+  SendToRankZero(TAG_DONE,
+                 std::string(reinterpret_cast<const char*>(&m_report), sizeof m_report));
   // Every batch sent is taken, written or dropped, and credited, and rank
   // 0's last message to a rank is its one stop: both are received before
   // the rank goes, so no message is left behind.
+  // Rank 0 may take the DONE long after (in its piece's turn): the rank
+  // stays alive to it meanwhile.
   while (m_credits < m_sizes.credits || !m_stopped) {
-    if (!m_link->Receive(0, true, &message)) return false;
-    Handle(message, search, backlog);
+    KeepAlive();
+    if (!AwaitRankZero(search, backlog)) return false;
   }
   m_link->Flush();
   return true;

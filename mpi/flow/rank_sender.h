@@ -3,8 +3,11 @@
 // mpi/flow/cluster_protocol.h).
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <string>
 
 #include "mpi/flow/cluster_link.h"
 #include "mpi/flow/cluster_protocol.h"
@@ -14,9 +17,10 @@
 class CRankSender {
  public:
   // interrupted: whether this rank took a stop signal; looked at between
-  // the steps of the flow.
+  // the steps of the flow. times.heartbeatMs: the longest the rank stays
+  // silent (0: no heartbeats).
   CRankSender(CClusterLink* link, const ClusterFlowSizes& sizes,
-              std::function<bool()> interrupted);
+              std::function<bool()> interrupted, ClusterTimes times = ClusterTimes());
 
   // Runs search, started, whose primes come into backlog, to its end.
   // False when the link failed.
@@ -28,10 +32,18 @@ class CRankSender {
  private:
   // A message from rank 0: credits, or the stop.
   void Handle(const ClusterMessage& message, CRankSearch* search, CRankBacklog* backlog);
+  void SendToRankZero(int tag, std::string bytes);
+  // A heartbeat when the rank has sent nothing for one.
+  void KeepAlive();
+  // Waits for a message from rank 0 for a moment and handles it; false when
+  // the link failed.
+  bool AwaitRankZero(CRankSearch* search, CRankBacklog* backlog);
 
   CClusterLink* m_link;
   const ClusterFlowSizes m_sizes;
   std::function<bool()> m_isInterrupted;
+  const ClusterTimes m_times;
+  std::chrono::steady_clock::time_point m_lastSent;
   int m_credits;
   std::deque<std::size_t> m_inFlight;  // the bytes of each batch not yet credited
   std::size_t m_inFlightBytes = 0;

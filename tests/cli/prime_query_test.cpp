@@ -154,4 +154,37 @@ TEST(PrimeQueryTest, IsPrimeReadsStandardInput) {
   }
 }
 
+// nth N [--start S]: the N-th prime from S on, counted by the sieve below
+// 2^64 (across its blocks and threads), by the engine above.
+TEST(PrimeQueryTest, NthPrimeFromItsStart) {
+  const std::string top = PowerOfTwoPlus(64, 0);
+  const std::string aboveTop = OracleNextPrime(top);
+  const QueryCase cases[] = {
+      {{"nth", "1"}, "2\n", 0, ""},
+      {{"nth", "3"}, "5\n", 0, ""},
+      {{"nth", "1", "--start", "7"}, "7\n", 0, ""},
+      {{"nth", "2", "--start=7"}, "11\n", 0, ""},
+      {{"nth", "1e6"}, "15485863\n", 0, ""},
+      // pi(10^8) = 5761455: the last prime below 10^8 and the first above.
+      {{"nth", "5761455", "--threads", "3"}, "99999989\n", 0, ""},
+      {{"nth", "5761456", "--threads", "1"}, "100000007\n", 0, ""},
+      {{"nth", "10^7", "--threads", "4"}, "179424673\n", 0, ""},
+      // The largest prime below 2^64, then the count goes on above it.
+      {{"nth", "1", "--start", "2^64-59"}, "18446744073709551557\n", 0, ""},
+      {{"nth", "2", "--start", "2^64-59"}, aboveTop + "\n", 0, ""},
+      {{"nth", "1", "--start", "2^64"}, aboveTop + "\n", 0, ""},
+      {{"nth", "2", "--start", "10^30"},
+       OracleNextPrime(OracleNextPrime(DecimalPlus("1000000000000000000000000000000", -1))) + "\n", 0,
+       "注: 3317044064679887385961981 以上の素数は確率的な判定です"},
+      {{"nth", "0"}, "", 2, "'0': 1 から 2^64 - 1 までの整数で指定してください。"},
+      {{"nth", "2^64"}, "", 2, "1 から 2^64 - 1 までの整数で指定してください。"},
+      {{"nth", "100001", "--start", "2^64"}, "", 2, "2^64 以上では 100000 番目までの素数しか"},
+      {{"nth", "2", "--start", PowerOfTwoPlus(1024, -1)}, "", 1, "その番目の素数はありません"},
+      {{"nth"}, "", 2, "数を指定してください"},
+      {{"nth", "5", "7"}, "", 2, "余分な引数 '7' があります"},
+      {{"nth", "5", "--count", "2"}, "", 2, "オプション '--count' を認識できません"},
+  };
+  for (const QueryCase& c : cases) ExpectCase(c);
+}
+
 }  // namespace

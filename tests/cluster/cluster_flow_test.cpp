@@ -68,18 +68,30 @@ struct ClusterResult {
   bool stopped = false;
   bool writeFailed = false;
   uint64_t linesWritten = 0;
+  int lostRank = -1;
   std::string file;
+};
+
+// A rank lost to the network after its first sends, and how long rank 0
+// waits for a rank's sign of life.
+struct LinkCut {
+  int rank = -1;
+  int sendsBeforeCut = 0;
+  ClusterTimes times;
 };
 
 // Runs every rank of a cluster search of whole on threads, rank 0 on this
 // one writing to path; interrupted(rank) is the rank's stop signal.
 ClusterResult RunCluster(const std::vector<SearchOptions>& options, const SearchPlan& whole,
                          const std::string& path,
-                         const std::function<bool(int)>& interrupted = [](int) { return false; }) {
+                         const std::function<bool(int)>& interrupted = [](int) { return false; },
+                         const LinkCut& cut = LinkCut()) {
   const int ranks = static_cast<int>(options.size());
   ClusterResult result;
   result.flows.resize(options.size());
   CMemoryFabric fabric(ranks);
+  std::unique_ptr<CCutLink> cutLink;
+  if (cut.rank > 0) cutLink = std::make_unique<CCutLink>(&fabric, cut.rank, ranks, cut.sendsBeforeCut);
   std::vector<std::thread> threads;
   std::vector<RankReport> senderReports(options.size());
   for (int rank = 1; rank < ranks; ++rank) {
@@ -89,11 +101,17 @@ ClusterResult RunCluster(const std::vector<SearchOptions>& options, const Search
       EXPECT_TRUE(RankPieces(options[rank], whole, rank, ranks, PieceCount(options[rank], whole, ranks),
                              &pieces, &error))
           << error;
-      CMemoryLink link(&fabric, rank, ranks);
+      std::unique_ptr<CMemoryLink> own;
+      CClusterLink* link = cutLink && rank == cut.rank ? static_cast<CClusterLink*>(cutLink.get())
+                                                        : nullptr;
+      if (link == nullptr) {
+        own = std::make_unique<CMemoryLink>(&fabric, rank, ranks);
+        link = own.get();
+      }
       CRankBacklog backlog(kSizes.backlogMemory, true);
       CRankSearch search(options[rank], pieces, "\r\n", &backlog, kSizes.queueBudget);
       search.Start();
-      CRankSender sender(&link, kSizes, [&] { return interrupted(rank); });
+      CRankSender sender(link, kSizes, [&] { return interrupted(rank); }, cut.times);
       RankFlow& flow = result.flows[rank];
       flow.linked = sender.Run(&search, &backlog, kThreads);
       senderReports[rank] = sender.Report();
@@ -116,19 +134,23 @@ ClusterResult RunCluster(const std::vector<SearchOptions>& options, const Search
     CRankSearch own(options[0], pieces, "\r\n", &backlog, kSizes.queueBudget);
     own.Start();
     CClusterMerge merge(&link, &out, kSizes, PieceCount(options[0], whole, ranks),
-                        [&] { return interrupted(0); });
+                        [&] { return interrupted(0); }, cut.times);
     RankFlow& flow = result.flows[0];
     flow.linked = merge.Run(&own, &backlog, kThreads);
     result.reports = merge.Reports();
     result.stopped = merge.Stopped();
     result.writeFailed = merge.WriteFailed();
     result.linesWritten = merge.LinesWritten();
+    result.lostRank = merge.LostRank();
     flow.queuePeak = own.QueuePeak();
     flow.largestBlock = own.QueueLargestBlock();
     flow.backlogPeak = backlog.PeakMemory();
     flow.spooled = backlog.Spooled();
     out.Close();
   }
+  // The lost rank's waits fail from now on (in zentrovar-mpi, mpirun ends
+  // it once rank 0 has gone); the ranks still there end as they can.
+  if (cutLink) cutLink->Release();
   for (std::thread& thread : threads) thread.join();
   result.deadlocked = fabric.Deadlocked();
   result.unreceived = fabric.Unreceived();
@@ -274,6 +296,64 @@ TEST_F(ClusterFlowTest, ARankThatCannotStartEndsTheOutputBeforeItsFirstPiece) {
   EXPECT_TRUE(result.stopped);
   EXPECT_EQ(result.reports[2].failed, 1);
   EXPECT_TRUE(SameBytes(result.file, OraclePrimes(kStart, pieces[0].start, 0, 1, "\r\n")));
+}
+
+// A rank timeout shorter than a run here (a rank waits longer than that for
+// its turn), and heartbeats well within it.
+const ClusterTimes kShortTimes{400, 40};
+
+// A rank that falls silent for the rank timeout (its cable pulled after a
+// few messages of its first piece, or before it sent anything) ends the
+// job: rank 0 names it, and the file holds every piece before the one it
+// owes, no more. With the ranks' heartbeats, the ranks that are there are
+// not taken as lost however long they wait for their turn.
+TEST_F(ClusterFlowTest, ARankSilentForTheTimeoutIsLostAndTheFileEndsBeforeItsPiece) {
+  for (int sends : {0, 3}) {
+    SCOPED_TRACE("sends before the cut " + std::to_string(sends));
+    LinkCut cut;
+    cut.rank = 1;
+    cut.sendsBeforeCut = sends;
+    cut.times = kShortTimes;
+    const ClusterResult result =
+        RunCluster(std::vector<SearchOptions>(3, RangeOptions(kStart, kEnd)), whole, path,
+                   [](int) { return false; }, cut);
+    EXPECT_EQ(result.lostRank, 1);
+    EXPECT_TRUE(result.stopped);
+    EXPECT_FALSE(result.writeFailed);
+    ExpectPrefixOf(result.file, expected);
+    EXPECT_LT(result.file.size(), expected.size());
+    EXPECT_EQ(result.linesWritten, static_cast<uint64_t>(std::count(result.file.begin(),
+                                                                    result.file.end(), '\n')));
+    // Every piece before rank 1's first is whole (rank 0's included, however
+    // long it takes), and nothing of rank 1's second piece is there.
+    std::vector<SearchPlan> pieces;
+    std::string error;
+    ASSERT_TRUE(RankPieces(RangeOptions(kStart, kEnd), whole, 1, 3,
+                           PieceCount(RangeOptions(kStart, kEnd), whole, 3), &pieces, &error));
+    ASSERT_GE(pieces.size(), 2u);
+    const std::string before = OraclePrimes(kStart, pieces[0].start, 0, 1, "\r\n");
+    if (sends == 0) {
+      EXPECT_TRUE(SameBytes(result.file, before));
+    } else {
+      EXPECT_GE(result.file.size(), before.size());
+      EXPECT_LE(result.file.size(), OraclePrimes(kStart, pieces[1].start, 0, 1, "\r\n").size());
+    }
+  }
+}
+
+// Heartbeats on, nothing lost: the same bytes as without them, no rank
+// taken as lost, every rank ended.
+TEST_F(ClusterFlowTest, HeartbeatsLeaveTheBytesAndLoseNoRank) {
+  LinkCut none;
+  none.times = kShortTimes;
+  const ClusterResult result =
+      RunCluster(std::vector<SearchOptions>(3, RangeOptions(kStart, kEnd)), whole, path,
+                 [](int) { return false; }, none);
+  EXPECT_FALSE(result.deadlocked);
+  EXPECT_EQ(result.lostRank, -1);
+  EXPECT_FALSE(result.stopped);
+  EXPECT_TRUE(SameBytes(result.file, expected));
+  for (const RankFlow& flow : result.flows) EXPECT_TRUE(flow.linked);
 }
 
 }  // namespace

@@ -1,11 +1,11 @@
 #include "tests/cluster/memory_link.h"
 
+#include <chrono>
 #include <utility>
 
 namespace {
 
 constexpr int NOT_WAITING = -2;
-constexpr int ANY = -1;
 
 }  // namespace
 
@@ -13,6 +13,7 @@ CMemoryFabric::CMemoryFabric(int ranks)
     : m_ranks(ranks),
       m_mailboxes(static_cast<std::size_t>(ranks)),
       m_waitingFor(static_cast<std::size_t>(ranks), NOT_WAITING),
+      m_waitingTag(static_cast<std::size_t>(ranks), LINK_ANY),
       m_left(static_cast<std::size_t>(ranks), false) {}
 
 void CMemoryFabric::Send(int from, int to, int tag, std::string bytes) {
@@ -25,10 +26,11 @@ void CMemoryFabric::Send(int from, int to, int tag, std::string bytes) {
   m_changed.notify_all();
 }
 
-bool CMemoryFabric::Find(int rank, int source, ClusterMessage* message) {
+bool CMemoryFabric::Find(int rank, int source, int tag, ClusterMessage* message) {
   std::deque<ClusterMessage>& mailbox = m_mailboxes[static_cast<std::size_t>(rank)];
   for (auto it = mailbox.begin(); it != mailbox.end(); ++it) {
-    if (source != ANY && it->source != source) continue;
+    if (source != LINK_ANY && it->source != source) continue;
+    if (tag != LINK_ANY && it->tag != tag) continue;
     *message = std::move(*it);
     mailbox.erase(it);
     return true;
@@ -38,8 +40,12 @@ bool CMemoryFabric::Find(int rank, int source, ClusterMessage* message) {
 
 bool CMemoryFabric::Matches(int rank) const {
   const int source = m_waitingFor[static_cast<std::size_t>(rank)];
+  const int tag = m_waitingTag[static_cast<std::size_t>(rank)];
   for (const ClusterMessage& message : m_mailboxes[static_cast<std::size_t>(rank)]) {
-    if (source == ANY || message.source == source) return true;
+    if ((source == LINK_ANY || message.source == source) &&
+        (tag == LINK_ANY || message.tag == tag)) {
+      return true;
+    }
   }
   return false;
 }
@@ -54,25 +60,34 @@ bool CMemoryFabric::EveryoneStuck() const {
   return anyone;
 }
 
-bool CMemoryFabric::Receive(int rank, int source, bool wait, ClusterMessage* message) {
+LinkReceive CMemoryFabric::Receive(int rank, int source, int tag, int waitMs,
+                                   ClusterMessage* message) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
   std::unique_lock<std::mutex> hold(m_mutex);
   int& waitingFor = m_waitingFor[static_cast<std::size_t>(rank)];
   for (;;) {
-    if (Find(rank, source, message)) {
+    if (Find(rank, source, tag, message)) {
       waitingFor = NOT_WAITING;
-      return true;
+      return LINK_RECEIVED;
     }
-    if (!wait || m_deadlocked) {
+    if (m_deadlocked) {
       waitingFor = NOT_WAITING;
-      return false;
+      return LINK_FAILED;
     }
+    if (waitMs == 0) return LINK_NOTHING;
     waitingFor = source;
+    m_waitingTag[static_cast<std::size_t>(rank)] = tag;
     if (EveryoneStuck()) {
       m_deadlocked = true;
       m_changed.notify_all();
       continue;
     }
-    m_changed.wait(hold);
+    if (waitMs < 0) {
+      m_changed.wait(hold);
+    } else if (m_changed.wait_until(hold, deadline) == std::cv_status::timeout) {
+      waitingFor = NOT_WAITING;
+      return LINK_NOTHING;
+    }
   }
 }
 
@@ -94,4 +109,30 @@ std::size_t CMemoryFabric::Unreceived() const {
   std::size_t count = 0;
   for (const auto& mailbox : m_mailboxes) count += mailbox.size();
   return count;
+}
+
+void CCutLink::Send(int to, int tag, std::string bytes) {
+  if (m_sendsLeft <= 0) return;
+  --m_sendsLeft;
+  m_link.Send(to, tag, std::move(bytes));
+}
+
+LinkReceive CCutLink::Receive(int source, int tag, int waitMs, ClusterMessage* message) {
+  if (m_sendsLeft > 0) return m_link.Receive(source, tag, waitMs, message);
+  std::unique_lock<std::mutex> hold(m_mutex);
+  if (waitMs < 0) {
+    m_released.wait(hold, [this] { return m_isReleased; });
+  } else {
+    m_released.wait_for(hold, std::chrono::milliseconds(waitMs), [this] { return m_isReleased; });
+  }
+  return m_isReleased ? LINK_FAILED : LINK_NOTHING;
+}
+
+void CCutLink::Release() {
+  {
+    std::lock_guard<std::mutex> hold(m_mutex);
+    m_isReleased = true;
+    m_released.notify_all();
+  }
+  m_fabric->Leave(m_link.Rank());
 }

@@ -20,6 +20,20 @@ inline std::vector<MwKernelFamily> AvailableKernelFamilies() {
   return families;
 }
 
+// The families for a test that runs each of them beside several thread
+// counts: every available one, but under ThreadSanitizer only the default.
+// That run looks at the threads, whose code is the same whatever family
+// does the arithmetic, and there each family of such a test costs minutes
+// of a small machine; every family's arithmetic runs in the other builds,
+// AddressSanitizer's included.
+inline std::vector<MwKernelFamily> KernelFamiliesBesideThreads() {
+#if defined(__SANITIZE_THREAD__)
+  return {mw_kernel_family_default()};
+#else
+  return AvailableKernelFamilies();
+#endif
+}
+
 // Puts a kernel family in force for the lifetime of the object: the
 // contexts made and the searches started meanwhile take it.
 class FamilyScope {

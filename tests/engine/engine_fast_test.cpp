@@ -88,11 +88,11 @@ TEST_P(FastRangeTest, DeliversExactlyThePrimesOfTheRange) {
   EXPECT_EQ(run.fit, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Ranges, FastRangeTest,
-                         ::testing::Combine(::testing::ValuesIn(kRanges),
-                                            ::testing::Values(1u, 8u, 100u),
-                                            ::testing::ValuesIn(zv_test::AvailableKernelFamilies()),
-                                            ::testing::Values(Delivery::TEXTS)));
+INSTANTIATE_TEST_SUITE_P(
+    Ranges, FastRangeTest,
+    ::testing::Combine(::testing::ValuesIn(kRanges), ::testing::Values(1u, 8u, 100u),
+                       ::testing::ValuesIn(zv_test::KernelFamiliesBesideThreads()),
+                       ::testing::Values(Delivery::TEXTS)));
 
 // The deliveries in blocks on the family in force: what a segment's result
 // holds does not depend on the family that decided it.

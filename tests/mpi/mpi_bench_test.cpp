@@ -7,16 +7,27 @@
 #include <vector>
 
 #include "tests/cli/child_process.h"
+#include "tests/mpi/cluster_place.h"
 #include "tests/mpi/mpirun_line.h"
 
 namespace {
 
-TEST(ClusterBenchTest, EachTestPerHostAndTheSumThenTheScores) {
-  ChildProcess mpirun(ZENTROVAR_MPIEXEC,
-                      MpirunLine(2, {"bench", "--mode", "ct", "--target", "300", "--tests", "2",
-                                     "--bits", "256", "--threads", "1"}));
-  ASSERT_EQ(mpirun.Finish(), 0) << mpirun.Stderr();
-  const std::string& out = mpirun.Stdout();
+class ClusterBenchPlaceTest : public ClusterPlaceTest {};
+
+INSTANTIATE_TEST_SUITE_P(Places, ClusterBenchPlaceTest,
+                         ::testing::Values(ONE_MACHINE, THREE_TEST_HOSTS), ClusterPlaceName);
+
+// On test hosts each rank's lines name its own host.
+TEST_P(ClusterBenchPlaceTest, EachTestPerHostAndTheSumThenTheScores) {
+  const RunResult run = Run(2, {"bench", "--mode", "ct", "--target", "300", "--tests", "2",
+                                "--bits", "256", "--threads", "1"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string& out = run.out;
+  for (int rank = 0; rank < 2 && Hosts() != nullptr; ++rank) {
+    EXPECT_NE(out.find("ランク " + std::to_string(rank) + " (" + HostOfRank(rank) + "): スコア: "),
+              std::string::npos)
+        << out;
+  }
   const std::regex result(
       "ランク ([01]) \\([^)]*\\): 計算回数: 300 回 \\(素数の数: ([0-9]+) 個\\) / 経過時間: "
       "[0-9:.]+\n");

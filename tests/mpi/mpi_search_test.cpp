@@ -1,6 +1,8 @@
-// The cluster search under mpirun: 1, 2 and 4 ranks give zentrovar-cli's
-// bytes on the same closed range; an interrupt leaves a prefix of whole
-// lines with no gap; a killed rank fails the job with its number, no hang.
+// The cluster search under mpirun, on this machine and across three test
+// hosts: 1, 2 and 4 ranks give zentrovar-cli's bytes on the same closed
+// range; an interrupt leaves a prefix of whole lines with no gap; a killed
+// rank fails the job with its number, no hang; a lost host ends the job
+// with its name, and the file resumes to the whole range's.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -16,13 +18,13 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "tests/cli/child_process.h"
+#include "tests/mpi/cluster_place.h"
 #include "tests/mpi/mpirun_line.h"
 #include "tests/cli/command_streams.h"
 #include "tests/cli/file_watch.h"
@@ -42,7 +44,13 @@ struct ClusterRange {
   std::vector<std::string> args;  // after "search"
 };
 
-TEST(ClusterSearchTest, EveryRankCountGivesTheCommandLinesBytes) {
+class ClusterSearchPlaceTest : public ClusterPlaceTest {};
+
+INSTANTIATE_TEST_SUITE_P(Places, ClusterSearchPlaceTest,
+                         ::testing::Values(ONE_MACHINE, THREE_TEST_HOSTS), ClusterPlaceName);
+
+// Each rank's line names the host it ran on.
+TEST_P(ClusterSearchPlaceTest, EveryRankCountGivesTheCommandLinesBytes) {
   const std::vector<ClusterRange> ranges = {
       {{"--start", "2", "--end", "20000"}},
       {{"--start", PowerOfTwoPlus(127, 0), "--end", PowerOfTwoPlus(127, 3000)}},
@@ -60,11 +68,18 @@ TEST(ClusterSearchTest, EveryRankCountGivesTheCommandLinesBytes) {
     for (int ranks : {1, 2, 4}) {
       SCOPED_TRACE(range.args[1].substr(0, 12) + " " + range.args[3].substr(0, 12) + " ranks " +
                    std::to_string(ranks));
-      const RunResult run = RunMpi(ranks, args);
+      const RunResult run = Run(ranks, args);
       EXPECT_EQ(run.status, 0) << run.err;
       EXPECT_EQ(run.out, expected.out);
-      // The totals of the whole range, then one line per rank.
-      EXPECT_EQ(run.err.rfind(expected.err.substr(0, expected.err.find("経過時間")), 0), 0u)
+      for (int rank = 0; rank < ranks && Hosts() != nullptr; ++rank) {
+        EXPECT_NE(run.err.find("ランク " + std::to_string(rank) + " : " + HostOfRank(rank) + ", "),
+                  std::string::npos)
+            << run.err;
+      }
+      // The totals of the whole range, then one line per rank (mpirun's own
+      // warnings may come first: its launcher's over the test hosts).
+      EXPECT_NE(run.err.find(expected.err.substr(0, expected.err.find("経過時間"))),
+                std::string::npos)
           << run.err;
       EXPECT_NE(run.err.find("ランク " + std::to_string(ranks - 1) + " : "), std::string::npos)
           << run.err;
@@ -74,34 +89,45 @@ TEST(ClusterSearchTest, EveryRankCountGivesTheCommandLinesBytes) {
   }
 }
 
-TEST(ClusterSearchTest, ABadCommandLineIsReportedOnceByRankZero) {
-  const std::vector<std::vector<std::string>> lines = {
-      {"search", "--part", "1/2"},
-      {"search", "--end", "10", "--count", "5"},
-      {"search", "--resume", "--append", "/nonexistent-dir/primes.log", "--start", "x"},
-      // The cluster's benchmark has no baseline and no sweep.
-      {"bench", "--compare", "/nonexistent-dir/base.json"},
-      {"bench", "--tests", "1", "--sweep-threads", "1,2", "--plot", "/nonexistent-dir/x.svg"},
-      // No kernel family for all: each rank would check its own processor.
-      {"search", "--kernel", "portable"},
-      {"bench", "--kernel=portable"},
-  };
-  for (const std::vector<std::string>& line : lines) {
-    const RunResult run = RunMpi(3, line);
-    EXPECT_EQ(run.status, 2) << line[1] << run.err;
-    const std::string::size_type first = run.err.find("zentrovar-mpi: ");
-    ASSERT_NE(first, std::string::npos) << run.err;
-    EXPECT_EQ(run.err.find("zentrovar-mpi: ", first + 1), std::string::npos) << run.err;
-    EXPECT_EQ(run.out, "");
-  }
+// Each line a case of its own, so that ctest runs them side by side.
+class ClusterBadLineTest : public ::testing::TestWithParam<std::vector<std::string>> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ClusterBadLineTest,
+    ::testing::Values(
+        std::vector<std::string>{"search", "--part", "1/2"},
+        std::vector<std::string>{"search", "--end", "10", "--count", "5"},
+        std::vector<std::string>{"search", "--resume", "--append", "/nonexistent-dir/primes.log",
+                                 "--start", "x"},
+        // The cluster's benchmark has no baseline and no sweep.
+        std::vector<std::string>{"bench", "--compare", "/nonexistent-dir/base.json"},
+        std::vector<std::string>{"bench", "--tests", "1", "--sweep-threads", "1,2", "--plot",
+                                 "/nonexistent-dir/x.svg"},
+        // No kernel family for all: each rank would check its own processor.
+        std::vector<std::string>{"search", "--kernel", "portable"},
+        std::vector<std::string>{"bench", "--kernel=portable"},
+        // The cluster's own option: seconds, and for the search only.
+        std::vector<std::string>{"search", "--end", "100", "--rank-timeout", "-1"},
+        std::vector<std::string>{"search", "--end", "100", "--rank-timeout=2s"},
+        std::vector<std::string>{"search", "--end", "100", "--rank-timeout"},
+        std::vector<std::string>{"bench", "--tests", "1", "--rank-timeout", "5"}));
+
+TEST_P(ClusterBadLineTest, IsReportedOnceByRankZero) {
+  const std::vector<std::string>& line = GetParam();
+  const RunResult run = RunMpi(3, line);
+  EXPECT_EQ(run.status, 2) << line[1] << run.err;
+  const std::string::size_type first = run.err.find("zentrovar-mpi: ");
+  ASSERT_NE(first, std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("zentrovar-mpi: ", first + 1), std::string::npos) << run.err;
+  EXPECT_EQ(run.out, "");
 }
 
-TEST(ClusterSearchTest, AFileGetsTheCommandLinesFile) {
+TEST_P(ClusterSearchPlaceTest, AFileGetsTheCommandLinesFile) {
   char name[] = "/tmp/zentrovar-mpi-test-XXXXXX";
   const int fd = mkstemp(name);
   ASSERT_GE(fd, 0);
   close(fd);
-  const RunResult run = RunMpi(3, {"search", "--start", "2", "--end", "30000", "--output", name});
+  const RunResult run = Run(3, {"search", "--start", "2", "--end", "30000", "--output", name});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(ReadWholeFile(name), OraclePrimes("2", "30000", 0, 1, "\r\n"));
@@ -127,7 +153,7 @@ constexpr long long kRankBudget = 20ll << 20;
 // file is zentrovar-cli's, byte for byte, and no rank held more than its
 // budget; cut into pieces of a few MiB each, which the backlogs hold, no
 // rank needed a spool file.
-TEST(ClusterSearchTest, PartsLargerThanEveryBudgetGiveTheCommandLinesFile) {
+TEST_P(ClusterSearchPlaceTest, PartsLargerThanEveryBudgetGiveTheCommandLinesFile) {
   char cliName[] = "/tmp/zentrovar-mpi-large-cli-XXXXXX";
   char mpiName[] = "/tmp/zentrovar-mpi-large-XXXXXX";
   for (char* name : {cliName, mpiName}) {
@@ -142,7 +168,7 @@ TEST(ClusterSearchTest, PartsLargerThanEveryBudgetGiveTheCommandLinesFile) {
   ASSERT_EQ(RunCli(cli).status, 0);
   std::vector<std::string> mpi = range;
   mpi.push_back(mpiName);
-  const RunResult run = RunMpi(3, mpi);
+  const RunResult run = Run(3, mpi);
   EXPECT_EQ(run.status, 0) << run.err;
   const std::string expected = ReadWholeFile(cliName);
   ASSERT_GT(expected.size(), 150000000u);
@@ -201,16 +227,43 @@ TEST(ClusterSearchTest, AFullDiskLeavesWholeLinesCountedAndSaysWhy) {
   rmdir(directory);
 }
 
-// A run far longer than any test: 20,000,000 candidates of 512 bits, to
-// a file. Rank 0 writes the file itself in whole lines; standard output
-// would pass through mpirun's forwarding, which an interrupt may cut short.
+// digits + 1, in decimal.
+std::string AddOne(std::string digits) {
+  std::string::size_type at = digits.size();
+  while (at > 0 && digits[at - 1] == '9') digits[--at] = '0';
+  if (at == 0) return "1" + digits;
+  ++digits[at - 1];
+  return digits;
+}
+
+// The command line's file of the primes from start up to last, CR LF lines.
+std::string CommandLinesFile(const std::string& start, const std::string& last) {
+  ScratchFile file("zentrovar-mpi-reference");
+  const RunResult cli = RunCli({"search", "--start", start, "--end", AddOne(last), "--threads",
+                                "2", "--output", file.Path()});
+  EXPECT_EQ(cli.status, 0) << cli.err;
+  return ReadWholeFile(file.Path());
+}
+
+// A run of count candidates of 512 bits (by default far longer than any
+// test), to a file, on this machine or over test hosts. Rank 0 writes the
+// file itself in whole lines; standard output would pass through mpirun's
+// forwarding, which an interrupt may cut short.
 class LongClusterRun {
  public:
-  explicit LongClusterRun(int ranks)
-      : m_start(PowerOfTwoPlus(511, 0)), m_mpirun(ZENTROVAR_MPIEXEC, Line(ranks)) {}
+  explicit LongClusterRun(int ranks, const TestHosts* hosts = nullptr,
+                          const std::string& count = "20000000",
+                          const std::vector<std::string>& more = {})
+      : m_start(PowerOfTwoPlus(511, 0)), m_count(count), m_mpirun(Command(ranks, hosts, more)) {}
   ~LongClusterRun() { unlink(m_path.c_str()); }
 
-  ChildProcess& Mpirun() { return m_mpirun; }
+  ChildProcess& Mpirun() { return *m_mpirun; }
+  const std::string& Path() const { return m_path; }
+  const std::string& Start() const { return m_start; }
+  // The search's own options after "search".
+  std::vector<std::string> Range() const {
+    return {"--start", m_start, "--count", m_count, "--threads", "1"};
+  }
 
   bool WaitForFirstPrime() { return WaitForFileLines(m_path, 1); }
 
@@ -221,7 +274,9 @@ class LongClusterRun {
   }
 
   // Whole lines, ascending with no gap from the start: exactly the primes
-  // up to the last one. With mayBeEmpty, no line at all passes too.
+  // up to the last one, as the command line writes them (a check whose cost
+  // is that of the lines written). With mayBeEmpty, no line at all passes
+  // too.
   void ExpectPrefixOfPrimes(bool mayBeEmpty = false) {
     const std::string text = ReadWholeFile(m_path);
     if (mayBeEmpty && text.empty()) return;
@@ -231,22 +286,31 @@ class LongClusterRun {
     const std::string::size_type before = body.rfind('\n');
     const std::string last = before == std::string::npos ? body : body.substr(before + 1);
     ASSERT_EQ(OraclePrimes(last, "", 1, 0, ""), last) << "the last line is no prime";
-    EXPECT_EQ(text, OraclePrimes(m_start, last, 0, 1, "\r\n") + last + "\r\n");
+    EXPECT_TRUE(text == CommandLinesFile(m_start, last)) << "no prefix of the primes";
   }
 
  private:
-  std::vector<std::string> Line(int ranks) {
+  std::unique_ptr<ChildProcess> Command(int ranks, const TestHosts* hosts,
+                                        const std::vector<std::string>& more) {
     char name[] = "/tmp/zentrovar-mpi-abort-XXXXXX";
     const int fd = mkstemp(name);
     if (fd >= 0) close(fd);
     m_path = name;
-    return MpirunLine(ranks, {"search", "--start", m_start, "--count", "20000000", "--threads",
-                              "1", "--append", m_path});
+    std::vector<std::string> args = {"search"};
+    const std::vector<std::string> range = Range();
+    args.insert(args.end(), range.begin(), range.end());
+    args.insert(args.end(), {"--append", m_path});
+    args.insert(args.end(), more.begin(), more.end());
+    std::vector<std::string> line = ClusterCommand(hosts, ranks, args);
+    const std::string program = line.front();
+    line.erase(line.begin());
+    return std::make_unique<ChildProcess>(program, line);
   }
 
   std::string m_start;
+  std::string m_count;
   std::string m_path;
-  ChildProcess m_mpirun;
+  std::unique_ptr<ChildProcess> m_mpirun;
 };
 
 TEST(ClusterSearchTest, AResumedFileIsTheWholeRangesFile) {
@@ -333,34 +397,30 @@ TEST(ClusterSearchTest, AnInterruptLeavesAPrefixWithNoGap) {
   }
 }
 
-// SIGTERM on mpirun at random moments of a start: before the ranks exist,
-// while they start their searches, and once rank 0 writes. mpirun passes
-// the signal on to the ranks a second later and kills what is left a second
-// after that; whenever it came, the job ends within that time (and a little
-// for a loaded machine) and the file holds whole lines with no gap.
-TEST(ClusterSearchTest, AnInterruptAtAnyMomentOfTheStartLeavesAPrefix) {
-  std::random_device device;
-  const unsigned seed = device();
-  SCOPED_TRACE("seed " + std::to_string(seed));
-  std::mt19937 draw(seed);
+// SIGTERM on mpirun at moments of a start: before the ranks exist (the
+// first milliseconds), while they start their searches, and once rank 0
+// writes. mpirun passes the signal on to the ranks a second later and
+// kills what is left a second after that; whenever it came, the job ends
+// within that time (and a little for a loaded machine) and the file holds
+// whole lines with no gap. One case a moment, so ctest runs them side by
+// side.
+class ClusterStartInterruptTest : public ::testing::TestWithParam<int> {};
+
+INSTANTIATE_TEST_SUITE_P(Milliseconds, ClusterStartInterruptTest,
+                         ::testing::Values(0, 3, 8, 15, 60, 200, 450, 900));
+
+TEST_P(ClusterStartInterruptTest, LeavesAPrefix) {
   constexpr std::chrono::seconds kEndBound{6};
-  for (int run = 0; run < 4; ++run) {
-    // One in four in mpirun's first 20 ms, the rest up to a second.
-    const std::chrono::milliseconds delay((draw() % 4 == 0 ? 20 : 1000) * (draw() % 1000) / 1000);
-    SCOPED_TRACE("run " + std::to_string(run) + ", SIGTERM after " +
-                 std::to_string(delay.count()) + " ms");
-    LongClusterRun cluster(3);
-    ASSERT_TRUE(cluster.Mpirun().Started());
-    std::this_thread::sleep_for(delay);
-    cluster.Mpirun().Signal(SIGTERM);
-    int status = 0;
-    if (!cluster.Mpirun().FinishWithin(kEndBound, &status)) {
-      ADD_FAILURE() << "mpirun still running " << kEndBound.count() << " s after SIGTERM";
-      cluster.Mpirun().Kill();
-      continue;
-    }
-    cluster.ExpectPrefixOfPrimes(/*mayBeEmpty=*/true);
+  LongClusterRun cluster(3);
+  ASSERT_TRUE(cluster.Mpirun().Started());
+  std::this_thread::sleep_for(std::chrono::milliseconds(GetParam()));
+  cluster.Mpirun().Signal(SIGTERM);
+  int status = 0;
+  if (!cluster.Mpirun().FinishWithin(kEndBound, &status)) {
+    cluster.Mpirun().Kill();
+    FAIL() << "mpirun still running " << kEndBound.count() << " s after SIGTERM";
   }
+  cluster.ExpectPrefixOfPrimes(/*mayBeEmpty=*/true);
 }
 
 // The processes mpirun started (its children).
@@ -388,6 +448,143 @@ TEST(ClusterSearchTest, AKilledRankFailsTheJobWithItsNumber) {
   EXPECT_NE(run.Mpirun().Finish(), 0);
   // mpirun names the rank that died.
   EXPECT_NE(run.Mpirun().Stderr().find("rank"), std::string::npos) << run.Mpirun().Stderr();
+  run.ExpectPrefixOfPrimes();
+}
+
+// What happens to host 1 of three while the job runs.
+enum HostFault {
+  CABLE_PULLED,      // its link down: nothing more comes, no connection ends
+  RANK_STOPPED,      // its rank stopped (SIGSTOP): the connections stay, silent
+  PROCESSES_KILLED,  // every process of the host killed: mpirun sees its daemon go
+};
+
+struct LostHostCase {
+  const char* name;
+  HostFault fault;
+};
+
+std::string LostHostName(const ::testing::TestParamInfo<LostHostCase>& info) {
+  return info.param.name;
+}
+
+class ClusterLostHostTest : public ::testing::TestWithParam<LostHostCase> {};
+
+INSTANTIATE_TEST_SUITE_P(Faults, ClusterLostHostTest,
+                         ::testing::Values(LostHostCase{"CablePulled", CABLE_PULLED},
+                                           LostHostCase{"RankStopped", RANK_STOPPED},
+                                           LostHostCase{"ProcessesKilled", PROCESSES_KILLED}),
+                         LostHostName);
+
+// The zentrovar-mpi processes of host (a namespace of the test hosts).
+std::vector<pid_t> RanksOn(const std::string& host) {
+  ChildProcess pids("/usr/sbin/ip", {"netns", "pids", host});
+  pids.Finish();
+  std::vector<pid_t> ranks;
+  std::istringstream list(pids.Stdout());
+  pid_t pid = 0;
+  while (list >> pid) {
+    std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+    std::string name;
+    if (comm >> name && name == "zentrovar-mpi") ranks.push_back(pid);
+  }
+  return ranks;
+}
+
+// The job ends soon after the fault, not at mpirun's or the batch system's
+// limit: for a silent rank, once its rank timeout (2 s here) has passed,
+// rank 0 names it and its host and exits 1; for a host that fails outright,
+// mpirun ends the job and names the host. Either way the file holds whole
+// lines with no gap, and --resume --append completes it to the bytes of
+// an uninterrupted run.
+TEST_P(ClusterLostHostTest, EndsTheJobNamingTheHostAndTheFileResumes) {
+  TestHosts hosts(3);
+  if (!hosts.Ready()) GTEST_SKIP() << "skipped: " << hosts.Why();
+  // Some two seconds' work for three ranks; the fault comes at the first
+  // line, while host 1 still owes pieces (it holds every third to the end).
+  LongClusterRun run(3, &hosts, "12000000", {"--rank-timeout", "2"});
+  ASSERT_TRUE(run.WaitForFirstPrime());
+  switch (GetParam().fault) {
+    case CABLE_PULLED:
+      ASSERT_TRUE(hosts.SetLink(1, false));
+      break;
+    case RANK_STOPPED: {
+      const std::vector<pid_t> ranks = RanksOn(hosts.Name(1));
+      ASSERT_EQ(ranks.size(), 1u);
+      kill(ranks.front(), SIGSTOP);
+      break;
+    }
+    case PROCESSES_KILLED:
+      hosts.KillProcesses(1);
+      break;
+  }
+  constexpr std::chrono::seconds kEndBound{60};
+  int status = 0;
+  if (!run.Mpirun().FinishWithin(kEndBound, &status)) {
+    run.Mpirun().Kill();
+    FAIL() << "the job still runs " << kEndBound.count() << " s after the fault:\n"
+           << run.Mpirun().Stderr();
+  }
+  const std::string& err = run.Mpirun().Stderr();
+  if (GetParam().fault == PROCESSES_KILLED) {
+    EXPECT_NE(status, 0) << err;
+    EXPECT_NE(err.find(hosts.Address(1)), std::string::npos) << err;
+  } else {
+    EXPECT_EQ(status, 1) << err;
+    EXPECT_NE(err.find("zentrovar-mpi: ランク 1 (" + hosts.Name(1) + ") から 2 秒間"),
+              std::string::npos)
+        << err;
+    EXPECT_NE(err.find("ランク 1 : " + hosts.Name(1) + ", 報告なし"), std::string::npos) << err;
+  }
+  run.ExpectPrefixOfPrimes(/*mayBeEmpty=*/false);
+
+  std::vector<std::string> resume = {"search"};
+  const std::vector<std::string> range = run.Range();
+  resume.insert(resume.end(), range.begin(), range.end());
+  resume.insert(resume.end(), {"--resume", "--append", run.Path()});
+  const RunResult resumed = RunMpi(3, resume);
+  EXPECT_EQ(resumed.status, 0) << resumed.err;
+  ScratchFile whole("zentrovar-mpi-whole");
+  ASSERT_EQ(RunCli({"search", "--start", run.Start(), "--count", "12000000", "--threads", "2",
+                    "--output", whole.Path()})
+                .status,
+            0);
+  EXPECT_TRUE(ReadWholeFile(run.Path()) == ReadWholeFile(whole.Path()))
+      << "the resumed file differs from an uninterrupted run's";
+}
+
+// A rank's own hang-up or SIGTERM (its host's session ended, or a kill
+// aimed at it) is an interrupt, as on the command line: the file keeps
+// whole lines with no gap, and the rank exits 128 + the signal, which
+// mpirun reports as the job's failure.
+struct RankSignalCase {
+  const char* name;
+  int signal;
+};
+
+class ClusterRankSignalTest : public ::testing::TestWithParam<RankSignalCase> {};
+
+INSTANTIATE_TEST_SUITE_P(Signals, ClusterRankSignalTest,
+                         ::testing::Values(RankSignalCase{"Hangup", SIGHUP},
+                                           RankSignalCase{"Terminate", SIGTERM}),
+                         [](const ::testing::TestParamInfo<RankSignalCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+TEST_P(ClusterRankSignalTest, OnRankZeroKeepsWholeLinesAndExitsWithTheCommandLinesStatus) {
+  LongClusterRun run(2);
+  ASSERT_TRUE(run.WaitForFirstPrime());
+  const std::vector<pid_t> ranks = ChildrenOf(run.Mpirun().Pid());
+  ASSERT_EQ(ranks.size(), 2u);
+  // mpirun starts rank 0 first.
+  kill(*std::min_element(ranks.begin(), ranks.end()), GetParam().signal);
+  EXPECT_NE(run.Mpirun().Finish(), 0);
+  const std::string& err = run.Mpirun().Stderr();
+  // mpirun names the first rank that failed and its status.
+  EXPECT_NE(err.find("Exit code:    " + std::to_string(128 + GetParam().signal)),
+            std::string::npos)
+      << err;
+  EXPECT_NE(err.find("素数の数 : "), std::string::npos) << err;
+  EXPECT_EQ(ReportValue(err, "素数の数 : "), run.Lines()) << err;
   run.ExpectPrefixOfPrimes();
 }
 

@@ -160,7 +160,7 @@ check_completion() {
 }
 mkdir -p "$work/files" && touch "$work/files/base.json" "$work/files/notes.txt"
 check_completion zentrovar-cli "bench" "b"
-check_completion zentrovar-cli "search bench isprime next prev stress" ""
+check_completion zentrovar-cli "search bench isprime next prev nth stress" ""
 check_completion zentrovar-cli "--help --version" "--"
 check_completion zentrovar-cli "-h" "-h"
 check_completion zentrovar-cli "-h" search -h
@@ -190,7 +190,7 @@ if [ -n "$mpi_deb" ]; then
   # The same commands, without what the cluster does not take.
   check_completion zentrovar-mpi "search bench" ""
   check_completion zentrovar-mpi "" search --p
-  check_completion zentrovar-mpi "--resume" search --r
+  check_completion zentrovar-mpi "--resume --rank-timeout=" search --r
   check_completion zentrovar-mpi "--sync" bench --s
   check_completion zentrovar-mpi "ct pt tc" bench --mode ""
   check_completion zentrovar-mpi "" search --k  # no --kernel on the cluster

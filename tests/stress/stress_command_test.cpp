@@ -90,6 +90,9 @@ TEST_F(StressCommand, ACleanRunOnEveryCpuReportsNoError) {
     EXPECT_GE(summary["per_cpu"][i]["units"].get<int>(), 1) << "CPU " << affinity[i];
     EXPECT_EQ(summary["per_cpu"][i]["errors"], 0);
   }
+  for (const char* workload : {"words", "sieve", "bench"}) {
+    EXPECT_GE(summary["workloads"][workload]["units"].get<int>(), 0) << workload;
+  }
   int units = 0, telemetry = 0;
   for (const json& event : events) {
     if (event["event"] == "unit") ++units;

@@ -96,7 +96,7 @@ void InitLane(WbContext* ctx, int lane, const uint64_t* m, int words) {
   one[(bits - 1) / 64] = uint64_t(1) << ((bits - 1) % 64);
   for (int i = bits - 1; i < WB_DIGIT_BITS * digits; ++i) DoubleMod(one, m, n);
   ScatterDigits(&ctx->oneForms[0], lane, one, n, digits);
-  uint64_t minusOne[WB_MAX_WORDS];
+  uint64_t minusOne[WB_MAX_WORDS] = {};
   mw_sub(minusOne, m, one, n);  // R mod m is not 0 for odd m > 1
   ScatterDigits(&ctx->minusOneForms[0], lane, minusOne, n, digits);
 
@@ -149,6 +149,16 @@ int wb_digits_for_words(int words) {
 
 void wb_init(WbContext* ctx, const uint64_t* const* moduli, int count, int words,
              WbBackEnd backEnd) {
+  wb_init_base2(ctx, moduli, count, words, backEnd);
+  // R^2 mod m = 2^(52N) in Montgomery form.
+  WbExponents e{};
+  const uint64_t rBits = uint64_t(WB_DIGIT_BITS * ctx->digits);
+  for (int l = 0; l < WB_LANES; ++l) e.word[0][l] = rBits;
+  ctx->kernels->pow2(ctx->r2.digit[0], e.word[0], BitLength(&rBits, 1), ctx);
+}
+
+void wb_init_base2(WbContext* ctx, const uint64_t* const* moduli, int count, int words,
+                   WbBackEnd backEnd) {
   ctx->digits = wb_digits_for_words(words);
   ctx->words = words;
   ctx->count = count;
@@ -163,11 +173,6 @@ void wb_init(WbContext* ctx, const uint64_t* const* moduli, int count, int words
     k->add(ctx->oneForms[i].digit[0], ctx->oneForms[i - 1].digit[0], ctx->m.digit[0]);
     k->add(ctx->minusOneForms[i].digit[0], ctx->minusOneForms[i - 1].digit[0], ctx->m.digit[0]);
   }
-  // R^2 mod m = 2^(52N) in Montgomery form.
-  WbExponents e{};
-  const uint64_t rBits = uint64_t(WB_DIGIT_BITS * ctx->digits);
-  for (int l = 0; l < WB_LANES; ++l) e.word[0][l] = rBits;
-  k->pow2(ctx->r2.digit[0], e.word[0], BitLength(&rBits, 1), ctx);
 }
 
 void wb_to_mont(const WbContext* ctx, WbNumbers* r, const uint64_t* const* values) {

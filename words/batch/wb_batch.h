@@ -85,6 +85,12 @@ int wb_digits_for_words(int words);
 // end.
 void wb_init(WbContext* ctx, const uint64_t* const* moduli, int count, int words,
              WbBackEnd backEnd);
+// The same without R^2 mod m (a power of about log2(52N) squarings): a
+// context only for wb_pow2, wb_strong_test_base2 and wb_mul/wb_sqr of
+// values already in Montgomery form; its r2 is not set, so wb_to_mont,
+// wb_strong_test and wb_strong_lucas_test MUST NOT be used with it.
+void wb_init_base2(WbContext* ctx, const uint64_t* const* moduli, int count, int words,
+                   WbBackEnd backEnd);
 
 // In the functions below an operand or result is a WbNumbers of ctx's digit
 // count; "values" are ctx->count arrays of ctx->words words, one a lane.

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -118,6 +119,16 @@ class BatchStrongTest : public zv_test::BackEndTest {
       }
       const WordLanes in(bases, words);
       const unsigned base2 = wb_strong_test_base2(batch.ctx());
+      // A context made for base 2 alone (no R^2; the rest of it filled with
+      // a pattern first) gives the same verdicts.
+      {
+        WbContext* bare = new WbContext;
+        std::memset(static_cast<void*>(bare), 0xA5, sizeof *bare);
+        const WordLanes moduli(lanes, words);
+        wb_init_base2(bare, moduli.in(), int(lanes.size()), words, GetParam());
+        EXPECT_EQ(wb_strong_test_base2(bare), base2) << "the context without R^2";
+        delete bare;
+      }
       const unsigned random = wb_strong_test(batch.ctx(), in.in(), work);
       EXPECT_EQ(base2 >> lanes.size(), 0u) << "padding lanes reported";
       EXPECT_EQ(random >> lanes.size(), 0u) << "padding lanes reported";
