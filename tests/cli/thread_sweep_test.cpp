@@ -206,7 +206,11 @@ TEST(SweepCommandTest, CsvAndJsonForScripts) {
     csvThreads.push_back(threads);
     if (threads == 1) referenceRate = rate;
     if (referenceRate > 0) {
-      EXPECT_NEAR(speedup, rate / referenceRate, 1e-3) << row;
+      // The rates are printed to a tenth and the speed-up to 1e-4: their
+      // ratio agrees within what that rounding allows, which for the slow
+      // rates of a sanitizer build is more than 1e-3.
+      const double rounding = speedup * (0.05 / rate + 0.05 / referenceRate) + 1e-4;
+      EXPECT_NEAR(speedup, rate / referenceRate, rounding) << row;
     }
     EXPECT_NEAR(efficiency, speedup / threads, 1e-3) << row;
   }
