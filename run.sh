@@ -6,6 +6,20 @@
 #   ./run.sh package         builds the Debian package(s) and prints their paths
 set -euo pipefail
 cd "$(dirname "$0")"
+# The window needs a display; say so before building, where Qt would only
+# abort after it (a shell over SSH, a container, a server).
+if [ "$#" -eq 0 ] && [ -z "${DISPLAY-}" ] && [ -z "${WAYLAND_DISPLAY-}" ] &&
+  [ -z "${QT_QPA_PLATFORM-}" ]; then
+  cat >&2 <<'MESSAGE'
+run.sh: the window needs a display, and there is none here (DISPLAY and
+WAYLAND_DISPLAY are unset). The command line runs the same search and
+benchmark without one, for example:
+  ./run.sh search --start 1000000 --count 5000
+  ./run.sh bench --mode tc --target 10
+  ./run.sh --help
+MESSAGE
+  exit 1
+fi
 . cmake/packages.sh
 zv_install_missing "${ZV_BUILD_PACKAGES[@]}"
 if [ "${1-}" = "package" ]; then

@@ -178,15 +178,22 @@ int PlanRank(const SearchOptions& options, int rank, int ranks, SearchPlan* whol
 
 // A rank other than 0: its pieces, their primes to rank 0 under the credits;
 // a spool file only when a piece may not fit the backlog's memory.
-int RunWorkerRank(const SearchOptions& options, const ClusterPieces& plan,
-                  std::vector<SearchPlan> pieces, const std::string& lineEnd,
-                  const ClusterTimes& times) {
+int RunWorkerRank(const SearchOptions& options, const SearchPlan& whole,
+                  const ClusterPieces& plan, std::vector<SearchPlan> pieces,
+                  const std::string& lineEnd, const ClusterTimes& times) {
   const ClusterFlowSizes sizes = DefaultClusterFlowSizes();
   CRankBacklog backlog(sizes.backlogMemory, plan.mayOutgrowBacklog);
-  CRankSearch search(options, std::move(pieces), lineEnd.c_str(), &backlog, sizes.queueBudget);
+  const int held = static_cast<int>(pieces.size());
+  CRankSearch search(options, std::move(pieces), lineEnd.c_str(), &backlog, sizes.queueBudget,
+                     /*more=*/true);
   search.Start();
   CMpiLink link;
   CRankSender sender(&link, sizes, StopSignalled, times);
+  sender.AskForPieces(
+      [&](uint32_t index, SearchPlan* piece) {
+        return ClusterPiece(options, whole, plan.count, index, piece);
+      },
+      held);
   sender.Run(&search, &backlog, options.threads);
   return sender.Interrupted() ? StoppedExitStatus() : EXIT_STATUS_OK;
 }
@@ -200,10 +207,14 @@ int RunRankZero(const SearchOptions& options, const SearchPlan& whole, const Clu
   const uint32_t started = timeGetTime();
   const ClusterFlowSizes sizes = DefaultClusterFlowSizes();
   CRankBacklog backlog(sizes.backlogMemory, plan.mayOutgrowBacklog);
-  CRankSearch own(options, std::move(pieces), lineEnd.c_str(), &backlog, sizes.queueBudget);
+  CRankSearch own(options, std::move(pieces), lineEnd.c_str(), &backlog, sizes.queueBudget,
+                  /*more=*/true);
   own.Start();
   CMpiLink link;
   CClusterMerge merge(&link, out, sizes, plan.count, StopSignalled, times);
+  merge.HandOutOnDemand([&](uint32_t index, SearchPlan* piece) {
+    return ClusterPiece(options, whole, plan.count, index, piece);
+  });
   merge.Run(&own, &backlog, options.threads);
   const int lost = merge.LostRank();
   if (lost >= 0) link.Drop();
@@ -288,7 +299,10 @@ int RunClusterSearch(const SearchOptions& options, int rankTimeoutSeconds, bool*
   const int planned =
       PlanRank(options, rank, ranks, &whole, &plan, &pieces, &earlier, &lineEnd, &out);
   if (planned != EXIT_STATUS_OK) return planned;
-  if (rank != 0) return RunWorkerRank(options, plan, std::move(pieces), lineEnd, times);
+  // Each rank begins with its first piece (number rank) and asks for the
+  // rest as it goes.
+  if (pieces.size() > 1) pieces.resize(1);
+  if (rank != 0) return RunWorkerRank(options, whole, plan, std::move(pieces), lineEnd, times);
 
   return RunRankZero(options, whole, plan, std::move(pieces), earlier, lineEnd, times, hosts,
                      &out, rankLost);

@@ -137,20 +137,20 @@ uint64_t TestPrimeWindowWords(const PrimeWindow& window, MwKernelFamily family,
   return passing;
 }
 
-uint64_t TestPrimeWindowBench(const PrimeWindow& window, StressResultStream* stream) {
+int64_t TestPrimeWindowBench(const PrimeWindow& window, StressResultStream* stream) {
   const int words = window.bits / 64;
   uint64_t n[kMaxWords];
   BigNum candidate, divisor, product;
   // As the benchmark makes it: every prime factor below the candidates.
   MakeSieveProduct(&product, window.bits - 1);
-  uint64_t primes = 0;
+  int64_t primes = 0;
   for (uint32_t i = 0; i < window.candidates; ++i) {
     PrimeWindowCandidate(window, i, n);
     ToBigNum(&candidate, n, words);
     bn_gcd(&divisor, &candidate, &product);
     if (bn_compare(&divisor, &BN_ONE) != 0) continue;
     BigNumModContext* context = bn_mod_context_new(&candidate);
-    if (context == nullptr) continue;  // counted as composite: the check says so
+    if (context == nullptr) return -1;
     const int isPrime = bn_is_probable_prime_ctx(&candidate, context, 4);
     bn_free(context);
     if (isPrime) {

@@ -45,8 +45,9 @@ uint64_t TestPrimeWindowWords(const PrimeWindow& window, MwKernelFamily family,
 
 // The prime stream of window by the benchmark's test (four Miller-Rabin
 // rounds with bases from the calling thread's generator); returns the
-// number of primes.
-uint64_t TestPrimeWindowBench(const PrimeWindow& window, StressResultStream* stream);
+// number of primes, or -1 when a reduction table could not be allocated
+// (the window is then not decided).
+int64_t TestPrimeWindowBench(const PrimeWindow& window, StressResultStream* stream);
 
 // The fastest family that tests one number at a time: the word family the
 // batch families build on, where the fastest is a batch family.

@@ -154,6 +154,15 @@ void WorkerLoop(StressShared* shared, std::size_t index) {
     WorkerEvent event;
     event.unit = runner.Run(workload, unit, inject);
     ++done;
+    if (event.unit.undecided) {
+      // Not the machine's error: the run cannot go on as asked.
+      event.kind = WorkerEvent::FAILURE;
+      event.cpuIndex = index;
+      event.failure = "CPU " + std::to_string(cpu) + ": 単位 " + event.unit.unit +
+                      " のメモリーが足りません。";
+      shared->Post(std::move(event));
+      return;
+    }
     event.cpuIndex = index;
     event.elapsedSeconds = shared->Elapsed();
     event.utc = std::time(nullptr);

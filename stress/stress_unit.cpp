@@ -55,7 +55,7 @@ StressUnitResult StressUnitRunner::Run(int workload, uint64_t sequence, bool inj
     result.expectedPrimes = answer.primes;
     if (workload == STRESS_BENCH) {
       result.expectedChecksum = answer.primeChecksum;
-      result.foundPrimes = static_cast<int64_t>(TestPrimeWindowBench(answer.window, &stream));
+      result.foundPrimes = TestPrimeWindowBench(answer.window, &stream);
     } else {
       result.expectedChecksum = answer.residueChecksum;
       result.foundPrimes = static_cast<int64_t>(
@@ -65,6 +65,7 @@ StressUnitResult StressUnitRunner::Run(int workload, uint64_t sequence, bool inj
     }
   }
   result.foundChecksum = stream.Checksum();
+  result.undecided = result.foundPrimes < 0;
   result.ok = result.foundPrimes == static_cast<int64_t>(result.expectedPrimes) &&
               result.foundChecksum == result.expectedChecksum;
   result.seconds = std::chrono::duration<double>(Clock::now() - start).count();

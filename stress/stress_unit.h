@@ -14,9 +14,10 @@ struct StressUnitResult {
   uint64_t candidates = 0;  // numbers the unit decided
   uint64_t expectedPrimes = 0;
   uint64_t expectedChecksum = 0;
-  int64_t foundPrimes = 0;  // -1: the sieve ran short of memory
+  int64_t foundPrimes = 0;  // -1: memory ran short, the unit was not decided
   uint64_t foundChecksum = 0;
-  bool ok = false;
+  bool ok = false;       // checked and right
+  bool undecided = false;  // memory ran short: no result to check, no error
   bool injected = false;  // the checker's test corrupted this result
   double seconds = 0;     // the computation and the check
 };

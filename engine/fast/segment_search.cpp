@@ -191,7 +191,12 @@ int CSegmentSearch::Prepare(const SegmentSearchSetup& setup) {
   // Short segments make short runs too: the oldest run is what the counting
   // waits for, and the others in flight are counted when it is done.
   if (uint64_t(m_cutLength) * RUN_SEGMENTS < m_segmentLength) m_segmentLength = m_cutLength * RUN_SEGMENTS;
-  const uint32_t segmentsPerRun = (m_segmentLength + m_cutLength - 1) / m_cutLength;
+  if (!m_wheel.Prepare(start, setup.end, setup.countLimit, setup.workers, setup.textForm, setup.withPositions)) {
+    return 0;
+  }
+  uint32_t segmentsPerRun = (m_segmentLength + m_cutLength - 1) / m_cutLength;
+  // The wheel's runs are cut into pieces its worker's sieve runs on through.
+  if (segmentsPerRun < m_wheel.MostPiecesPerRun()) segmentsPerRun = m_wheel.MostPiecesPerRun();
   m_slotCount = SLOTS_PER_WORKER * (setup.workers + 1) * segmentsPerRun;
   m_slots = new (std::nothrow) SegmentResult[m_slotCount]();
   m_slotState = new (std::nothrow) uint8_t[m_slotCount]();
@@ -205,11 +210,7 @@ int CSegmentSearch::Prepare(const SegmentSearchSetup& setup) {
   uint64_t base[MW_MAX_WORDS] = {};
   if (start->sign == 1) mw_from_bignum(base, start);
   const uint32_t limit = setup.sieveLimit != 0 ? setup.sieveLimit : SieveLimitFor(bits);
-  return m_slots && m_slotState && m_waitingForSlot && m_slotFreed && m_sieve.Prepare(limit, base) &&
-                 m_wheel.Prepare(start, setup.end, setup.countLimit, setup.workers, setup.textForm,
-                                 setup.withPositions)
-             ? 1
-             : 0;
+  return m_slots && m_slotState && m_waitingForSlot && m_slotFreed && m_sieve.Prepare(limit, base) ? 1 : 0;
 }
 
 CSegmentSearch::TakeResult CSegmentSearch::Take(uint32_t worker, const HandOutPoint& from,
@@ -268,15 +269,19 @@ CSegmentSearch::TakeResult CSegmentSearch::Take(uint32_t worker, const HandOutPo
   }
   // Near the end of a bounded run the segments shrink, so the threads run
   // out of work together rather than waiting for one long last segment.
+  // A wheel run is one start of its worker's sieve (near 10^18 a quarter
+  // of a second) and is cut into pieces that are counted as they are done:
+  // the workers share what is left, not half of it.
   if (remaining != ~uint64_t(0) && !negative) {
-    const uint64_t share = (remaining + 2 * m_workers - 1) / (2 * m_workers);
+    const uint64_t parts = wheel ? m_workers : 2 * uint64_t(m_workers);
+    const uint64_t share = (remaining + parts - 1) / parts;
     const uint64_t least = share > shortest ? share : shortest;
     if (least < count) count = static_cast<uint32_t>(least);
   }
 
-  // The run's segments, each in a slot of its own: the wheel's runs and
-  // the negative ones whole, the others cut by their cost.
-  const uint32_t cut = negative || wheel ? count : m_cutLength;
+  // The run's segments, each in a slot of its own: the negative runs
+  // whole, the wheel's in its pieces, the others cut by their cost.
+  const uint32_t cut = negative ? count : wheel ? m_wheel.PieceLength(below64, step, count) : m_cutLength;
   const uint32_t segments = (count + cut - 1) / cut;
   if (m_nextSequence + segments - m_deliverSequence > m_slotCount) {
     m_waitingForSlot[worker] = 1;

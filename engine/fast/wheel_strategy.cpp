@@ -64,6 +64,8 @@ constexpr uint64_t SHORTEST_NUMBERS = uint64_t(1) << 16;
 // (Measured on one thread: near 10^18 and 10^19 the two cost the same for
 // some root / 200 to root / 600 numbers, a few million.)
 constexpr uint64_t SHORT_RUN_SHARE = 512;
+// The numbers of a piece of a run (see PieceLength).
+constexpr uint64_t PIECE_NUMBERS = uint64_t(1) << 28;
 // The hand-out counts a segment's candidates in 32 bits.
 constexpr uint64_t MOST_CANDIDATES = uint64_t(1) << 31;
 
@@ -163,7 +165,8 @@ int WheelStrategy::Prepare(const BigNum* start, const BigNum* end, uint64_t coun
   // segment sieve and the strong tests of the run's own numbers, which then
   // decide it (near 10^19 a range of a thousand numbers: 0.04 s against 1.1).
   m_runLast = last < m_coverLast ? last : m_coverLast;
-  m_sieveNumbers = FullSieveBytes(m_runLast) <= memory ? 0 : m_memoryNumbers;
+  m_fullSieveFits = FullSieveBytes(m_runLast) <= memory ? 1 : 0;
+  m_sieveNumbers = m_fullSieveFits ? 0 : m_memoryNumbers;
   const uint64_t root = uint64_t(SievingPrimeBound(last)) + 1;
   if (last >= first && last - first < root / SHORT_RUN_SHARE) {
     m_active = 0;
@@ -189,7 +192,10 @@ int WheelStrategy::Covers(const SegmentTask& segment) const {
 uint64_t WheelStrategy::LongestNumbers(uint64_t next) const {
   const uint64_t root = SievingPrimeBound(next) + uint64_t(1);
   if (m_keepsEach) return Clamp(TEXT_SHARE * root, TEXT_LEAST_NUMBERS, TEXT_MOST_NUMBERS);
-  return Clamp(START_SHARE * root, LEAST_NUMBERS, m_memoryNumbers > LEAST_NUMBERS ? m_memoryNumbers : LEAST_NUMBERS);
+  // A sieve whose buckets hold every sieving prime needs no more memory
+  // for a longer run.
+  const uint64_t most = m_fullSieveFits ? TOP : m_memoryNumbers;
+  return Clamp(START_SHARE * root, LEAST_NUMBERS, most > LEAST_NUMBERS ? most : LEAST_NUMBERS);
 }
 
 uint64_t WheelStrategy::ShortestNumbers(uint64_t next) const {
@@ -222,6 +228,14 @@ uint32_t WheelStrategy::SegmentLength(uint64_t next, uint32_t step) const {
   const uint64_t grown = covered > shortest ? covered : shortest;
   const uint64_t longest = LongestNumbers(next);
   return Candidates(next, grown < longest ? grown : longest, step);
+}
+
+uint32_t WheelStrategy::PieceLength(uint64_t next, uint32_t step, uint32_t runCandidates) const {
+  if (m_keepsEach || runCandidates <= 1) return runCandidates ? runCandidates : 1;
+  uint64_t piece = Candidates(next, PIECE_NUMBERS, step);
+  const uint64_t fewest = (uint64_t(runCandidates) + MOST_PIECES - 1) / MOST_PIECES;
+  if (piece < fewest) piece = fewest;
+  return piece < runCandidates ? static_cast<uint32_t>(piece) : runCandidates;
 }
 
 uint32_t WheelStrategy::ShortestSegment(uint64_t next, uint32_t step) const {
@@ -266,7 +280,12 @@ int WheelStrategy::Decide(const SegmentTask& segment, WheelScratch* scratch, Seg
   for (;;) {
     if (!running) {
       if (from > last) break;
-      if (!sieve->Start(from, SieveLast(from, segment.step), segment.step, &m_table)) return 0;
+      uint64_t sieveLast = SieveLast(from, segment.step);
+      if (m_workers > 1) {
+        const uint64_t runLast = last + uint64_t(segment.runRest) * segment.step;
+        if (runLast < sieveLast) sieveLast = runLast;
+      }
+      if (!sieve->Start(from, sieveLast, segment.step, &m_table)) return 0;
       scratch->step = segment.step;
     }
     bool reached = false;

@@ -45,6 +45,11 @@ class WheelStrategy {
   int Prepare(const BigNum* start, const BigNum* end, uint64_t countLimit, uint32_t workers, int textForm,
               int withPositions);
 
+  // The most segments PieceLength cuts a run into (after Prepare): 1 when
+  // the wheel decides nothing, or when every prime's line or position
+  // waits in the slots (their texts stay within the slots' budget).
+  uint32_t MostPiecesPerRun() const { return m_active && !m_keepsEach ? MOST_PIECES : 1; }
+
   // 1, with *value set to next, when the candidate next is at least 0 and
   // below 2^64 (10^19 when lines or positions are kept) and the run decides it by the
   // wheel sieve.
@@ -70,6 +75,18 @@ class WheelStrategy {
   // stays small beside the sieving: the longest segment's.
   uint64_t RunNumbers(uint64_t next) const { return LongestNumbers(next); }
 
+  // The most segments a run of SegmentLength's candidates is cut into by
+  // PieceLength.
+  static constexpr uint32_t MOST_PIECES = 16;
+
+  // The candidates of each segment of a run of runCandidates from next when
+  // the run is cut into segments that its worker's sieve runs on through:
+  // about a tenth of a second of one thread's sieving near 10^18 (2^28
+  // numbers), so that the counting moves while a long run is sieved, and
+  // at most MOST_PIECES of them; the whole run when every prime's line or
+  // position waits in the slots. At least 1.
+  uint32_t PieceLength(uint64_t next, uint32_t step, uint32_t runCandidates) const;
+
   // For the tests and measurements: each sieve's run spans at most numbers
   // numbers (0: as the memory allows), so that runs end inside segments.
   void LimitSieveRuns(uint64_t numbers) { m_sieveNumbers = numbers; }
@@ -80,7 +97,10 @@ class WheelStrategy {
   // when it wants them). A segment that starts right after the last one
   // scratch decided, with the same stepping, continues its sieve (the
   // sieving primes' next multiples, the buckets) without a new start; any
-  // other starts it again. Between the sieve's segments a stop or an error
+  // other starts it again. With several workers a sieve started here ends
+  // with the segment's run (its runRest candidates after it), so its
+  // buckets hold no prime past the run; a single worker's runs adjoin, and
+  // its sieve runs on from one to the next. Between the sieve's segments a stop or an error
   // (either flag set) ends it early; the owner counts nothing more then.
   // Returns 0 when memory is short.
   int Decide(const SegmentTask& segment, WheelScratch* scratch, SegmentResult* result,
@@ -104,5 +124,6 @@ class WheelStrategy {
   uint64_t m_memoryNumbers = 0;  // the longest segment, in numbers, the sieves' memory allows
   uint64_t m_runLast = 0;        // the run's largest candidate below 2^64 (bounded by m_coverLast)
   uint64_t m_sieveNumbers = 0;   // the longest run of one sieve; 0: no bound
+  int m_fullSieveFits = 0;       // every sieving prime's bucket entry fits in a worker's share
   SievingPrimeTable m_table;
 };

@@ -1,5 +1,7 @@
 #include "engine/wheel/bucket_crosser.h"
 
+#include <cstring>
+
 #include "engine/wheel/wheel_geometry.h"
 
 namespace {
@@ -56,13 +58,29 @@ void BucketCrosser::Release(Entry*& list) {
 }
 
 void BucketCrosser::Cross(uint8_t* segment, uint32_t bytes) {
+  // The segments' usual shifts fixed at compile time: the loop then keeps
+  // every value it needs in registers.
+  switch (m_shift) {
+    case 18:
+      CrossWith<18>(segment, bytes);
+      break;
+    case 19:
+      CrossWith<19>(segment, bytes);
+      break;
+    default:
+      CrossWith<0>(segment, bytes);
+  }
+}
+
+template <uint32_t FixedShift>
+void BucketCrosser::CrossWith(uint8_t* segment, uint32_t bytes) {
   const WheelStep* steps = WHEEL210.steps;
   // Locals: the byte stores into the segment may alias any member, which
   // would be read again after each of them.
   Entry** const lists = m_lists.data();
   const uint32_t current = m_current;
   const uint32_t ringMask = m_ringMask;
-  const uint32_t shift = m_shift;
+  const uint32_t shift = FixedShift != 0 ? FixedShift : m_shift;
   const uint32_t within = (1u << shift) - 1;
   Entry* const empty = m_empty;
   // Offsets past this are past lastByte.
@@ -87,13 +105,17 @@ void BucketCrosser::Cross(uint8_t* segment, uint32_t bytes) {
           index = step.next;
         } while (offset < bytes);
         if (offset > room) continue;
-        Entry*& at = lists[(current + (offset >> shift)) & ringMask];
+        Entry** const slot = &lists[(current + (offset >> shift)) & ringMask];
+        Entry* at = *slot;
         if (AtLink(at)) at = Grow(at);
-        *at++ = Entry{q, (offset & within) << 9 | index};
+        // One 64-bit store: q, then the packed offset and index.
+        const uint64_t word = uint64_t((offset & within) << 9 | index) << 32 | q;
+        std::memcpy(at, &word, sizeof word);
+        *slot = at + 1;
         // The list's next line, long before it is written: a ring of lists
         // writes to as many places at once, too many for the processor's
         // own prefetch.
-        __builtin_prefetch(reinterpret_cast<const char*>(at) + 64, 1, 3);
+        __builtin_prefetch(reinterpret_cast<const char*>(at) + 72, 1, 3);
       }
       end = bucket->previous ? bucket->previous->entries + ENTRIES : nullptr;
     }

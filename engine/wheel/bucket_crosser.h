@@ -43,6 +43,7 @@ class BucketCrosser {
     uint32_t q;       // p / 30
     uint32_t packed;  // offset in its segment << 9 | index into the modulo 210 step table
   };
+  static_assert(sizeof(Entry) == 8, "an entry is stored as one 64-bit word, q first");
   // A bucket is BUCKET_BYTES aligned to its size: ENTRIES entries, then the
   // address of the list's previous (full) bucket. A list is known by the
   // next free entry of its newest bucket, so adding needs no count: the
@@ -67,6 +68,9 @@ class BucketCrosser {
     const uint32_t within = static_cast<uint32_t>(offset & ((uint64_t(1) << m_shift) - 1));
     *at++ = Entry{q, within << 9 | index};
   }
+  // Cross with the segments' shift FixedShift, or m_shift for 0.
+  template <uint32_t FixedShift>
+  void CrossWith(uint8_t* segment, uint32_t bytes);
   // A new bucket for the list whose newest bucket is full (or that is
   // empty, at m_empty); returns its first entry.
   Entry* Grow(Entry* full);

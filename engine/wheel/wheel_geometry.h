@@ -45,6 +45,7 @@ struct WheelStep {
   uint8_t dc;
   uint8_t unused;
   uint16_t next;
+  uint16_t unused2;  // 8 bytes: a step is found by one scaled index
 };
 
 // A wheel of modulus M and its N residues coprime to M (N = 8 for 30,
@@ -79,6 +80,7 @@ constexpr WheelTable<M, N> MakeWheelTable() {
       s.dq = static_cast<uint8_t>(k1 - k);
       s.dc = static_cast<uint8_t>((r * k1) / 30 - (r * k) / 30);
       s.unused = 0;
+      s.unused2 = 0;
       s.next = static_cast<uint16_t>(c * N + (i + 1) % N);
     }
   }

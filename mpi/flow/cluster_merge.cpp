@@ -9,11 +9,13 @@
 namespace {
 
 // How long rank 0 waits for its own search before it looks at its signals
-// again; its primes wake it at once.
-constexpr int OWN_WAIT_MS = 100;
+// and the ranks' asks again; its primes wake it at once.
+constexpr int OWN_WAIT_MS = 5;
 // How long rank 0 waits for a rank's message before it looks at its
-// signals and at the other ranks' heartbeats.
-constexpr int LINK_WAIT_MS = 100;
+// signals, the other ranks' heartbeats and their asks for pieces (a dense
+// range's piece takes a rank some tens of milliseconds: an ask must not
+// wait long).
+constexpr int LINK_WAIT_MS = 5;
 
 }  // namespace
 
@@ -48,11 +50,21 @@ void CClusterMerge::Lose(int rank) {
 }
 
 void CClusterMerge::Listen() {
-  if (m_times.rankTimeoutMs <= 0 || m_stopping) return;
   ClusterMessage message;
-  while (m_link->Receive(LINK_ANY, TAG_ALIVE, 0, &message) == LINK_RECEIVED) {
-    Heard(message.source);
+  const bool watching = m_times.rankTimeoutMs > 0 && !m_stopping;
+  if (watching) {
+    while (m_link->Receive(LINK_ANY, TAG_ALIVE, 0, &message) == LINK_RECEIVED) {
+      Heard(message.source);
+    }
   }
+  if (m_makePiece) {
+    while (m_link->Receive(LINK_ANY, TAG_ASK, 0, &message) == LINK_RECEIVED) {
+      Heard(message.source);
+      m_asks.push_back(message.source);
+    }
+    HandOut();
+  }
+  if (!watching) return;
   const auto now = std::chrono::steady_clock::now();
   for (int rank = 1; rank < Ranks(); ++rank) {
     if (m_done[static_cast<std::size_t>(rank)]) continue;
@@ -61,6 +73,72 @@ void CClusterMerge::Listen() {
       Lose(rank);
     }
   }
+}
+
+void CClusterMerge::HandOutOnDemand(std::function<bool(uint32_t, SearchPlan*)> makePiece) {
+  m_makePiece = std::move(makePiece);
+  m_owner.assign(m_pieces, -1);
+  const uint32_t first = std::min<uint32_t>(m_pieces, static_cast<uint32_t>(Ranks()));
+  for (uint32_t piece = 0; piece < first; ++piece) m_owner[piece] = static_cast<int>(piece);
+  m_nextPiece = first;
+  m_ownHeld = first > 0 ? 1 : 0;
+}
+
+void CClusterMerge::Answer(int rank, int32_t piece) {
+  if (rank != 0) {
+    m_link->Send(rank, TAG_PIECE, std::string(reinterpret_cast<const char*>(&piece), sizeof piece));
+    return;
+  }
+  m_ownAsking = false;
+  SearchPlan plan;
+  if (piece >= 0 && m_makePiece(static_cast<uint32_t>(piece), &plan)) {
+    ++m_ownHeld;
+    m_own->AddPiece(plan);
+  } else {
+    m_ownNoMore = true;
+    m_own->NoMorePieces();
+  }
+}
+
+void CClusterMerge::HandOut() {
+  if (m_stopping) {
+    // A stopped rank asks nothing more, and its stop is its last message.
+    m_asks.clear();
+    return;
+  }
+  if (!m_ownAsking && !m_ownNoMore && m_ownHeld < CLUSTER_PIECES_HELD) {
+    m_ownAsking = true;
+    m_asks.push_back(0);
+  }
+  const uint64_t window = uint64_t(CLUSTER_HANDOUT_WINDOW) * static_cast<uint64_t>(Ranks());
+  while (!m_asks.empty()) {
+    const int rank = m_asks.front();
+    if (m_nextPiece >= m_pieces) {
+      Answer(rank, -1);
+    } else if (m_nextPiece < m_writing + window) {
+      m_owner[m_nextPiece] = rank;
+      Answer(rank, static_cast<int32_t>(m_nextPiece));
+      ++m_nextPiece;
+    } else {
+      return;  // the next piece waits for the output to come nearer
+    }
+    m_asks.pop_front();
+  }
+}
+
+int CClusterMerge::OwnerOf(uint32_t piece) {
+  if (!m_makePiece) return static_cast<int>(piece % static_cast<uint32_t>(Ranks()));
+  ClusterMessage message;
+  while (m_owner[piece] < 0 && !m_stopping) {
+    Listen();
+    if (m_owner[piece] >= 0) break;
+    if (m_link->Receive(LINK_ANY, TAG_ASK, LINK_WAIT_MS, &message) == LINK_RECEIVED) {
+      Heard(message.source);
+      m_asks.push_back(message.source);
+    }
+    CheckInterrupt();
+  }
+  return m_stopping ? -1 : m_owner[piece];
 }
 
 bool CClusterMerge::AwaitRank(int rank) {
@@ -124,6 +202,10 @@ bool CClusterMerge::Handle(int rank, ClusterMessage* message) {
     return false;
   }
   if (message->tag == TAG_PIECE_END) return true;
+  if (message->tag == TAG_ASK) {
+    m_asks.push_back(rank);
+    return false;
+  }
   if (message->tag != TAG_DONE) return false;
   RankReport& report = m_reports[static_cast<std::size_t>(rank)];
   std::memset(&report, 0, sizeof report);
@@ -142,7 +224,10 @@ bool CClusterMerge::TakeOwnPiece() {
     CheckInterrupt();
     Listen();
     while (m_ownBacklog->TakeBatch(m_sizes.batchBytes, &lines)) Write(&lines);
-    if (m_ownBacklog->TakePieceEnd()) return true;
+    if (m_ownBacklog->TakePieceEnd()) {
+      --m_ownHeld;
+      return true;
+    }
     if (m_ownBacklog->Drained()) return false;
     m_ownBacklog->WaitForLines(OWN_WAIT_MS);
   }
@@ -161,10 +246,12 @@ void CClusterMerge::EndOwnSearch(uint32_t threads) {
 bool CClusterMerge::Run(CRankSearch* own, CRankBacklog* ownBacklog, uint32_t threads) {
   m_own = own;
   m_ownBacklog = ownBacklog;
-  // The pieces in order, dealt to the ranks in turn; while one is written
-  // the next ones are searched everywhere.
+  // The pieces in order, each from the rank that has it; while one is
+  // written the next ones are searched everywhere.
   for (uint32_t piece = 0; piece < m_pieces && !m_stopping; ++piece) {
-    const int rank = static_cast<int>(piece % static_cast<uint32_t>(Ranks()));
+    m_writing = piece;
+    const int rank = OwnerOf(piece);
+    if (rank < 0) break;
     if (rank == 0) {
       if (TakeOwnPiece()) continue;
       // Rank 0's search ended before its piece did: a hole would follow.
@@ -179,6 +266,11 @@ bool CClusterMerge::Run(CRankSearch* own, CRankBacklog* ownBacklog, uint32_t thr
     }
   }
   if (m_lost >= 0) Stop();
+  // Every piece is out: rank 0's own search ends after what it has.
+  if (m_makePiece && !m_ownNoMore) {
+    m_ownNoMore = true;
+    m_own->NoMorePieces();
+  }
   // Every rank's messages up to its DONE, the batches dropped after a stop.
   while (TakeOwnPiece()) {
   }

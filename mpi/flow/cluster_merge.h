@@ -5,10 +5,12 @@
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "console/search_plan.h"
 #include "mpi/flow/cluster_link.h"
 #include "mpi/flow/cluster_protocol.h"
 #include "mpi/flow/rank_backlog.h"
@@ -24,6 +26,12 @@ class CClusterMerge {
   // sent its DONE may stay silent before it is taken as lost (0: for ever).
   CClusterMerge(CClusterLink* link, CLineFile* out, const ClusterFlowSizes& sizes, uint32_t pieces,
                 std::function<bool()> interrupted, ClusterTimes times = ClusterTimes());
+
+  // Work on demand (see mpi/flow/cluster_protocol.h): every rank began
+  // with piece number rank, and the rest go to whichever rank asks, rank
+  // 0's own search among them; makePiece turns a piece's number into its
+  // plan. Without this call piece p is rank p mod R's.
+  void HandOutOnDemand(std::function<bool(uint32_t, SearchPlan*)> makePiece);
 
   // Takes the pieces in order, rank 0's own (own, started, whose primes
   // come into ownBacklog) and every other rank's, writing them, to the last
@@ -68,6 +76,13 @@ class CClusterMerge {
   void Listen();
   void Heard(int rank);
   void Lose(int rank);
+  // Rank 0's own ask when its search holds too few pieces, then the asks
+  // that can be served, in the order they came.
+  void HandOut();
+  void Answer(int rank, int32_t piece);
+  // The rank that has piece (waiting for it to be handed out), or -1 after
+  // a stop.
+  int OwnerOf(uint32_t piece);
 
   CClusterLink* m_link;
   const ClusterFlowSizes m_sizes;
@@ -86,4 +101,13 @@ class CClusterMerge {
   bool m_writeFailed = false;
   bool m_interrupted = false;
   int m_lost = -1;
+  // Work on demand.
+  std::function<bool(uint32_t, SearchPlan*)> m_makePiece;  // empty: dealt in turn
+  std::vector<int> m_owner;                                // of each piece; -1: not out yet
+  uint32_t m_nextPiece = 0;                                // the next to hand out
+  uint32_t m_writing = 0;                                  // the piece being written
+  std::deque<int> m_asks;
+  int m_ownHeld = 0;
+  bool m_ownAsking = false;
+  bool m_ownNoMore = false;
 };

@@ -1,7 +1,8 @@
 // The messages between the ranks of a cluster search, and the flow control
 // that bounds what every rank holds.
 //
-// The range is dealt to the ranks in pieces (mpi/flow/rank_pieces.h); a
+// The range is cut into pieces (mpi/flow/rank_pieces.h) that rank 0 hands
+// out on demand (below); a
 // rank sends the primes of each of its pieces to rank 0 as whole lines, in
 // batches of at most a batch's bytes, and the piece's end. Rank 0 takes the
 // pieces in order, its own from its own backlog, and writes them. A rank
@@ -36,7 +37,21 @@ enum ClusterTag : int {
   TAG_PIECE_END = 5,  // rank -> 0: no payload; the end of the rank's piece under way
   TAG_ALIVE = 6,      // rank -> 0: no payload; the rank is there (sent when it sent
                       // nothing else for a heartbeat's time)
+  TAG_ASK = 7,        // rank -> 0: no payload; the rank wants its next piece
+  TAG_PIECE = 8,      // 0 -> rank: one int32, the number of the rank's next piece, or
+                      // -1: no piece is left
 };
+
+// Work on demand: every rank begins with piece number rank; from then on a
+// rank asks rank 0 for another whenever it holds fewer than
+// CLUSTER_PIECES_HELD pieces not yet sent in full (one at a time, so that
+// the ranks' asks are served in turn), and rank 0 hands out the next piece
+// in order to whichever rank asks, but never one CLUSTER_HANDOUT_WINDOW
+// rounds of the ranks past the piece it writes: a fast rank runs ahead that
+// far at most, its primes waiting in its backlog, and a slow one takes fewer
+// pieces instead of holding the others up.
+constexpr int CLUSTER_PIECES_HELD = 3;
+constexpr uint32_t CLUSTER_HANDOUT_WINDOW = 4;
 
 // How long rank 0 waits for a sign of a rank before it takes the rank as
 // lost, and how often a rank that has nothing else to send says it is

@@ -9,6 +9,11 @@ constexpr uint32_t MOST_PIECES = 65536;
 // A piece is not made smaller than this many candidates: each costs an
 // engine start (a job, its threads and the sieve's set-up).
 constexpr uint64_t LEAST_PIECE = 65536;
+// The least candidates of a piece whose primes are only counted (some 0.3 s
+// of a thread's sieve), and of one from 2^64 on (some 8 s of a thread at 512
+// bits, against an engine start of 0.05 s; 0.16 s at 1024 bits).
+constexpr uint64_t LEAST_COUNTED_PIECE = uint64_t(1) << 28;
+constexpr uint64_t LEAST_SPARSE_PIECE = uint64_t(1) << 24;
 
 // Digits only, below 2^64: its value in *value.
 bool FitsWord(const std::string& digits, uint64_t* value) {
@@ -46,10 +51,18 @@ ClusterPieces PlanClusterPieces(const SearchOptions& options, const SearchPlan& 
   const uint32_t ranksCount = static_cast<uint32_t>(ranks);
   plan.count = ranksCount;
   uint64_t low = 0, candidates = 0;
-  // From 2^64 on, or past 2^64 candidates, the primes are sparse: a part
-  // per rank.
-  if (lineEndBytes == 0 || !FitsWord(whole.start, &low) ||
-      !FitsWord(SubtractDecimal(whole.last, whole.first), &candidates)) {
+  if (!FitsWord(SubtractDecimal(whole.last, whole.first), &candidates)) return plan;
+  // Not written, or from 2^64 on, where the primes are sparse: pieces by
+  // their cost, so that the ranks that ask more often take more of them: 16
+  // rounds of the ranks where each piece still costs far more than its
+  // engine start, fewer for a smaller range, down to a part per rank.
+  const bool word = FitsWord(whole.start, &low);
+  if (lineEndBytes == 0 || !word) {
+    const uint64_t least = word ? LEAST_COUNTED_PIECE : LEAST_SPARSE_PIECE;
+    uint64_t rounds = candidates / (least * ranksCount);
+    if (rounds > LEAST_ROUNDS) rounds = LEAST_ROUNDS;
+    if (rounds < 1) rounds = 1;
+    plan.count = static_cast<uint32_t>(rounds) * ranksCount;
     return plan;
   }
   const uint64_t step = options.oddOnly ? 2 : 1;
@@ -76,4 +89,10 @@ bool RankPieces(const SearchOptions& options, const SearchPlan& whole, int rank,
     if (piece % static_cast<uint32_t>(ranks) == static_cast<uint32_t>(rank)) pieces->push_back(plan);
   }
   return true;
+}
+
+bool ClusterPiece(const SearchOptions& options, const SearchPlan& whole, uint32_t count,
+                  uint32_t index, SearchPlan* piece) {
+  std::string error;
+  return index < count && SplitSearchPlan(options, whole, index + 1, count, piece, &error);
 }

@@ -1,6 +1,6 @@
-// How a cluster search deals its range to the ranks: cut into contiguous
-// pieces, many more than the ranks, which go to the ranks in turn (piece p to
-// rank p mod R). Rank 0 writes the pieces in order, so while it writes one
+// How a cluster search cuts its range for the ranks: contiguous pieces,
+// many more than the ranks, which rank 0 hands out to whichever rank asks
+// (mpi/flow/cluster_protocol.h). Rank 0 writes the pieces in order, so while it writes one
 // the next ones are being searched everywhere, and the output comes at the
 // pace of all the ranks together, as zentrovar-cli's segments come from all
 // its threads; with one part per rank, rank 0 could begin the second part
@@ -33,10 +33,12 @@ struct ClusterPieces {
 // primes are not written). Below 2^64 a written range is
 // cut into pieces of about CLUSTER_PIECE_OUTPUT of primes, at least 16
 // rounds of the ranks (fewer for a range too small to give each a
-// worthwhile piece), at most 65536 pieces. One round, a part per rank,
-// when nothing is written or from 2^64 on, where the primes are sparse and
-// an engine start costs a noticeable time (the sieve's set-up, 0.05 s at
-// 512 bits, 0.16 s at 1024). Every rank comes to the same pieces.
+// worthwhile piece), at most 65536 pieces. When nothing is written, or
+// from 2^64 on, where the primes are sparse and an engine start costs a
+// noticeable time (the sieve's set-up, 0.05 s at 512 bits, 0.16 s at
+// 1024): pieces of at least 2^28 candidates (counted only) or 2^24 (from
+// 2^64 on), at most 16 rounds of the ranks, at least a part per rank.
+// Every rank comes to the same pieces.
 ClusterPieces PlanClusterPieces(const SearchOptions& options, const SearchPlan& whole, int ranks,
                                 std::size_t lineEndBytes);
 
@@ -45,3 +47,8 @@ ClusterPieces PlanClusterPieces(const SearchOptions& options, const SearchPlan& 
 // to the job as a closed range.
 bool RankPieces(const SearchOptions& options, const SearchPlan& whole, int rank, int ranks,
                 uint32_t count, std::vector<SearchPlan>* pieces, std::string* error);
+
+// Piece number index (from 0) of whole cut into count pieces, for work
+// handed out on demand; false when there is no such piece.
+bool ClusterPiece(const SearchOptions& options, const SearchPlan& whole, uint32_t count,
+                  uint32_t index, SearchPlan* piece);

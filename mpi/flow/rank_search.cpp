@@ -11,8 +11,9 @@
 #include "platform/core/thread.h"
 
 CRankSearch::CRankSearch(const SearchOptions& options, std::vector<SearchPlan> pieces,
-                         const char* lineEnd, CRankBacklog* backlog, std::size_t queueBudget)
-    : m_host(this), m_backlog(backlog), m_pieces(std::move(pieces)) {
+                         const char* lineEnd, CRankBacklog* backlog, std::size_t queueBudget,
+                         bool more)
+    : m_host(this), m_backlog(backlog), m_pieces(pieces.begin(), pieces.end()), m_more(more) {
   m_host.m_searchOddOnly = options.oddOnly;
   m_host.m_searchThreads = options.threads;
   m_host.m_searchRounds = options.accuracy + SEARCH_ROUNDS_BASE;
@@ -33,6 +34,34 @@ CRankSearch::~CRankSearch() {
 void CRankSearch::Abort() {
   m_aborted.store(true);
   m_host.RequestAbort();
+  std::lock_guard<std::mutex> hold(m_mutex);
+  m_posted.notify_all();
+}
+
+void CRankSearch::AddPiece(const SearchPlan& piece) {
+  std::lock_guard<std::mutex> hold(m_mutex);
+  m_pieces.push_back(piece);
+  m_posted.notify_all();
+}
+
+void CRankSearch::NoMorePieces() {
+  std::lock_guard<std::mutex> hold(m_mutex);
+  m_more = false;
+  m_posted.notify_all();
+}
+
+bool CRankSearch::NextPiece(SearchPlan* piece) {
+  std::unique_lock<std::mutex> hold(m_mutex);
+  m_posted.wait(hold, [this] { return !m_pieces.empty() || !m_more || m_aborted.load(); });
+  if (m_aborted.load()) {
+    // Work was left: the search ended early.
+    if (!m_pieces.empty() || m_more) m_counts.aborted = true;
+    return false;
+  }
+  if (m_pieces.empty()) return false;
+  *piece = m_pieces.front();
+  m_pieces.pop_front();
+  return true;
 }
 
 bool CRankSearch::Start() {
@@ -106,11 +135,8 @@ bool CRankSearch::RunPiece(const SearchPlan& piece) {
 }
 
 void CRankSearch::RunPieces() {
-  for (const SearchPlan& piece : m_pieces) {
-    if (m_aborted.load()) {
-      m_counts.aborted = true;
-      break;
-    }
+  SearchPlan piece;
+  while (NextPiece(&piece)) {
     if (!piece.IsEmpty() && !RunPiece(piece)) break;
     m_backlog->EndPiece();
   }

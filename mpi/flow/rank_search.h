@@ -8,6 +8,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -32,9 +33,10 @@ class CRankSearch final : public CJobWindow {
  public:
   // lineEnd: "\r\n" for a file, "\n" for standard output, "" to drop the
   // primes (only counted). backlog outlives the search; queueBudget bounds
-  // the job's output queue.
+  // the job's output queue. With more, further pieces may come (AddPiece)
+  // until NoMorePieces; without, pieces are all there is.
   CRankSearch(const SearchOptions& options, std::vector<SearchPlan> pieces, const char* lineEnd,
-              CRankBacklog* backlog, std::size_t queueBudget);
+              CRankBacklog* backlog, std::size_t queueBudget, bool more = false);
   ~CRankSearch() override;
   CRankSearch(const CRankSearch&) = delete;
   CRankSearch& operator=(const CRankSearch&) = delete;
@@ -48,6 +50,11 @@ class CRankSearch final : public CJobWindow {
 
   // The Abort button; any thread: the piece under way ends, no other starts.
   void Abort();
+
+  // Pieces handed to the search as it goes; any thread. The driver waits
+  // for the next when it has run every one it has.
+  void AddPiece(const SearchPlan& piece);
+  void NoMorePieces();
 
   // Once the backlog is closed: the pieces' counts.
   RankCounts Counts();
@@ -67,10 +74,15 @@ class CRankSearch final : public CJobWindow {
   // One piece to its end, its primes into the backlog; false when it did
   // not end as asked (aborted, failed).
   bool RunPiece(const SearchPlan& piece);
+  // The next piece into *piece, waiting for one while more may come; false
+  // at the end (no more, or aborted).
+  bool NextPiece(SearchPlan* piece);
 
   CJobHost m_host;
   CRankBacklog* const m_backlog;
-  const std::vector<SearchPlan> m_pieces;
+  // The pieces not yet begun, and whether more may come; m_mutex.
+  std::deque<SearchPlan> m_pieces;
+  bool m_more;
   std::thread m_driver;
   std::atomic<bool> m_aborted{false};
   uint32_t m_started = 0;

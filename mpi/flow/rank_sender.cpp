@@ -9,6 +9,9 @@ namespace {
 // looks at rank 0's messages and its signals again. Its primes wake it at
 // once; this only bounds how late it sees a stop.
 constexpr int IDLE_WAIT_MS = 100;
+// How long a rank whose ask for a piece is under way waits for its search
+// before it looks for the answer.
+constexpr int ASK_WAIT_MS = 2;
 // How long a wait for rank 0 lasts before the rank looks at its heartbeat.
 constexpr int LINK_WAIT_MS = 100;
 
@@ -22,6 +25,18 @@ CRankSender::CRankSender(CClusterLink* link, const ClusterFlowSizes& sizes,
       m_times(times),
       m_lastSent(std::chrono::steady_clock::now()),
       m_credits(sizes.credits) {}
+
+void CRankSender::AskForPieces(std::function<bool(uint32_t, SearchPlan*)> makePiece, int held) {
+  m_makePiece = std::move(makePiece);
+  m_held = held;
+}
+
+void CRankSender::AskIfShort() {
+  if (!m_makePiece || m_asking || m_noMore || m_stopped || m_interrupted) return;
+  if (m_held >= CLUSTER_PIECES_HELD) return;
+  m_asking = true;
+  SendToRankZero(TAG_ASK, std::string());
+}
 
 void CRankSender::SendToRankZero(int tag, std::string bytes) {
   m_link->Send(0, tag, std::move(bytes));
@@ -60,10 +75,23 @@ void CRankSender::Handle(const ClusterMessage& message, CRankSearch* search,
       m_inFlightBytes -= m_inFlight.front();
       m_inFlight.pop_front();
     }
+  } else if (message.tag == TAG_PIECE && m_makePiece && !m_stopped) {
+    m_asking = false;
+    int32_t piece = -1;
+    if (message.bytes.size() == sizeof piece) std::memcpy(&piece, message.bytes.data(), sizeof piece);
+    SearchPlan plan;
+    if (piece >= 0 && m_makePiece(static_cast<uint32_t>(piece), &plan)) {
+      ++m_held;
+      search->AddPiece(plan);
+    } else {
+      m_noMore = true;
+      search->NoMorePieces();
+    }
   } else if (message.tag == TAG_STOP && !m_stopped) {
     // Rank 0 takes nothing more: the search and what it found go.
     m_stopped = true;
     search->Abort();
+    search->NoMorePieces();
     backlog->Abandon();
   }
 }
@@ -77,6 +105,7 @@ bool CRankSender::Run(CRankSearch* search, CRankBacklog* backlog, uint32_t threa
       // The interrupt reaches every rank: the output ends where it is.
       m_interrupted = true;
       search->Abort();
+      search->NoMorePieces();
       backlog->Abandon();
     }
     for (;;) {
@@ -88,6 +117,7 @@ bool CRankSender::Run(CRankSearch* search, CRankBacklog* backlog, uint32_t threa
     while (!m_stopped && !m_interrupted) {
       if (backlog->TakePieceEnd()) {
         SendToRankZero(TAG_PIECE_END, std::string());
+        --m_held;
         continue;
       }
       if (m_credits == 0 || !backlog->TakeBatch(m_sizes.batchBytes, &batch)) break;
@@ -98,13 +128,17 @@ bool CRankSender::Run(CRankSearch* search, CRankBacklog* backlog, uint32_t threa
       batch = std::string();
       --m_credits;
     }
+    AskIfShort();
     if (backlog->Drained()) break;
+    // The answer to an ask is taken at the top of the loop: a rank waits on
+    // the link only for what rank 0 owes it for certain, its credits.
     if (m_credits < m_sizes.credits) {
       // Batches under way: the next credit (or the stop) comes once rank 0
       // takes one, which the link's wait carries forward meanwhile.
       if (!AwaitRankZero(search, backlog)) return false;
     } else {
-      backlog->WaitForLines(IDLE_WAIT_MS);
+      // An ask under way: its answer is looked for soon.
+      backlog->WaitForLines(m_asking ? ASK_WAIT_MS : IDLE_WAIT_MS);
     }
   }
   m_report = MakeRankReport(search->Counts(), threads,

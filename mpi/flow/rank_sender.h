@@ -12,6 +12,7 @@
 #include "mpi/flow/cluster_link.h"
 #include "mpi/flow/cluster_protocol.h"
 #include "mpi/flow/rank_backlog.h"
+#include "console/search_plan.h"
 #include "mpi/flow/rank_search.h"
 
 class CRankSender {
@@ -21,6 +22,12 @@ class CRankSender {
   // silent (0: no heartbeats).
   CRankSender(CClusterLink* link, const ClusterFlowSizes& sizes,
               std::function<bool()> interrupted, ClusterTimes times = ClusterTimes());
+
+  // Work on demand: the search began with held pieces; the rank asks rank
+  // 0 for more, makePiece turning a piece's number into its plan (false:
+  // none; the search then ends). Without this call the search's pieces
+  // are all there is.
+  void AskForPieces(std::function<bool(uint32_t, SearchPlan*)> makePiece, int held);
 
   // Runs search, started, whose primes come into backlog, to its end.
   // False when the link failed.
@@ -38,6 +45,9 @@ class CRankSender {
   // Waits for a message from rank 0 for a moment and handles it; false when
   // the link failed.
   bool AwaitRankZero(CRankSearch* search, CRankBacklog* backlog);
+  // An ask for the next piece when the rank holds too few and none is
+  // asked for.
+  void AskIfShort();
 
   CClusterLink* m_link;
   const ClusterFlowSizes m_sizes;
@@ -50,5 +60,9 @@ class CRankSender {
   std::size_t m_inFlightPeak = 0;
   bool m_stopped = false;
   bool m_interrupted = false;
+  std::function<bool(uint32_t, SearchPlan*)> m_makePiece;  // empty: no asks
+  int m_held = 0;       // pieces given and not yet sent in full
+  bool m_asking = false;
+  bool m_noMore = false;
   RankReport m_report{};
 };

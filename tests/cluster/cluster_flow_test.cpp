@@ -109,9 +109,17 @@ ClusterResult RunCluster(const std::vector<SearchOptions>& options, const Search
         link = own.get();
       }
       CRankBacklog backlog(kSizes.backlogMemory, true);
-      CRankSearch search(options[rank], pieces, "\r\n", &backlog, kSizes.queueBudget);
+      // Its first piece; the rest on demand, as zentrovar-mpi runs.
+      if (pieces.size() > 1) pieces.resize(1);
+      CRankSearch search(options[rank], pieces, "\r\n", &backlog, kSizes.queueBudget, true);
       search.Start();
       CRankSender sender(link, kSizes, [&] { return interrupted(rank); }, cut.times);
+      const uint32_t count = PieceCount(options[rank], whole, ranks);
+      sender.AskForPieces(
+          [&, count](uint32_t index, SearchPlan* piece) {
+            return ClusterPiece(options[rank], whole, count, index, piece);
+          },
+          static_cast<int>(pieces.size()));
       RankFlow& flow = result.flows[rank];
       flow.linked = sender.Run(&search, &backlog, kThreads);
       senderReports[rank] = sender.Report();
@@ -131,10 +139,15 @@ ClusterResult RunCluster(const std::vector<SearchOptions>& options, const Search
     CLineFile out;
     EXPECT_TRUE(out.Open(path, false));
     CRankBacklog backlog(kSizes.backlogMemory, true);
-    CRankSearch own(options[0], pieces, "\r\n", &backlog, kSizes.queueBudget);
+    if (pieces.size() > 1) pieces.resize(1);
+    CRankSearch own(options[0], pieces, "\r\n", &backlog, kSizes.queueBudget, true);
     own.Start();
     CClusterMerge merge(&link, &out, kSizes, PieceCount(options[0], whole, ranks),
                         [&] { return interrupted(0); }, cut.times);
+    const uint32_t count = PieceCount(options[0], whole, ranks);
+    merge.HandOutOnDemand([&, count](uint32_t index, SearchPlan* piece) {
+      return ClusterPiece(options[0], whole, count, index, piece);
+    });
     RankFlow& flow = result.flows[0];
     flow.linked = merge.Run(&own, &backlog, kThreads);
     result.reports = merge.Reports();
@@ -354,6 +367,25 @@ TEST_F(ClusterFlowTest, HeartbeatsLeaveTheBytesAndLoseNoRank) {
   EXPECT_FALSE(result.stopped);
   EXPECT_TRUE(SameBytes(result.file, expected));
   for (const RankFlow& flow : result.flows) EXPECT_TRUE(flow.linked);
+}
+
+// Ranks of unequal speed (one thread beside four) take the pieces as they
+// ask for them: the output is still the range's bytes in order, for every
+// rank count.
+TEST_F(ClusterFlowTest, RanksOfUnequalSpeedGiveTheRangesBytes) {
+  const std::vector<std::vector<uint32_t>> speeds = {{1, 4}, {4, 1, 4}, {4, 4, 1, 1}};
+  for (const std::vector<uint32_t>& threads : speeds) {
+    SCOPED_TRACE("ranks " + std::to_string(threads.size()));
+    std::vector<SearchOptions> options;
+    for (uint32_t count : threads) {
+      options.push_back(RangeOptions(kStart, kEnd));
+      options.back().threads = count;
+    }
+    const ClusterResult result = RunCluster(options, whole, path);
+    ExpectEveryRankEnded(result);
+    EXPECT_TRUE(SameBytes(result.file, expected));
+    EXPECT_FALSE(result.stopped);
+  }
 }
 
 }  // namespace

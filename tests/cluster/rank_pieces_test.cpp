@@ -81,10 +81,15 @@ TEST(ClusterPiecesTest, SmallSparseUnwrittenAndHugeRanges) {
       // rounds of 4.
       {"2", "2000000", 2, 12, false},
       {"2", "200000", 2, 4, false},
-      // Not written: a part per rank.
+      // Not written: pieces of 2^28 candidates or more, at most 16 rounds.
       {"2", "200000000", 0, 4, true},
-      // From 2^64 on: a part per rank, and their primes may be many.
+      {"2", "10000000000", 0, 16, true},
+      {"2", "1000000000000", 0, 64, true},
+      // From 2^64 on: pieces of 2^24 candidates or more, and their primes
+      // may be many.
       {"18446744073709551616", "18446744073809551616", 2, 4, true},
+      {"18446744073709551616", "18446744074709551616", 2, 28, true},
+      {"18446744073709551616", "18446744173709551616", 2, 64, true},
       // Below 2^64 but far larger than 65536 pieces of a backlog.
       {"1000000", "1000000000000000000", 2, 65536, true},
   };

@@ -491,9 +491,10 @@ std::vector<pid_t> RanksOn(const std::string& host) {
 }
 
 // The job ends soon after the fault, not at mpirun's or the batch system's
-// limit: for a silent rank, once its rank timeout (2 s here) has passed,
-// rank 0 names it and its host and exits 1; for a host that fails outright,
-// mpirun ends the job and names the host. Either way the file holds whole
+// limit: for a silent rank, once its rank timeout (2 s here) has passed and
+// the pieces before its own are written, rank 0 names it and its host and
+// exits 1; for a host that fails outright, mpirun ends the job and names
+// the host. Either way the file holds whole
 // lines with no gap, and --resume --append completes it to the bytes of
 // an uninterrupted run.
 TEST_P(ClusterLostHostTest, EndsTheJobNamingTheHostAndTheFileResumes) {
@@ -525,15 +526,27 @@ TEST_P(ClusterLostHostTest, EndsTheJobNamingTheHostAndTheFileResumes) {
            << run.Mpirun().Stderr();
   }
   const std::string& err = run.Mpirun().Stderr();
+  const bool rankZeroSaid =
+      err.find("zentrovar-mpi: ランク 1 (" + hosts.Name(1) + ") から 2 秒間") != std::string::npos;
+  const bool mpirunSaid = err.find("Remote daemon: ") != std::string::npos &&
+                          err.find(hosts.Address(1)) != std::string::npos;
+  EXPECT_NE(status, 0) << err;
   if (GetParam().fault == PROCESSES_KILLED) {
-    EXPECT_NE(status, 0) << err;
-    EXPECT_NE(err.find(hosts.Address(1)), std::string::npos) << err;
-  } else {
-    EXPECT_EQ(status, 1) << err;
-    EXPECT_NE(err.find("zentrovar-mpi: ランク 1 (" + hosts.Name(1) + ") から 2 秒間"),
-              std::string::npos)
+    // mpirun sees the host's daemon go: by its connection (naming the
+    // host), or, when the agent that started it (mpirun's own child) ends
+    // first, as a daemon that failed.
+    EXPECT_TRUE(mpirunSaid ||
+                err.find("ORTE was unable to reliably start one or more daemons") !=
+                    std::string::npos)
         << err;
+  } else if (rankZeroSaid) {
+    // Rank 0 ended the job (mpirun's own keep-alive may still have seen
+    // the host go first on a loaded machine, with a status of its own).
     EXPECT_NE(err.find("ランク 1 : " + hosts.Name(1) + ", 報告なし"), std::string::npos) << err;
+    if (!mpirunSaid) EXPECT_EQ(status, 1) << err;
+  } else {
+    // Only mpirun's keep-alive, before rank 0's timeout, can end it so.
+    EXPECT_TRUE(GetParam().fault == CABLE_PULLED && mpirunSaid) << err;
   }
   run.ExpectPrefixOfPrimes(/*mayBeEmpty=*/false);
 

@@ -76,12 +76,12 @@ std::vector<std::string> TestHosts::MpirunCommand(int ranks,
                                    "oob_tcp_if_include",
                                    m_subnet,
                                    // A host whose cable is pulled is lost to
-                                   // mpirun within some 15 s, not minutes:
+                                   // mpirun within some 25 s, not minutes:
                                    // well after a rank timeout of a few
                                    // seconds, which the tests use.
                                    "--mca",
                                    "oob_tcp_keepalive_time",
-                                   "10",
+                                   "20",
                                    "--mca",
                                    "oob_tcp_keepalive_intvl",
                                    "2",

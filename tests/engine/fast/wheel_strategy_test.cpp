@@ -41,17 +41,29 @@ struct Owner {
     ASSERT_EQ(search.Prepare(setup), 1);
   }
 
-  // Takes a segment with odd-only stepping and moves next past it; false
-  // when nothing is left.
+  // Takes a run with odd-only stepping (*segment its first segment) and
+  // moves next past the whole run; false when nothing is left.
   bool TakeNext(SegmentTask* segment) {
     if (search.Take(0, HandOutPoint{&next, 1, hasEnd ? &end : nullptr}, segment) != CSegmentSearch::TAKEN) {
       return false;
     }
     BigNum moved;
+    BigNum rest;
     bn_set_u32(&moved, segment->count);
+    bn_set_u32(&rest, segment->runRest);
+    bn_add(&moved, &moved, &rest);
     if (segment->step == 2) bn_add(&moved, &moved, &moved);
     bn_add(&next, &next, &moved);
     return true;
+  }
+
+  // Hands in every segment of the run from segment on, undecided, and
+  // counts them.
+  void HandInRun(SegmentTask segment) {
+    do {
+      search.HandIn(segment);
+      while (search.InTurn()) search.Counted();
+    } while (CSegmentSearch::NextInRun(&segment));
   }
 
   SegmentTask Take() {
@@ -66,8 +78,7 @@ struct Owner {
   SegmentTask TakeGrown(uint32_t least, int takes) {
     SegmentTask segment = Take();
     for (int k = 1; k < takes && segment.count < least; ++k) {
-      search.HandIn(segment);
-      while (search.InTurn()) search.Counted();
+      HandInRun(segment);
       segment = Take();
     }
     return segment;
@@ -134,14 +145,40 @@ TEST(WheelStrategyTest, ASingleWorkersTailDoesNotShrink) {
     Owner owner;
     ASSERT_NO_FATAL_FAILURE(owner.Prepare(workers, "1000000000000000001", "1000000004000000001", 0, 0));
     int takes = 0;
-    for (SegmentTask segment; owner.TakeNext(&segment); ++takes) {
-      owner.search.HandIn(segment);
-      while (owner.search.InTurn()) owner.search.Counted();
-    }
+    for (SegmentTask segment; owner.TakeNext(&segment); ++takes) owner.HandInRun(segment);
     if (workers == 1) {
       EXPECT_EQ(takes, 5);  // 1, 1, 2, 4 and the rest, 2.36 times the first
     } else {
       EXPECT_GT(takes, 5);
+    }
+  }
+}
+
+// A long wheel run is cut into pieces that adjoin (each counted on its own
+// while the worker's sieve runs on through them), at most MOST_PIECES of
+// them and most of 2^28 numbers; with every prime's line kept a run is one
+// piece.
+TEST(WheelStrategyTest, ALongRunIsCutIntoAdjoiningPieces) {
+  for (const int lines : {0, 1}) {
+    Owner owner;
+    ASSERT_NO_FATAL_FAILURE(owner.Prepare(2, "1000000000000000001", "1000000040000000001", 0, lines));
+    // Past the first runs, which grow from the run's start.
+    SegmentTask run = owner.TakeGrown(~0u, 6);
+    uint32_t pieces = 0;
+    uint64_t candidates = 0;
+    SegmentTask piece = run;
+    do {
+      EXPECT_EQ(Low(piece), Low(run) + 2 * candidates);
+      candidates += piece.count;
+      ++pieces;
+    } while (CSegmentSearch::NextInRun(&piece));
+    EXPECT_EQ(candidates, uint64_t(run.count) + run.runRest);
+    if (lines) {
+      EXPECT_EQ(pieces, 1u);
+    } else {
+      EXPECT_GE(pieces, 2u);
+      EXPECT_LE(pieces, WheelStrategy::MOST_PIECES);
+      EXPECT_GE(run.count, (1u << 27) - 1);  // 2^28 numbers, odd ones
     }
   }
 }
@@ -205,33 +242,36 @@ TEST_P(WheelStrategyFormTest, DecidesASegmentsCandidates) {
   std::vector<std::string> lines;
   std::vector<uint64_t> positions;
   uint64_t count = 0;
-  SegmentTask segment;
+  SegmentTask run;
   int segments = 0;
-  while (owner.TakeNext(&segment)) {
-    ++segments;
-    ASSERT_EQ(owner.search.Decide(segment, &scratch, 4), 1);
-    owner.search.HandIn(segment);
-    const SegmentResult* result = owner.search.InTurn();
-    ASSERT_NE(result, nullptr);
-    EXPECT_EQ(result->candidates, segment.count);
-    count += result->primeCount;
-    const std::string text(result->text ? result->text : "", result->textBytes);
-    if (c.form == PRIME_TEXT_NEWEST) {
-      // The segment's newest prime: the last before the next segment's first.
-      const std::vector<std::string>& texts = Expected().texts;
-      ASSERT_LE(count, texts.size());
-      if (result->primeCount != 0) {
-        EXPECT_EQ(text, texts[count - 1]);
+  while (owner.TakeNext(&run)) {
+    SegmentTask segment = run;
+    do {
+      ++segments;
+      ASSERT_EQ(owner.search.Decide(segment, &scratch, 4), 1);
+      owner.search.HandIn(segment);
+      const SegmentResult* result = owner.search.InTurn();
+      ASSERT_NE(result, nullptr);
+      EXPECT_EQ(result->candidates, segment.count);
+      count += result->primeCount;
+      const std::string text(result->text ? result->text : "", result->textBytes);
+      if (c.form == PRIME_TEXT_NEWEST) {
+        // The segment's newest prime: the last before the next segment's first.
+        const std::vector<std::string>& texts = Expected().texts;
+        ASSERT_LE(count, texts.size());
+        if (result->primeCount != 0) {
+          EXPECT_EQ(text, texts[count - 1]);
+        }
+      } else if (!lineEnd.empty()) {
+        EXPECT_TRUE(SplitLines(text, lineEnd, &lines)) << text;
+      } else {
+        EXPECT_EQ(result->textBytes, 0u);
       }
-    } else if (!lineEnd.empty()) {
-      EXPECT_TRUE(SplitLines(text, lineEnd, &lines)) << text;
-    } else {
-      EXPECT_EQ(result->textBytes, 0u);
-    }
-    for (uint32_t i = 0; c.withPositions && i < result->primeCount; ++i) {
-      positions.push_back(Low(segment) + 2ull * result->primeIndex[i] - first);
-    }
-    owner.search.Counted();
+      for (uint32_t i = 0; c.withPositions && i < result->primeCount; ++i) {
+        positions.push_back(Low(segment) + 2ull * result->primeIndex[i] - first);
+      }
+      owner.search.Counted();
+    } while (CSegmentSearch::NextInRun(&segment));
   }
   EXPECT_GE(segments, 2);
   const ExpectedPrimes& expected = Expected();
@@ -262,10 +302,10 @@ struct RunOnCase {
 
 class WheelStrategyRunOnTest : public testing::TestWithParam<RunOnCase> {};
 
-// Segments decided by workers whose sieves run on from one segment to the
-// next where a worker's segments adjoin, start again where they do not,
-// and end their runs inside segments where the memory bound cuts them:
-// the lines and positions of every segment against GMP.
+// Segments decided by workers whose sieves run on through the segments of
+// a worker's run, start again at another run, and end their runs inside
+// segments where the memory bound cuts them: the lines and positions of
+// every segment against GMP.
 TEST_P(WheelStrategyRunOnTest, EverySegmentsPrimesWhateverItsWorker) {
   const RunOnCase c = GetParam();
   BigNum start;
@@ -284,21 +324,37 @@ TEST_P(WheelStrategyRunOnTest, EverySegmentsPrimesWhateverItsWorker) {
   std::vector<uint64_t> positions;
   const uint64_t first = 999999999999ull;
   const uint64_t last = 1000003000001ull - 2;
-  SegmentTask segment{};
-  segment.step = 2;
-  size_t turn = 0;
-  for (uint64_t next = first; next <= last; next += 2ull * segment.count, ++turn) {
-    segment.sequence = turn;
-    segment.first[0] = next;
+  // The segments and their workers; a worker's consecutive segments are
+  // one run of it (runRest: the run's candidates after each).
+  struct Piece {
+    uint64_t first;
+    uint32_t count;
+    int worker;
+  };
+  std::vector<Piece> pieces;
+  for (uint64_t next = first; next <= last; next += 2ull * pieces.back().count) {
     const uint64_t left = (last - next) / 2 + 1;
-    const uint32_t length = c.lengths[turn % c.lengths.size()];
-    segment.count = left < length ? static_cast<uint32_t>(left) : length;
+    const uint32_t length = c.lengths[pieces.size() % c.lengths.size()];
+    pieces.push_back(Piece{next, left < length ? static_cast<uint32_t>(left) : length,
+                           c.workers[pieces.size() % c.workers.size()]});
+  }
+  for (size_t k = 0; k < pieces.size(); ++k) {
+    SegmentTask segment{};
+    segment.sequence = k;
+    segment.step = 2;
+    segment.first[0] = pieces[k].first;
+    segment.count = pieces[k].count;
+    for (size_t j = k + 1; j < pieces.size() && pieces[j].worker == pieces[k].worker; ++j) {
+      segment.runRest += pieces[j].count;
+    }
     SegmentResultClear(&result);
-    ASSERT_EQ(strategy.Decide(segment, &scratches[c.workers[turn % c.workers.size()]], &result, &stop, &error), 1);
+    ASSERT_EQ(strategy.Decide(segment, &scratches[pieces[k].worker], &result, &stop, &error), 1);
     ASSERT_EQ(SegmentResultSeal(&result), 1);
     EXPECT_EQ(result.candidates, segment.count);
     ASSERT_TRUE(SplitLines(std::string(result.text ? result.text : "", result.textBytes), "\n", &lines));
-    for (uint32_t i = 0; i < result.primeCount; ++i) positions.push_back(next + 2ull * result.primeIndex[i] - first);
+    for (uint32_t i = 0; i < result.primeCount; ++i) {
+      positions.push_back(pieces[k].first + 2ull * result.primeIndex[i] - first);
+    }
   }
   SegmentResultRelease(&result);
   EXPECT_EQ(lines, Expected().texts);
