@@ -40,6 +40,10 @@ void SegmentResultSetForm(SegmentResult* result, int form, int withPositions);
 // setting.
 void SegmentResultClear(SegmentResult* result);
 
+// Frees the text's room when it holds more than bytes (the next segment
+// grows it again); keeps the rest.
+void SegmentResultTrimText(SegmentResult* result, size_t bytes);
+
 // Frees the arrays and zero-fills result.
 void SegmentResultRelease(SegmentResult* result);
 
