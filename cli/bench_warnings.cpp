@@ -34,16 +34,25 @@ std::vector<std::string> ShortTestWarnings(const BenchRun& run) {
 std::vector<std::string> OverrunWarnings(int mode, uint32_t target, const BenchRun& run) {
   std::vector<std::string> warnings;
   if (mode != BENCH_TC || target == 0) return warnings;
+  std::size_t unnamed = 0;
   for (std::size_t i = 0; i < run.results.size(); ++i) {
     const BenchTestResult& result = run.results[i];
     const double over = result.seconds / target - 1;
     // To the microsecond: a test of exactly the limit is no overrun.
     if (result.cut || over <= OVERRUN_WARNING_LIMIT + 1e-6 / target) continue;
+    if (warnings.size() == NAMED_TESTS_MAX) {
+      ++unnamed;
+      continue;
+    }
     warnings.push_back("テスト " + std::to_string(i + 1) + " は " + Fixed(result.seconds, 3) +
                        " 秒かかり、目標の " + std::to_string(target) + " 秒を " +
                        Fixed(over * 100, 1) + "% 超えました (" +
                        Fixed(OVERRUN_WARNING_LIMIT * 100, 0) +
                        "% まで許容)。計算回数は目標の時間のものではありません");
+  }
+  if (unnamed != 0) {
+    warnings.push_back("ほかに " + std::to_string(unnamed) + " 回のテストも目標の時間を " +
+                       Fixed(OVERRUN_WARNING_LIMIT * 100, 0) + "% より長く超えました");
   }
   return warnings;
 }
@@ -63,14 +72,23 @@ std::vector<std::string> OutlierWarnings(const BenchRun& run) {
   // The median, not the mean: one disturbed test does not move it.
   const double median = SpreadOf(timed).median;
   if (median <= 0) return warnings;
+  std::size_t unnamed = 0;
   for (std::size_t i = 0; i < rates.size(); ++i) {
     if (rates[i] < 0) continue;
     const double off = std::fabs(rates[i] / median - 1);
     if (off <= OUTLIER_WARNING_LIMIT) continue;
+    if (warnings.size() == NAMED_TESTS_MAX) {
+      ++unnamed;
+      continue;
+    }
     warnings.push_back("テスト " + std::to_string(i + 1) + " の計算速度 " + Fixed(rates[i], 1) +
                        " 回/秒は、テストの中央値 " + Fixed(median, 1) + " 回/秒から " +
                        Fixed(off * 100, 1) + "% 離れています (" +
                        Fixed(OUTLIER_WARNING_LIMIT * 100, 0) + "% まで許容)。測定が乱れています");
+  }
+  if (unnamed != 0) {
+    warnings.push_back("ほかに " + std::to_string(unnamed) + " 回のテストも計算速度が中央値から " +
+                       Fixed(OUTLIER_WARNING_LIMIT * 100, 0) + "% より離れています");
   }
   return warnings;
 }

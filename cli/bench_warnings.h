@@ -43,6 +43,11 @@ std::vector<std::string> OverrunWarnings(int mode, uint32_t target, const BenchR
 // out).
 std::vector<std::string> OutlierWarnings(const BenchRun& run);
 
+// The overrun and outlier warnings name at most this many tests each, then
+// one more says how many others there are (a run of thousands of short
+// tests would otherwise fill the terminal).
+inline constexpr std::size_t NAMED_TESTS_MAX = 5;
+
 // The short-test, overrun and outlier warnings of one run, in that order.
 std::vector<std::string> TestWarnings(const BenchOptions& options, const BenchRun& run);
 

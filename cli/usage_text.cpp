@@ -163,7 +163,7 @@ std::string VersionText() {
 
 std::string UsageHint() {
   return "使い方: zentrovar-cli search|bench [オプション]...\n"
-         "  または: zentrovar-cli isprime|next|prev [オプション]... N...\n"
+         "  または: zentrovar-cli isprime|next|prev|nth [オプション]... N...\n"
          "  または: zentrovar-cli stress [オプション]...\n"
          "詳しくは 'zentrovar-cli --help' を実行してください。\n";
 }

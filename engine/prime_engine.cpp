@@ -51,7 +51,7 @@ void CPrimeEngine::ClearSettings(uint16_t start) {
   bn_set_u16(&m_next, start);
   bn_set_u16(&m_handedOut, 0);
   bn_set_u16(&m_tested, 0);
-  bn_set_u16(&m_primes, 0);
+  bn_set_u16(&m_primeCount, 0);
   bn_set_u16(&m_countLimit, 0);
   bn_set_u16(&m_primeLimit, 0);
   m_oddOnly = 0;
@@ -283,14 +283,14 @@ class CPrimeEngine::FastRoundOwner final : public CRoundOwner {
     if (bn_compare(&e.m_primeLimit, &BN_ZERO) == 0 || bn_compare(&e.m_countLimit, &BN_ZERO) != 0) {
       return ~uint64_t(0);
     }
-    return bn_compare(&e.m_primes, &e.m_primeLimit) >= 0 ? 0
-                                                          : Low64(&e.m_primeLimit) - Low64(&e.m_primes);
+    return bn_compare(&e.m_primeCount, &e.m_primeLimit) >= 0 ? 0
+                                                          : Low64(&e.m_primeLimit) - Low64(&e.m_primeCount);
   }
 
   void Count(uint32_t decided, uint32_t primes) override {
     CPrimeEngine& e = m_engine;
     int wrapped = e.AddCountToCounter(&e.m_tested, decided);
-    wrapped |= e.AddCountToCounter(&e.m_primes, primes);
+    wrapped |= e.AddCountToCounter(&e.m_primeCount, primes);
     if (wrapped) e.m_overflow = 1;
     e.PublishCounters();
   }
@@ -446,9 +446,9 @@ int CPrimeEngine::GetCounters64(uint64_t* handedOut, uint64_t* tested, uint64_t*
 void CPrimeEngine::PublishCounters() {
   m_handedOutShown.store(Low64(&m_handedOut));
   m_testedShown.store(Low64(&m_tested));
-  m_primesShown.store(Low64(&m_primes));
+  m_primesShown.store(Low64(&m_primeCount));
   m_countersFit.store(bn_bit_length(&m_handedOut) <= 64 && bn_bit_length(&m_tested) <= 64 &&
-                              bn_bit_length(&m_primes) <= 64
+                              bn_bit_length(&m_primeCount) <= 64
                           ? 1
                           : 0);
 }
@@ -577,14 +577,14 @@ int CPrimeEngine::Exchange(int index, BigNum* candidate, int isPrime, int allocF
       }
       if (!m_error && !notOldest) {
         int wrapped = AddToCounter(&m_tested, candidate->sign == 1 ? &BN_ONE : &BN_ZERO);
-        wrapped |= AddToCounter(&m_primes, isPrime ? &BN_ONE : &BN_ZERO);
+        wrapped |= AddToCounter(&m_primeCount, isPrime ? &BN_ONE : &BN_ZERO);
         // Before the limit test: the finish callback may read them.
         PublishCounters();
         int reached = 0;
         if (bn_compare(&m_countLimit, &BN_ZERO) != 0) {
           reached = bn_compare(&m_tested, &m_countLimit) >= 0;
         } else if (bn_compare(&m_primeLimit, &BN_ZERO) != 0) {
-          reached = bn_compare(&m_primes, &m_primeLimit) >= 0;
+          reached = bn_compare(&m_primeCount, &m_primeLimit) >= 0;
         }
         if (reached) {
           FinishRun();

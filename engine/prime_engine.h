@@ -283,7 +283,7 @@ class CPrimeEngine {
   BigNum m_tested;
   BigNum m_countLimit;
   BigNum m_primeLimit;
-  BigNum m_primes;
+  BigNum m_primeCount;
   BigNum m_sieveProduct;
   int32_t m_oddOnly;
   int32_t m_rounds;
@@ -301,7 +301,7 @@ class CPrimeEngine {
   uint32_t m_sieveLimit;
   CSegmentSearch* m_search;  // the run's hand-out, sieve and reorder slots with TEST_FAST, else null
   RoundSetup m_roundSetup{};  // what the fast path's workers share, set by Start
-  // The low 64 bits of m_handedOut, m_tested and m_primes, and whether all
+  // The low 64 bits of m_handedOut, m_tested and m_primeCount, and whether all
   // three fit in them: what the queries read, so that no query waits for
   // a worker that holds the lock.
   std::atomic<uint64_t> m_handedOutShown{0};

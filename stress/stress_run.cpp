@@ -6,26 +6,17 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <system_error>
 #include <thread>
 
+#include "stress/stress_collector.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-struct WorkerEvent {
-  enum Kind { UNIT, TURN, FAILURE } kind = UNIT;
-  std::size_t cpuIndex = 0;
-  StressUnitResult unit;
-  double elapsedSeconds = 0;
-  std::time_t utc = 0;
-  uint64_t round = 0;
-  std::string failure;
-};
 
 // What the workers and the collecting thread share.
 class StressShared {
@@ -49,7 +40,7 @@ class StressShared {
     return std::chrono::duration<double>(Clock::now() - m_start).count();
   }
 
-  void Post(WorkerEvent event) {
+  void Post(StressWorkerEvent event) {
     {
       std::lock_guard<std::mutex> lock(m_mutex);
       m_events.push_back(std::move(event));
@@ -58,12 +49,12 @@ class StressShared {
     ssize_t ignored = write(m_wakeWrite, &byte, 1);  // a full pipe wakes the reader anyway
     (void)ignored;
   }
-  std::deque<WorkerEvent> TakeEvents() {
+  std::deque<StressWorkerEvent> TakeEvents() {
     char bytes[256];
     while (read(m_wakeRead, bytes, sizeof bytes) > 0) {
     }
     std::lock_guard<std::mutex> lock(m_mutex);
-    std::deque<WorkerEvent> events;
+    std::deque<StressWorkerEvent> events;
     events.swap(m_events);
     return events;
   }
@@ -101,8 +92,8 @@ class StressShared {
       round = m_round;
       m_turnChanged.notify_all();
     }
-    WorkerEvent event;
-    event.kind = WorkerEvent::TURN;
+    StressWorkerEvent event;
+    event.kind = StressWorkerEvent::TURN;
     event.cpuIndex = next;
     event.round = round;
     event.elapsedSeconds = Elapsed();
@@ -116,7 +107,7 @@ class StressShared {
   int m_wakeWrite = -1;
   std::mutex m_mutex;
   std::condition_variable m_turnChanged;
-  std::deque<WorkerEvent> m_events;
+  std::deque<StressWorkerEvent> m_events;
   bool m_stop = false;
   std::size_t m_turn = 0;
   uint64_t m_round = 1;
@@ -134,8 +125,8 @@ void WorkerLoop(StressShared* shared, std::size_t index) {
   const StressPlan& plan = shared->Plan();
   const int cpu = plan.cpus[index];
   if (!PinCallingThread(cpu)) {
-    WorkerEvent event;
-    event.kind = WorkerEvent::FAILURE;
+    StressWorkerEvent event;
+    event.kind = StressWorkerEvent::FAILURE;
     event.cpuIndex = index;
     event.failure = "CPU " + std::to_string(cpu) + " にスレッドを固定できません。";
     shared->Post(std::move(event));
@@ -151,12 +142,12 @@ void WorkerLoop(StressShared* shared, std::size_t index) {
     // Each CPU starts at other windows, so the CPUs together cover them all.
     const uint64_t unit = sequence[static_cast<std::size_t>(workload)]++ + 2 * index;
     const bool inject = cpu == plan.injectCpu && done + 1 == plan.injectUnit;
-    WorkerEvent event;
+    StressWorkerEvent event;
     event.unit = runner.Run(workload, unit, inject);
     ++done;
     if (event.unit.undecided) {
       // Not the machine's error: the run cannot go on as asked.
-      event.kind = WorkerEvent::FAILURE;
+      event.kind = StressWorkerEvent::FAILURE;
       event.cpuIndex = index;
       event.failure = "CPU " + std::to_string(cpu) + ": 単位 " + event.unit.unit +
                       " のメモリーが足りません。";
@@ -174,82 +165,6 @@ void WorkerLoop(StressShared* shared, std::size_t index) {
   }
 }
 
-class Collector {
- public:
-  Collector(const StressPlan& plan, StressObserver* observer, StressOutcome* outcome)
-      : m_plan(plan), m_observer(observer), m_outcome(outcome),
-        m_unitsSinceSample(plan.cpus.size(), 0) {
-    for (const int cpu : plan.cpus) {
-      StressCpuTally tally;
-      tally.cpu = cpu;
-      outcome->cpus.push_back(tally);
-    }
-  }
-
-  // Takes the events; true when the run should end because of one.
-  bool Take(std::deque<WorkerEvent> events) {
-    bool end = false;
-    for (WorkerEvent& event : events) {
-      StressCpuTally& tally = m_outcome->cpus[event.cpuIndex];
-      switch (event.kind) {
-        case WorkerEvent::FAILURE:
-          if (m_outcome->failure.empty()) m_outcome->failure = event.failure;
-          end = true;
-          break;
-        case WorkerEvent::TURN:
-          ++tally.turns;
-          m_outcome->rounds = event.round;
-          m_observer->OnTurn(tally.cpu, event.round, event.elapsedSeconds);
-          break;
-        case WorkerEvent::UNIT: {
-          const StressUnitResult& unit = event.unit;
-          const std::size_t w = static_cast<std::size_t>(unit.workload);
-          ++tally.units;
-          ++tally.unitsByWorkload[w];
-          tally.candidatesByWorkload[w] += unit.candidates;
-          tally.secondsByWorkload[w] += unit.seconds;
-          ++m_unitsSinceSample[event.cpuIndex];
-          if (!unit.ok) {
-            ++tally.errors;
-            ++m_outcome->errors;
-            if (m_plan.stopOnError) {
-              m_outcome->stoppedOnError = true;
-              end = true;
-            }
-          }
-          m_observer->OnUnit(tally.cpu, unit, event.elapsedSeconds, event.utc);
-          break;
-        }
-      }
-    }
-    return end;
-  }
-
-  void Sample(double elapsedSeconds) {
-    StressTelemetrySample sample;
-    sample.elapsedSeconds = elapsedSeconds;
-    const double span = std::max(1e-3, elapsedSeconds - m_lastSample);
-    for (std::size_t i = 0; i < m_plan.cpus.size(); ++i) {
-      const double mhz = CpuFrequencyMhz(m_plan.sysRoot, m_plan.cpus[i]);
-      sample.frequencyMhz.push_back(mhz);
-      StressCpuTally& tally = m_outcome->cpus[i];
-      tally.maxFrequencyMhz = std::max(tally.maxFrequencyMhz, mhz);
-      sample.unitsPerSecond.push_back(static_cast<double>(m_unitsSinceSample[i]) / span);
-      m_unitsSinceSample[i] = 0;
-    }
-    sample.temperatures = Temperatures(m_plan.sysRoot);
-    m_lastSample = elapsedSeconds;
-    m_observer->OnTelemetry(sample);
-  }
-
- private:
-  const StressPlan& m_plan;
-  StressObserver* m_observer;
-  StressOutcome* m_outcome;
-  std::vector<uint64_t> m_unitsSinceSample;
-  double m_lastSample = 0;
-};
-
 int PollTimeoutMs(Clock::time_point until) {
   const auto wait = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now());
   return wait.count() > 0 ? static_cast<int>(std::min<long long>(wait.count(), 60000)) : 0;
@@ -262,7 +177,7 @@ StressOutcome RunStress(const StressPlan& plan, StressObserver* observer,
   StressOutcome outcome;
   const Clock::time_point start = Clock::now();
   StressShared shared(plan, start);
-  Collector collector(plan, observer, &outcome);
+  StressCollector collector(plan, observer, &outcome);
   if (shared.WakeFd() < 0) {
     outcome.failure = "パイプを作れません。";
     return outcome;

@@ -17,48 +17,66 @@ bool Ending(const std::atomic<int32_t>* stop, const std::atomic<int32_t>* error)
 CBatchSurvivors::CBatchSurvivors(WbBackEnd backEnd, MwRandomSource random)
     : m_backEnd(backEnd),
       m_context(new (std::nothrow) WbContext),
+      m_secondContext(new (std::nothrow) WbContext),
       m_workspace(new (std::nothrow) WbWorkspace),
       m_draws(random) {}
 
 CBatchSurvivors::~CBatchSurvivors() {
   delete m_context;
+  delete m_secondContext;
   delete m_workspace;
 }
 
-unsigned CBatchSurvivors::TestBaseTwo(Lanes* lanes, int count) {
-  for (int l = 0; l < count; ++l) lanes->values[l] = lanes->value[l];
-  // Base 2 needs no conversion into Montgomery form: no R^2.
-  wb_init_base2(m_context, lanes->values, count, lanes->words, m_backEnd);
-  return wb_strong_test_base2(m_context);
+// Up to two groups: the second, when there is one, is tested at once with
+// the first (their steps interleave where the digit count allows).
+void CBatchSurvivors::TestBaseTwo(Lanes* lanes, const int* count, unsigned* pass) {
+  WbContext* const contexts[2] = {m_context, m_secondContext};
+  const int groups = count[1] > 0 ? 2 : 1;
+  for (int g = 0; g < groups; ++g) {
+    for (int l = 0; l < count[g]; ++l) lanes[g].values[l] = lanes[g].value[l];
+    // Base 2 needs no conversion into Montgomery form: no R^2.
+    wb_init_base2(contexts[g], lanes[g].values, count[g], lanes[g].words, m_backEnd);
+  }
+  if (groups == 2) {
+    wb_strong_test_base2_pair(m_context, m_secondContext, pass);
+  } else {
+    pass[0] = wb_strong_test_base2(m_context);
+    pass[1] = 0;
+  }
 }
 
 int CBatchSurvivors::Decide(const SegmentTask& segment, const uint8_t* composite, int rounds,
                             SegmentResult* result, const std::atomic<int32_t>* stop,
                             const std::atomic<int32_t>* error) {
   m_passedCount = 0;
-  Lanes lanes;
-  uint32_t position[WB_LANES];
+  // Two groups of eight, tested to base 2 at once.
+  Lanes lanes[2];
+  uint32_t position[2 * WB_LANES];
   int count = 0;
   // The rounds draw nothing that base 2 would, so the rounds of the
   // candidates that passed so far may run before the next groups' base 2.
   const auto testGroup = [&] {
-    const unsigned pass = TestBaseTwo(&lanes, count);
-    for (int l = 0; l < count; ++l) {
-      if (pass >> l & 1) m_passed[m_passedCount++] = position[l];
+    const int counts[2] = {count < WB_LANES ? count : WB_LANES,
+                           count > WB_LANES ? count - WB_LANES : 0};
+    unsigned pass[2];
+    TestBaseTwo(lanes, counts, pass);
+    for (int k = 0; k < count; ++k) {
+      if (pass[k / WB_LANES] >> (k % WB_LANES) & 1) m_passed[m_passedCount++] = position[k];
     }
     count = 0;
-    if (m_passedCount + WB_LANES <= PASSED_CAPACITY) return 1;
+    if (m_passedCount + 2 * WB_LANES <= PASSED_CAPACITY) return 1;
     const int tested = TestRounds(segment, rounds > 0 ? rounds : 4, result, stop, error);
     m_passedCount = 0;
     return tested;
   };
   for (uint32_t i = 0; i < segment.count; ++i) {
     if (composite[i]) continue;
-    if (count == 0) lanes.words = 0;
+    Lanes& group = lanes[count / WB_LANES];
+    if (count % WB_LANES == 0) group.words = 0;
     position[count] = i;
-    const int words = SegmentCandidate(segment, i, lanes.value[count]);
-    if (words > lanes.words) lanes.words = words;
-    if (++count < WB_LANES) continue;
+    const int words = SegmentCandidate(segment, i, group.value[count % WB_LANES]);
+    if (words > group.words) group.words = words;
+    if (++count < 2 * WB_LANES) continue;
     // A test takes long beside the sieve: a stop or an error ends the
     // segment between two groups.
     if (Ending(stop, error)) return 1;

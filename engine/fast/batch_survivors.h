@@ -1,6 +1,8 @@
 // The test of a segment's sieve survivors on a batch kernel family (see
 // words/mw_kernels.h), eight candidates at a time: first the strong test to
-// base 2 of eight survivors at once, the last group of the segment padded;
+// base 2 of eight survivors at once, two such groups interleaved where the
+// digit count allows (words/batch/wb_batch.h), the last group of the segment
+// padded;
 // then the Miller-Rabin rounds of those that pass, eight (candidate, round)
 // pairs at once in the order the test of one candidate at a time takes
 // them. The bases are drawn from the source given (the worker's bn_rand16)
@@ -41,7 +43,7 @@ class CBatchSurvivors {
   CBatchSurvivors& operator=(const CBatchSurvivors&) = delete;
 
   // 0 when memory is short.
-  int IsReady() const { return m_context && m_workspace ? 1 : 0; }
+  int IsReady() const { return m_context && m_secondContext && m_workspace ? 1 : 0; }
 
   // Decides the candidates of segment whose composite mark is 0 (rounds
   // Miller-Rabin rounds after base 2) and adds its primes to result in
@@ -62,7 +64,7 @@ class CBatchSurvivors {
     int words;  // the most of any lane
   };
 
-  unsigned TestBaseTwo(Lanes* lanes, int count);
+  void TestBaseTwo(Lanes* lanes, const int* count, unsigned* pass);
   int TestRounds(const SegmentTask& segment, int rounds, SegmentResult* result,
                  const std::atomic<int32_t>* stop, const std::atomic<int32_t>* error);
   int TestLucas(const SegmentTask& segment, SegmentResult* result,
@@ -70,6 +72,7 @@ class CBatchSurvivors {
 
   WbBackEnd m_backEnd;
   WbContext* m_context;
+  WbContext* m_secondContext;  // the second group of the base-2 tests
   WbWorkspace* m_workspace;
   // The survivors that passed base 2 and wait for their rounds: their
   // positions. Passing is rare (about one survivor in twenty at 1024 bits);

@@ -8,11 +8,13 @@
 
 namespace {
 
-// Grows *array to hold at least needed elements of size bytes each.
+// Grows *array to hold at least needed elements of size bytes each, and a
+// quarter more: a slot's arrays are kept from segment to segment, so what
+// they hold beyond a segment's needs is held in every slot in flight.
 bool Reserve(void** array, size_t* capacity, size_t needed, size_t size) {
   if (needed <= *capacity) return true;
-  size_t grown = *capacity < 64 ? 64 : *capacity * 2;
-  if (grown < needed) grown = needed;
+  size_t grown = needed + needed / 4;
+  if (grown < 64) grown = 64;
   void* moved = std::realloc(*array, grown * size);
   if (!moved) return false;
   *array = moved;
@@ -61,6 +63,14 @@ void SegmentResultClear(SegmentResult* result) {
   result->primeCount = 0;
   result->textBytes = 0;
   result->newestWords = 0;
+}
+
+void SegmentResultTrimText(SegmentResult* result, size_t bytes) {
+  if (result->textCapacity <= bytes) return;
+  std::free(result->text);
+  result->text = nullptr;
+  result->textCapacity = 0;
+  result->textBytes = 0;
 }
 
 void SegmentResultRelease(SegmentResult* result) {

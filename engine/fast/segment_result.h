@@ -40,6 +40,10 @@ void SegmentResultSetForm(SegmentResult* result, int form, int withPositions);
 // setting.
 void SegmentResultClear(SegmentResult* result);
 
+// Frees the text's room when it holds more than bytes (the next segment
+// grows it again); keeps the rest.
+void SegmentResultTrimText(SegmentResult* result, size_t bytes);
+
 // Frees the arrays and zero-fills result.
 void SegmentResultRelease(SegmentResult* result);
 
@@ -59,21 +63,24 @@ inline int SegmentResultWantsPositions(const SegmentResult* result) {
   return result->withPositions;
 }
 
-// primes more primes with neither text nor positions: only with
-// PRIME_TEXT_NONE and no positions kept.
+// Adds a number of primes that have neither text nor positions; only in
+// PRIME_TEXT_NONE with no positions kept.
 int SegmentResultAddCount(SegmentResult* result, uint32_t primes);
 
-// Room for bytes more characters after the text held: lines formatted there
-// and handed to SegmentResultAppendLines are taken without a copy. Null when
-// memory is short. Valid until the next call on result.
+// Room for the given number of characters after the text held: lines
+// formatted there and handed to SegmentResultAppendLines are taken without
+// a copy. Null when memory is short. Valid until the next call on the
+// result.
 char* SegmentResultTextRoom(SegmentResult* result, size_t bytes);
 
-// count primes: positions (count of them, ascending; may be null when no
-// positions are kept) and their text, bytes long, in the form:
-//   PRIME_TEXT_LF, PRIME_TEXT_CRLF: count whole lines, digits and line end;
+// Adds a run of primes: their positions (as many as the count, ascending;
+// null allowed when no positions are kept) and their text of the given
+// length in the result's form:
+//   PRIME_TEXT_LF, PRIME_TEXT_CRLF: one whole line per prime, digits and line end;
 //   PRIME_TEXT_NEWEST: the digits of the last (largest) of them alone;
 //   PRIME_TEXT_NONE: nothing (lines may be null, bytes 0).
-// lines MUST NOT overlap the text held, but may be the room TextRoom gave.
+// The lines MUST NOT overlap the text held, but may lie in the room that
+// SegmentResultTextRoom gave.
 int SegmentResultAppendLines(SegmentResult* result, const uint32_t* positions, uint32_t count,
                              const char* lines, size_t bytes);
 

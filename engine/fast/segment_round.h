@@ -94,9 +94,9 @@ class CSegmentRound {
   int Exchange(CSegmentSearch::DecideResult decided);
   // With the lock held: counts and delivers the segments in turn.
   void CountInTurn();
-  // With the lock held: the first `primes` primes of result to the
-  // callback set; returns how many it took (all, or those before the one
-  // it refused; 0 for a refused block).
+  // With the lock held: hands the segment's first primes, as many as
+  // asked, to the callback set; returns how many it took (all, or those
+  // before the one it refused; 0 for a refused block).
   uint32_t Deliver(const SegmentResult& result, uint32_t primes);
   bool Ending() const { return m_setup.stop->load() || m_setup.error->load(); }
 

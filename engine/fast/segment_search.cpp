@@ -16,6 +16,7 @@
 // for several runs' time.
 #include "engine/fast/segment_search.h"
 
+#include <cmath>
 #include <new>
 
 #include "bignum/bignum.h"
@@ -58,6 +59,29 @@ double NanosecondsPerSquaredWord(MwKernelFamily family) {
   }
 }
 constexpr double SHARE_PER_ROUND = 0.05;
+
+// The lines the segments may carry: those being decided (each worker's
+// segment within its share of LINES_DECIDED) and those decided and not yet
+// counted (LINES_HELD; past it no run is taken until the oldest is
+// counted). With 100 threads from 2 the slots held some 400 MB before.
+constexpr double LINES_DECIDED = 4.0 * (1 << 20);
+constexpr size_t LINES_HELD = size_t(4) << 20;
+// With lines, fewer slots per worker: each keeps the room of its text.
+constexpr uint32_t SLOTS_PER_WORKER_WITH_LINES = 2;
+// A wheel segment keeps at least this many candidates whatever its share.
+constexpr uint32_t LEAST_LINE_SEGMENT = 4096;
+
+// The candidates from x on, with the step, whose lines (decimal digits and
+// a line end of at most two characters, a prime about every ln x numbers,
+// a quarter more near small x) fit in bytes.
+uint32_t CandidatesWithinLines(double bytes, uint64_t x, uint32_t step) {
+  const double at = x < 16 ? 16.0 : double(x);
+  const double digits = std::floor(std::log10(at)) + 1;
+  const double perCandidate = 1.25 * (digits + 2) * step / std::log(at);
+  const double fits = bytes / perCandidate;
+  if (fits >= double(uint32_t(1) << 31)) return uint32_t(1) << 31;
+  return fits < LEAST_LINE_SEGMENT ? LEAST_LINE_SEGMENT : static_cast<uint32_t>(fits);
+}
 
 // The segments of a run when they are cut: enough that the run's sieve
 // start (a residue per sieving prime) stays small beside its tests (from
@@ -197,7 +221,10 @@ int CSegmentSearch::Prepare(const SegmentSearchSetup& setup) {
   uint32_t segmentsPerRun = (m_segmentLength + m_cutLength - 1) / m_cutLength;
   // The wheel's runs are cut into pieces its worker's sieve runs on through.
   if (segmentsPerRun < m_wheel.MostPiecesPerRun()) segmentsPerRun = m_wheel.MostPiecesPerRun();
-  m_slotCount = SLOTS_PER_WORKER * (setup.workers + 1) * segmentsPerRun;
+  const bool lines = setup.textForm == PRIME_TEXT_LF || setup.textForm == PRIME_TEXT_CRLF;
+  m_slotCount = (lines ? SLOTS_PER_WORKER_WITH_LINES : SLOTS_PER_WORKER) * (setup.workers + 1) *
+                segmentsPerRun;
+  m_lineShare = lines ? LINES_DECIDED / setup.workers : 0;
   m_slots = new (std::nothrow) SegmentResult[m_slotCount]();
   m_slotState = new (std::nothrow) uint8_t[m_slotCount]();
   m_waitingForSlot = new (std::nothrow) uint8_t[setup.workers]();
@@ -234,6 +261,11 @@ CSegmentSearch::TakeResult CSegmentSearch::Take(uint32_t worker, const HandOutPo
   if (wheel) {
     count = m_wheel.SegmentLength(below64, step);
     shortest = m_wheel.ShortestSegment(below64, step);
+    if (m_lineShare > 0) {
+      const uint32_t most = CandidatesWithinLines(m_lineShare, below64, step);
+      if (most < count) count = most;
+      if (most < shortest) shortest = most;
+    }
   }
   BigNum distance;
   if (negative) {
@@ -283,7 +315,8 @@ CSegmentSearch::TakeResult CSegmentSearch::Take(uint32_t worker, const HandOutPo
   // whole, the wheel's in its pieces, the others cut by their cost.
   const uint32_t cut = negative ? count : wheel ? m_wheel.PieceLength(below64, step, count) : m_cutLength;
   const uint32_t segments = (count + cut - 1) / cut;
-  if (m_nextSequence + segments - m_deliverSequence > m_slotCount) {
+  const bool held = m_heldLineBytes >= LINES_HELD && m_deliverSequence != m_nextSequence;
+  if (held || m_nextSequence + segments - m_deliverSequence > m_slotCount) {
     m_waitingForSlot[worker] = 1;
     ++m_waitingCount;
     return NO_FREE_SLOT;
@@ -383,7 +416,9 @@ CSegmentSearch::DecideResult CSegmentSearch::Decide(const SegmentTask& segment, 
 }
 
 void CSegmentSearch::HandIn(const SegmentTask& segment) {
-  m_slotState[segment.sequence % m_slotCount] = SLOT_DONE;
+  const uint64_t slot = segment.sequence % m_slotCount;
+  m_slotState[slot] = SLOT_DONE;
+  m_heldLineBytes += m_slots[slot].textBytes;
 }
 
 void CSegmentSearch::Abandon(const SegmentTask& segment) {
@@ -407,6 +442,12 @@ int CSegmentSearch::InTurnAbandoned() const {
 void CSegmentSearch::CloseCount() { m_abandon.store(1); }
 
 void CSegmentSearch::Counted() {
+  SegmentResult* counted = &m_slots[m_deliverSlot];
+  m_heldLineBytes -= counted->textBytes;
+  // A slot keeps the room of its text for the next segment (freeing it
+  // each time scatters the heap over the workers' arenas) unless it grew
+  // past twice a segment's share.
+  if (m_lineShare > 0) SegmentResultTrimText(counted, static_cast<size_t>(2 * m_lineShare));
   m_slotState[m_deliverSlot] = SLOT_OPEN;
   ++m_deliverSequence;
   if (++m_deliverSlot == m_slotCount) m_deliverSlot = 0;

@@ -121,8 +121,9 @@ class CSegmentSearch {
   // 2^1024 - 1, the end or the count limit, and shrinks near a bounded
   // run's end. NOTHING_LEFT once nothing is left below the end or the
   // count limit (for good). NO_FREE_SLOT while too few slots are free for
-  // the run: the worker is then marked as waiting (until a slot is freed
-  // or its next Take), and is to leave the lock and call WaitForSlot.
+  // the run, or while the lines decided and not yet counted pass their
+  // bound: the worker is then marked as waiting (until a slot is freed or
+  // its next Take), and is to leave the lock and call WaitForSlot.
   TakeResult Take(uint32_t worker, const HandOutPoint& from, SegmentTask* segment);
 
   // Moves segment to the next segment of its run: 0 when it was the run's
@@ -169,9 +170,11 @@ class CSegmentSearch {
   void CloseCount();
   int CountClosed() const { return m_abandon.load(); }
 
-  // The candidates of a run's segments but its last, for tests and
+  // The candidates of a run's segments but its last, and the bytes of
+  // lines the segments handed in and not yet counted hold: for tests and
   // measurements.
   uint32_t SegmentLength() const { return m_cutLength; }
+  size_t HeldLineBytes() const { return m_heldLineBytes; }
 
   // The owner has counted InTurn's segment: its slot is freed and every
   // worker waiting for a slot is woken.
@@ -193,6 +196,8 @@ class CSegmentSearch {
   uint32_t m_workers = 0;
   uint32_t m_segmentLength = 0;  // of the longest run
   uint32_t m_cutLength = 0;      // of a run's segments, by their cost
+  double m_lineShare = 0;        // a wheel segment's share of the lines decided; 0 without lines
+  size_t m_heldLineBytes = 0;    // of the segments handed in and not yet counted
   uint32_t m_shortestTail = 0;  // segments near a bounded run's end shrink to this
   uint64_t m_countLimit = 0;    // 0: none
   uint32_t m_slotCount = 0;

@@ -81,7 +81,7 @@ void CClusterMerge::HandOutOnDemand(std::function<bool(uint32_t, SearchPlan*)> m
   const uint32_t first = std::min<uint32_t>(m_pieces, static_cast<uint32_t>(Ranks()));
   for (uint32_t piece = 0; piece < first; ++piece) m_owner[piece] = static_cast<int>(piece);
   m_nextPiece = first;
-  m_ownHeld = first > 0 ? 1 : 0;
+  m_ownGiven = first > 0 ? 1 : 0;
 }
 
 void CClusterMerge::Answer(int rank, int32_t piece) {
@@ -92,7 +92,7 @@ void CClusterMerge::Answer(int rank, int32_t piece) {
   m_ownAsking = false;
   SearchPlan plan;
   if (piece >= 0 && m_makePiece(static_cast<uint32_t>(piece), &plan)) {
-    ++m_ownHeld;
+    ++m_ownGiven;
     m_own->AddPiece(plan);
   } else {
     m_ownNoMore = true;
@@ -106,7 +106,8 @@ void CClusterMerge::HandOut() {
     m_asks.clear();
     return;
   }
-  if (!m_ownAsking && !m_ownNoMore && m_ownHeld < CLUSTER_PIECES_HELD) {
+  if (!m_ownAsking && !m_ownNoMore &&
+      m_ownGiven - m_own->PiecesEnded() < static_cast<uint32_t>(CLUSTER_PIECES_HELD)) {
     m_ownAsking = true;
     m_asks.push_back(0);
   }
@@ -224,10 +225,7 @@ bool CClusterMerge::TakeOwnPiece() {
     CheckInterrupt();
     Listen();
     while (m_ownBacklog->TakeBatch(m_sizes.batchBytes, &lines)) Write(&lines);
-    if (m_ownBacklog->TakePieceEnd()) {
-      --m_ownHeld;
-      return true;
-    }
+    if (m_ownBacklog->TakePieceEnd()) return true;
     if (m_ownBacklog->Drained()) return false;
     m_ownBacklog->WaitForLines(OWN_WAIT_MS);
   }

@@ -107,7 +107,7 @@ class CClusterMerge {
   uint32_t m_nextPiece = 0;                                // the next to hand out
   uint32_t m_writing = 0;                                  // the piece being written
   std::deque<int> m_asks;
-  int m_ownHeld = 0;
+  uint32_t m_ownGiven = 0;
   bool m_ownAsking = false;
   bool m_ownNoMore = false;
 };

@@ -43,14 +43,15 @@ enum ClusterTag : int {
 };
 
 // Work on demand: every rank begins with piece number rank; from then on a
-// rank asks rank 0 for another whenever it holds fewer than
-// CLUSTER_PIECES_HELD pieces not yet sent in full (one at a time, so that
-// the ranks' asks are served in turn), and rank 0 hands out the next piece
-// in order to whichever rank asks, but never one CLUSTER_HANDOUT_WINDOW
-// rounds of the ranks past the piece it writes: a fast rank runs ahead that
-// far at most, its primes waiting in its backlog, and a slow one takes fewer
-// pieces instead of holding the others up.
-constexpr int CLUSTER_PIECES_HELD = 3;
+// rank asks rank 0 for another whenever its search has fewer than
+// CLUSTER_PIECES_HELD pieces left to search (one ask at a time, so that the
+// ranks' asks are served in turn), and rank 0 hands out the next piece in
+// order to whichever rank asks, but never one CLUSTER_HANDOUT_WINDOW rounds
+// of the ranks past the piece it writes: a fast rank runs ahead that far at
+// most, its primes waiting in its backlog (in memory, then in its spool
+// file, or its search waits), and a slow one takes fewer pieces instead of
+// holding the others up.
+constexpr int CLUSTER_PIECES_HELD = 2;
 constexpr uint32_t CLUSTER_HANDOUT_WINDOW = 4;
 
 // How long rank 0 waits for a sign of a rank before it takes the rank as

@@ -139,6 +139,7 @@ void CRankSearch::RunPieces() {
   while (NextPiece(&piece)) {
     if (!piece.IsEmpty() && !RunPiece(piece)) break;
     m_backlog->EndPiece();
+    m_piecesEnded.fetch_add(1);
   }
   m_counts.milliseconds = timeGetTime() - m_started;
   // Closed last: Counts reads what the driver wrote before.

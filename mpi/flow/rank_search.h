@@ -55,6 +55,9 @@ class CRankSearch final : public CJobWindow {
   // for the next when it has run every one it has.
   void AddPiece(const SearchPlan& piece);
   void NoMorePieces();
+  // The pieces searched to their end so far (their primes may still wait
+  // in the backlog); any thread.
+  uint32_t PiecesEnded() const { return m_piecesEnded.load(); }
 
   // Once the backlog is closed: the pieces' counts.
   RankCounts Counts();
@@ -85,6 +88,7 @@ class CRankSearch final : public CJobWindow {
   bool m_more;
   std::thread m_driver;
   std::atomic<bool> m_aborted{false};
+  std::atomic<uint32_t> m_piecesEnded{0};
   uint32_t m_started = 0;
   std::mutex m_mutex;
   std::condition_variable m_posted;

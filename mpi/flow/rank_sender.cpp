@@ -28,12 +28,14 @@ CRankSender::CRankSender(CClusterLink* link, const ClusterFlowSizes& sizes,
 
 void CRankSender::AskForPieces(std::function<bool(uint32_t, SearchPlan*)> makePiece, int held) {
   m_makePiece = std::move(makePiece);
-  m_held = held;
+  m_given = static_cast<uint32_t>(held);
 }
 
-void CRankSender::AskIfShort() {
+void CRankSender::AskIfShort(CRankSearch* search) {
   if (!m_makePiece || m_asking || m_noMore || m_stopped || m_interrupted) return;
-  if (m_held >= CLUSTER_PIECES_HELD) return;
+  // Pieces searched but not yet sent wait in the backlog (its memory, then
+  // its spool file or the search waits): they do not count.
+  if (m_given - search->PiecesEnded() >= static_cast<uint32_t>(CLUSTER_PIECES_HELD)) return;
   m_asking = true;
   SendToRankZero(TAG_ASK, std::string());
 }
@@ -81,7 +83,7 @@ void CRankSender::Handle(const ClusterMessage& message, CRankSearch* search,
     if (message.bytes.size() == sizeof piece) std::memcpy(&piece, message.bytes.data(), sizeof piece);
     SearchPlan plan;
     if (piece >= 0 && m_makePiece(static_cast<uint32_t>(piece), &plan)) {
-      ++m_held;
+      ++m_given;
       search->AddPiece(plan);
     } else {
       m_noMore = true;
@@ -117,7 +119,6 @@ bool CRankSender::Run(CRankSearch* search, CRankBacklog* backlog, uint32_t threa
     while (!m_stopped && !m_interrupted) {
       if (backlog->TakePieceEnd()) {
         SendToRankZero(TAG_PIECE_END, std::string());
-        --m_held;
         continue;
       }
       if (m_credits == 0 || !backlog->TakeBatch(m_sizes.batchBytes, &batch)) break;
@@ -128,7 +129,7 @@ bool CRankSender::Run(CRankSearch* search, CRankBacklog* backlog, uint32_t threa
       batch = std::string();
       --m_credits;
     }
-    AskIfShort();
+    AskIfShort(search);
     if (backlog->Drained()) break;
     // The answer to an ask is taken at the top of the loop: a rank waits on
     // the link only for what rank 0 owes it for certain, its credits.

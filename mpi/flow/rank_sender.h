@@ -45,9 +45,9 @@ class CRankSender {
   // Waits for a message from rank 0 for a moment and handles it; false when
   // the link failed.
   bool AwaitRankZero(CRankSearch* search, CRankBacklog* backlog);
-  // An ask for the next piece when the rank holds too few and none is
-  // asked for.
-  void AskIfShort();
+  // An ask for the next piece when the rank's search has too few left to
+  // search and none is asked for.
+  void AskIfShort(CRankSearch* search);
 
   CClusterLink* m_link;
   const ClusterFlowSizes m_sizes;
@@ -61,7 +61,7 @@ class CRankSender {
   bool m_stopped = false;
   bool m_interrupted = false;
   std::function<bool(uint32_t, SearchPlan*)> m_makePiece;  // empty: no asks
-  int m_held = 0;       // pieces given and not yet sent in full
+  uint32_t m_given = 0;  // pieces the search was given
   bool m_asking = false;
   bool m_noMore = false;
   RankReport m_report{};

@@ -56,7 +56,12 @@ std::vector<std::string> Lines(const std::string& text) {
 }
 
 const std::regex RESULT_LINE(
-    "計算回数: (\\d+) 回 \\(素数の数: (\\d+) 個\\) / 経過時間: \\d\\d:\\d\\d:\\d\\d\\.\\d\\d");
+    "計算回数: (\\d+) 回 \\(素数の数: (\\d+) 個\\) / 経過時間: (\\d\\d):(\\d\\d):(\\d\\d\\.\\d\\d)");
+
+// The seconds of a result line matched by RESULT_LINE.
+double ResultSeconds(const std::smatch& match) {
+  return std::stoi(match[3]) * 3600.0 + std::stoi(match[4]) * 60.0 + std::stod(match[5]);
+}
 
 TEST_F(BenchCommandTest, LogHasTheWindowsLines) {
   options.mode = BENCH_CT;
@@ -68,10 +73,12 @@ TEST_F(BenchCommandTest, LogHasTheWindowsLines) {
   const std::vector<std::string> lines = Lines(log);
   ASSERT_EQ(lines.size(), 6u) << log;
   EXPECT_EQ(lines[0], "テスト: CT300-B256-T2");
+  double longest = 0;
   for (int i = 1; i <= 3; ++i) {
     std::smatch match;
     ASSERT_TRUE(std::regex_match(lines[i], match, RESULT_LINE)) << lines[i];
     EXPECT_EQ(match[1], "300");
+    longest = std::max(longest, ResultSeconds(match));
   }
   EXPECT_TRUE(std::regex_match(lines[4], std::regex("スコア: \\d+"))) << lines[4];
   // Ours after the window's lines: the spread of the test times.
@@ -81,10 +88,13 @@ TEST_F(BenchCommandTest, LogHasTheWindowsLines) {
                            "、中央値 " + number + "、最小 " + number + "、最大 " + number +
                            " / CPU 時間 ユーザー \\d+\\.\\d\\d 秒、システム \\d+\\.\\d\\d 秒")))
       << lines[5];
-  // No progress line off a terminal; tests this short are warned about.
-  EXPECT_EQ(err.Text().rfind("zentrovar-cli: 警告: 0.5 秒未満のテストが 3 回あります (最短 0.", 0),
-            0u)
-      << err.Text();
+  // No progress line off a terminal; tests this short are warned about (on a
+  // loaded machine, under a sanitizer, they may take longer: then they are not).
+  const bool warnedShort =
+      err.Text().find("zentrovar-cli: 警告: 0.5 秒未満のテストが 3 回あります (最短 0.") !=
+      std::string::npos;
+  if (longest < 0.49) EXPECT_TRUE(warnedShort) << err.Text();
+  if (longest >= 0.5) EXPECT_FALSE(warnedShort) << err.Text();
   // Tests this short may also differ in rate, which is warned about too.
   for (const std::string& line : Lines(err.Text())) {
     EXPECT_EQ(line.rfind("zentrovar-cli: 警告: ", 0), 0u) << err.Text();

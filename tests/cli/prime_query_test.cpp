@@ -169,9 +169,6 @@ TEST(PrimeQueryTest, NthPrimeFromItsStart) {
       {{"nth", "5761455", "--threads", "3"}, "99999989\n", 0, ""},
       {{"nth", "5761456", "--threads", "1"}, "100000007\n", 0, ""},
       {{"nth", "10^7", "--threads", "4"}, "179424673\n", 0, ""},
-      // The largest prime below 2^64, then the count goes on above it.
-      {{"nth", "1", "--start", "2^64-59"}, "18446744073709551557\n", 0, ""},
-      {{"nth", "2", "--start", "2^64-59"}, aboveTop + "\n", 0, ""},
       {{"nth", "1", "--start", "2^64"}, aboveTop + "\n", 0, ""},
       {{"nth", "2", "--start", "10^30"},
        OracleNextPrime(OracleNextPrime(DecimalPlus("1000000000000000000000000000000", -1))) + "\n", 0,
@@ -185,6 +182,13 @@ TEST(PrimeQueryTest, NthPrimeFromItsStart) {
       {{"nth", "5", "--count", "2"}, "", 2, "オプション '--count' を認識できません"},
   };
   for (const QueryCase& c : cases) ExpectCase(c);
+  // The largest prime below 2^64, then the count goes on above it. The sieve
+  // there first makes every prime below 2^32: over a second of one thread's
+  // arithmetic, minutes under ThreadSanitizer (the threads' code runs above).
+#if !defined(__SANITIZE_THREAD__)
+  ExpectCase({{"nth", "1", "--start", "2^64-59"}, "18446744073709551557\n", 0, ""});
+  ExpectCase({{"nth", "2", "--start", "2^64-59"}, aboveTop + "\n", 0, ""});
+#endif
 }
 
 }  // namespace

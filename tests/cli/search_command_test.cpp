@@ -251,7 +251,10 @@ TEST_P(SearchWriteFaultTest, OutputKeepsWholeLinesAndTheSearchEnds) {
   const WriteFaultCase& c = GetParam();
   const std::string kept = "earlier search\r\n";
   options.outputMode = c.outputMode;
-  options.count = 20000000;  // far more than runs before the abort
+  // Far more than runs before the abort: the batches grow when the writer
+  // falls behind (a loaded machine), and a run that ended within three of
+  // them would never meet the fault.
+  options.count = 2000000000;
   options.threads = 2;
   const bool toFile = c.outputMode != OUTPUT_DISPLAY;
   if (toFile) {

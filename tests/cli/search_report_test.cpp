@@ -173,7 +173,9 @@ TEST(SearchReportTest, JsonProgressAndAnInterruptedReport) {
     ASSERT_TRUE(ReadJson(text, &progress)) << text;
     ++progressLines;
     EXPECT_GT(progress["elapsed_seconds"].number, 0.5);
-    EXPECT_GT(progress["calculations"].number, lastCalculations);
+    // Never backwards; a second in which a loaded machine (or a sanitizer)
+    // finished no piece may repeat the count.
+    EXPECT_GE(progress["calculations"].number, lastCalculations);
     lastCalculations = progress["calculations"].number;
     EXPECT_EQ(progress["primes"].kind, JsonValue::NUMBER);
     EXPECT_EQ(progress["candidates_per_second"].kind, JsonValue::NUMBER);

@@ -16,7 +16,7 @@ class CPrimeEngineTestAccess {
                           const std::string& primes) {
     CriticalSectionLock hold(engine.m_lock);
     bn_from_decimal(&engine.m_tested, tested.c_str(), 1024);
-    bn_from_decimal(&engine.m_primes, primes.c_str(), 1024);
+    bn_from_decimal(&engine.m_primeCount, primes.c_str(), 1024);
     engine.PublishCounters();
   }
 };

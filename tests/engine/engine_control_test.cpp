@@ -33,7 +33,7 @@ class CPrimeEngineTestAccess {
     CriticalSectionLock hold(engine.m_lock);
     BigNum* target = counter == HANDED_OUT ? &engine.m_handedOut
                      : counter == TESTED   ? &engine.m_tested
-                                           : &engine.m_primes;
+                                           : &engine.m_primeCount;
     bn_copy(target, &value);
     engine.PublishCounters();
   }

@@ -90,7 +90,8 @@ class FastProgressTest : public ::testing::TestWithParam<StopCase> {};
 
 // 12 threads on one processor from 2^1023: before, each took a segment of
 // 65,536 candidates and none was counted before all were nearly decided
-// (nearly two minutes here); a stop then counted nothing of it.
+// (most of a minute here), then a whole segment at once; a stop then
+// counted nothing of what was in flight.
 TEST_P(FastProgressTest, CountsMoveWhileWorkIsInFlightAndAStopKeepsTheTestedPrefix) {
   if (!mw_kernel_family_available(MW_KERNELS_IFMA_EMULATED)) {
     GTEST_SKIP() << "the emulated batch family does not run on this processor";
@@ -113,6 +114,10 @@ TEST_P(FastProgressTest, CountsMoveWhileWorkIsInFlightAndAStopKeepsTheTestedPref
     std::unique_lock<std::mutex> hold(watched.mutex);
     moved = watched.delivered.wait_for(hold, std::chrono::seconds(60), [&] { return watched.any; });
   }
+  // What was counted when the first primes came: a step of a few short
+  // segments, not of a whole run.
+  uint64_t handedOutThen = 0, testedThen = 0, primesThen = 0;
+  engine.GetCounters64(&handedOutThen, &testedThen, &primesThen);
   if (c.abort) {
     engine.Abort();
   } else {
@@ -120,6 +125,8 @@ TEST_P(FastProgressTest, CountsMoveWhileWorkIsInFlightAndAStopKeepsTheTestedPref
   }
   ASSERT_EQ(engine.Wait(), WAIT_OBJECT_0);
   ASSERT_TRUE(moved) << "nothing was counted within a minute while 12 threads shared one processor";
+  EXPECT_LT(testedThen, 65536u) << "the first primes came with " << testedThen
+                                << " candidates counted at once";
 
   uint64_t handedOut = 0, tested = 0, primes = 0;
   ASSERT_EQ(engine.GetCounters64(&handedOut, &tested, &primes), 1);

@@ -262,6 +262,20 @@ unsigned wb_strong_lucas_test(const WbContext* ctx, const int64_t* q) {
   return ctx->kernels->lucas(qForm.digit[0], e.word[0], ebits, s, ctx) & LiveLanes(ctx);
 }
 
+void wb_strong_test_base2_pair(const WbContext* ctx0, const WbContext* ctx1, unsigned* pass) {
+  if (ctx0->kernels != ctx1->kernels || !ctx0->kernels->pow2Pair) {
+    pass[0] = wb_strong_test_base2(ctx0);
+    pass[1] = wb_strong_test_base2(ctx1);
+    return;
+  }
+  WbNumbers x0, x1;
+  const int ebits = ctx0->dBits > ctx1->dBits ? ctx0->dBits : ctx1->dBits;
+  ctx0->kernels->pow2Pair(x0.digit[0], ctx0->d.word[0], ctx0, x1.digit[0], ctx1->d.word[0], ctx1,
+                          ebits);
+  pass[0] = ctx0->kernels->strongFinish(x0.digit[0], ctx0) & LiveLanes(ctx0);
+  pass[1] = ctx1->kernels->strongFinish(x1.digit[0], ctx1) & LiveLanes(ctx1);
+}
+
 unsigned wb_strong_test(const WbContext* ctx, const uint64_t* const* bases, WbWorkspace* work) {
   WbNumbers x;
   wb_to_mont(ctx, &x, bases);

@@ -126,6 +126,11 @@ void wb_pow2(const WbContext* ctx, WbNumbers* r, const uint64_t* const* exponent
 //   1 to its lane's modulus - 1.
 unsigned wb_strong_test_base2(const WbContext* ctx);
 unsigned wb_strong_test(const WbContext* ctx, const uint64_t* const* bases, WbWorkspace* work);
+// wb_strong_test_base2 of two contexts, pass[0] for ctx0 and pass[1] for
+// ctx1: at once, their steps interleaved, where both have the same digit
+// count and back end and that count is 5 or 10 (256 and 512 bits: about
+// 10 % faster than one after the other); one after the other otherwise.
+void wb_strong_test_base2_pair(const WbContext* ctx0, const WbContext* ctx1, unsigned* pass);
 
 // The strong Lucas test of the moduli themselves with P = 1 and the Q of
 // each lane, q[0 .. ctx->count - 1]: bit l of the result is set when

@@ -32,6 +32,11 @@ struct WbKernels {
   void (*pow)(uint64_t* r, const uint64_t* base, const uint64_t* e, int ebits, const WbContext* ctx,
               uint64_t* table);
   void (*pow2)(uint64_t* r, const uint64_t* e, int ebits, const WbContext* ctx);
+  // pow2 of two batches of this digit count at once, to ebits bits of both
+  // exponents, their steps interleaved; null at the digit counts where two
+  // batches' accumulators do not fit the registers (15 and 20).
+  void (*pow2Pair)(uint64_t* r0, const uint64_t* e0, const WbContext* c0, uint64_t* r1,
+                   const uint64_t* e1, const WbContext* c1, int ebits);
   // The end of the strong tests from x = a^d in Montgomery form (below 4m,
   // d and s of ctx): the mask of the lanes where x is 1 or -1 mod m, or
   // becomes -1 by fewer than s squarings. x is changed.

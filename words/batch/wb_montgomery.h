@@ -181,6 +181,96 @@ struct WbMontgomery {
     Normalize(r, acc);
   }
 
+  // Two squarings of two batches (contexts c0 and c1 of this digit count),
+  // each as Sqr does it, their rows interleaved: the rows of one batch wait
+  // on each other (each reduction needs the last row's low accumulator),
+  // those of two batches do not, so the multipliers stay busy. Only where
+  // both sets of accumulators fit the registers (5 and 10 digits).
+  static WB_KERNEL void SqrPair(uint64_t* r0, unsigned doubled0, const WbContext* c0,
+                                uint64_t* r1, unsigned doubled1, const WbContext* c1) {
+    const V mask = B::Set1(kDigitMask);
+    alignas(64) uint64_t twiceLow[2][kWords];
+    alignas(64) uint64_t twice[2][kWords];
+    uint64_t* const r[2] = {r0, r1};
+    const WbContext* const ctx[2] = {c0, c1};
+    WB_UNROLLED for (int g = 0; g < 2; ++g) {
+      V below = B::Zero();
+      WB_UNROLLED for (int j = 0; j < N; ++j) {
+        const V aj = Row(r[g], j);
+        const V low = B::And(B::template ShiftLeft<1>(aj), mask);
+        SetRow(twiceLow[g], j, low);
+        SetRow(twice[g], j, B::Or(low, B::template ShiftRight<WB_DIGIT_BITS - 1>(below)));
+        below = aj;
+      }
+    }
+    const V k0[2] = {B::Load(c0->k0), B::Load(c1->k0)};
+    V acc[2][N + 1];
+    WB_UNROLLED for (int g = 0; g < 2; ++g) {
+      WB_UNROLLED for (int j = 0; j <= N; ++j) acc[g][j] = B::Zero();
+    }
+    WB_UNROLLED for (int i = 0; i < N; ++i) {
+      WB_UNROLLED for (int g = 0; g < 2; ++g) {
+        const uint64_t* low = Opaque(twiceLow[g]);
+        const uint64_t* full = Opaque(twice[g]);
+        const V ai = Row(Opaque(r[g]), i);
+        acc[g][i] = B::Lo(acc[g][i], ai, ai);
+        acc[g][i + 1] = B::Hi(acc[g][i + 1], ai, ai);
+        if (i + 1 < N) {
+          const V t = Row(low, i + 1);
+          acc[g][i + 1] = B::Lo(acc[g][i + 1], ai, t);
+          acc[g][i + 2] = B::Hi(acc[g][i + 2], ai, t);
+        }
+        WB_UNROLLED for (int j = i + 2; j < N; ++j) {
+          const V t = Row(full, j);
+          acc[g][j] = B::Lo(acc[g][j], ai, t);
+          acc[g][j + 1] = B::Hi(acc[g][j + 1], ai, t);
+        }
+        ReduceRow(acc[g], Opaque(ctx[g]->m.digit[0]), k0[g]);
+      }
+    }
+    const K twiceLanes[2] = {K(doubled0), K(doubled1)};
+    WB_UNROLLED for (int g = 0; g < 2; ++g) {
+      WB_UNROLLED for (int j = 0; j < N; ++j) {
+        acc[g][j] = B::MaskAdd(acc[g][j], twiceLanes[g], acc[g][j]);
+      }
+      Normalize(r[g], acc[g]);
+    }
+  }
+
+  // Pow2 of two batches at once (see SqrPair), each with its exponents, to
+  // the longer bit length of the two (the shorter one's leading zero bits
+  // keep one, as those of a shorter lane do in Pow2).
+  static WB_KERNEL void Pow2Pair(uint64_t* r0, const uint64_t* e0, const WbContext* c0,
+                                 uint64_t* r1, const uint64_t* e1, const WbContext* c1,
+                                 int ebits) {
+    if (ebits <= 0) {
+      Copy(r0, c0->one.digit[0]);
+      Copy(r1, c1->one.digit[0]);
+      return;
+    }
+    const V mask = B::Set1(kDigitMask);
+    uint64_t* const r[2] = {r0, r1};
+    const uint64_t* const e[2] = {e0, e1};
+    const WbContext* const ctx[2] = {c0, c1};
+    for (int g = 0; g < 2; ++g) {
+      const K top = Bit(e[g], ebits - 1);
+      const uint64_t* one = ctx[g]->one.digit[0];
+      V below = B::Zero();
+      WB_UNROLLED for (int j = 0; j < N; ++j) {
+        const V digit = Row(one, j);
+        const V twice = B::Or(B::And(B::template ShiftLeft<1>(digit), mask),
+                              B::template ShiftRight<WB_DIGIT_BITS - 1>(below));
+        SetRow(r[g], j, B::Blend(top, digit, twice));
+        below = digit;
+      }
+    }
+    for (int p = ebits - 2; p >= 0; --p) {
+      SqrPair(r0, unsigned(Bit(e0, p)), c0, r1, unsigned(Bit(e1, p)), c1);
+    }
+  }
+
+  static constexpr bool kPairs = N <= 10;
+
   static WB_KERNEL void NormalizeRows(uint64_t* r, const uint64_t* acc) {
     V v[N];
     for (int j = 0; j < N; ++j) v[j] = Row(acc, j);
@@ -434,8 +524,9 @@ struct WbMontgomery {
     return pass;
   }
 
-  static constexpr WbKernels kKernels = {N,     &Mul,  &Sqr,          &NormalizeRows, &AddRows,
-                                         &SubRows, &Pow, &Pow2, &StrongFinish, &Lucas};
+  static constexpr WbKernels kKernels = {
+      N,    &Mul,          &Sqr,   &NormalizeRows,           &AddRows, &SubRows,
+      &Pow, &Pow2,         kPairs ? &Pow2Pair : nullptr, &StrongFinish, &Lucas};
 };
 
 // The kernels of back end B at `digits` digits (5, 10, 15, 20), or null.

@@ -123,6 +123,43 @@ TEST(SegmentSearchTest, SegmentsHandedInOutOfOrderAreCountedInHandOutOrder) {
   EXPECT_EQ(segment.sequence, segments.size());
 }
 
+// With lines, a search of many workers bounds what its slots carry: each
+// segment's lines stay within its worker's share of a few megabytes, and
+// once the segments decided but not yet counted (the oldest one held back)
+// carry about 4 MiB, no run is taken until the oldest is counted, long
+// before the slots run out.
+TEST(SegmentSearchTest, LinesHeldInTheSlotsAreBounded) {
+  constexpr uint32_t kWorkers = 100;
+  Owner owner;
+  ASSERT_NO_FATAL_FAILURE(owner.Prepare(kWorkers, "2"));
+  CSegmentSearch::Scratch scratch(owner.search);
+  ASSERT_EQ(scratch.IsReady(), 1);
+  std::vector<SegmentTask> taken;
+  std::size_t held = 0, largest = 0;
+  SegmentTask segment;
+  CSegmentSearch::TakeResult result;
+  while ((result = owner.Take(0, &segment)) == CSegmentSearch::TAKEN) {
+    ASSERT_LT(taken.size(), 1000u);
+    ASSERT_EQ(owner.search.Decide(segment, &scratch, 4), CSegmentSearch::DECIDE_DONE);
+    taken.push_back(segment);
+    if (taken.size() == 1) continue;  // the oldest stays out
+    owner.search.HandIn(segment);
+    const std::size_t bytes = owner.search.HeldLineBytes() - held;
+    held += bytes;
+    if (bytes > largest) largest = bytes;
+  }
+  EXPECT_EQ(result, CSegmentSearch::NO_FREE_SLOT);
+  EXPECT_LT(taken.size(), 2 * (kWorkers + 1));  // the slots are not what ran out
+  EXPECT_GE(held, std::size_t(4) << 20);
+  EXPECT_LE(held, (std::size_t(4) << 20) + largest);
+  EXPECT_LE(largest, ((std::size_t(4) << 20) / kWorkers) * 2);
+  // The oldest counted, every segment is counted in turn and runs are taken again.
+  owner.search.HandIn(taken[0]);
+  std::vector<std::string> texts;
+  EXPECT_EQ(owner.CountInTurn(&texts), static_cast<int>(taken.size()));
+  EXPECT_EQ(owner.Take(0, &segment), CSegmentSearch::TAKEN);
+}
+
 // How a wait for a free slot is to end.
 enum class SlotWaitEnd { OLDEST_COUNTED, STOPPED, FAILED };
 

@@ -247,6 +247,41 @@ TEST_P(BatchStrongTest, RandomOddNumbersAsGmpDecides) {
   }
 }
 
+// Two batches tested to base 2 at once give each batch's own verdicts: at
+// every word count (interleaved at 5 and 10 digits, one after the other
+// above), with exponents of different lengths in the two (a batch of
+// shorter moduli, or padded), and for two batches of different digit
+// counts.
+TEST_P(BatchStrongTest, TwoBatchesAtOnceAsEachAlone) {
+  for (int words : {4, 3, 8, 7, 12, 16}) {
+    for (int trial = 0; trial < 6; ++trial) {
+      std::vector<Mpz> first, second;
+      const int secondCount = trial % 3 == 2 ? 3 : WB_LANES;
+      for (int i = 0; i < WB_LANES; ++i) {
+        const unsigned bits = unsigned(64 * words) - unsigned(random_.below(trial % 2 ? 8 : 100));
+        first.push_back(i % 3 ? RandomOdd(bits) : Prime(bits, 0));
+        if (i < secondCount) {
+          const unsigned shorter = trial == 1 ? bits / 2 + 2 : bits;
+          second.push_back(i % 2 ? Prime(shorter, 0) : RandomOdd(shorter));
+        }
+      }
+      const int otherWords = trial == 5 && words > 4 ? words - 4 : words;
+      for (Mpz& n : second) {
+        if (mpz_sizeinbase(n, 2) > size_t(64 * otherWords)) n = Prime(unsigned(64 * otherWords), 0);
+      }
+      const Batch a(first, words, GetParam()), b(second, otherWords, GetParam());
+      unsigned pass[2];
+      wb_strong_test_base2_pair(a.ctx(), b.ctx(), pass);
+      EXPECT_EQ(pass[0], wb_strong_test_base2(a.ctx())) << words << " words, trial " << trial;
+      EXPECT_EQ(pass[1], wb_strong_test_base2(b.ctx())) << words << " words, trial " << trial;
+      for (size_t l = 0; l < first.size(); ++l) {
+        EXPECT_EQ((pass[0] >> l) & 1, unsigned(StrongProbablePrime(first[l], Mpz("2"))))
+            << a.Describe(int(l));
+      }
+    }
+  }
+}
+
 // The values the checks see are only almost reduced: 2^d comes out of its
 // last doubling below 4m, a^d below 2m. Every prime must pass whichever form
 // of 1 or -1 it lands on; the primes here are enough that forms above m
