@@ -66,8 +66,9 @@ constexpr uint64_t SHORTEST_NUMBERS = uint64_t(1) << 16;
 constexpr uint64_t SHORT_RUN_SHARE = 512;
 // The numbers of a piece of a run (see PieceLength).
 constexpr uint64_t PIECE_NUMBERS = uint64_t(1) << 28;
-// The hand-out counts a segment's candidates in 32 bits.
-constexpr uint64_t MOST_CANDIDATES = uint64_t(1) << 31;
+// The hand-out counts a run's candidates in 32 bits, and moves by them times
+// the step in 32 bits too: 2^31 odd candidates moved it by nothing.
+constexpr uint64_t MOST_CANDIDATES = uint64_t(1) << 30;
 
 // The value of x when it is at least 0 and below 2^64.
 bool Word(const BigNum* x, uint64_t* value) {
