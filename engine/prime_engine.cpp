@@ -273,7 +273,8 @@ class CPrimeEngine::FastRoundOwner final : public CRoundOwner {
     CPrimeEngine& e = m_engine;
     int wrapped = e.AddCountToCounter(&e.m_handedOut, candidates);
     // Past 2^1024 - 1 to 0, or to 1.
-    wrapped |= e.AddCountToCounter(&e.m_next, candidates * step);
+    // In 64 bits: 2^31 odd candidates span 2^32 numbers.
+    wrapped |= e.AddCountToCounter(&e.m_next, uint64_t(candidates) * step);
     if (wrapped) e.m_overflow = 1;
     e.PublishCounters();
   }
@@ -487,10 +488,15 @@ int CPrimeEngine::AddToCounter(BigNum* counter, const BigNum* increment) {
   return couldWrap && bn_bit_length(counter) < bitsBefore ? 1 : 0;
 }
 
-int CPrimeEngine::AddCountToCounter(BigNum* counter, uint32_t increment) {
+int CPrimeEngine::AddCountToCounter(BigNum* counter, uint64_t increment) {
   if (increment == 0) return 0;
   BigNum step;
-  bn_set_u32(&step, increment);
+  step.sign = 1;
+  step.count = 1;
+  for (int i = 0; i < 4; ++i) {
+    step.limbs[i] = static_cast<uint16_t>(increment >> (16 * i));
+    if (step.limbs[i] != 0) step.count = i + 1;
+  }
   return AddToCounter(counter, &step);
 }
 

@@ -230,8 +230,8 @@ class CPrimeEngine {
   // With m_lock held: whether primes are delivered in order.
   bool Ordered() const;
   int AddToCounter(BigNum* counter, const BigNum* increment);
-  // AddToCounter of a 32-bit increment; returns 1 on a wrap.
-  int AddCountToCounter(BigNum* counter, uint32_t increment);
+  // AddToCounter of an increment below 2^64; returns 1 on a wrap.
+  int AddCountToCounter(BigNum* counter, uint64_t increment);
 
   // The owner's side of the fast path's worker round (CSegmentRound), and
   // the start routine of its workers (prime_engine.cpp).

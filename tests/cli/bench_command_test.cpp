@@ -93,8 +93,11 @@ TEST_F(BenchCommandTest, LogHasTheWindowsLines) {
   const bool warnedShort =
       err.Text().find("zentrovar-cli: 警告: 0.5 秒未満のテストが 3 回あります (最短 0.") !=
       std::string::npos;
-  if (longest < 0.49) EXPECT_TRUE(warnedShort) << err.Text();
-  if (longest >= 0.5) EXPECT_FALSE(warnedShort) << err.Text();
+  if (longest < 0.49) {
+    EXPECT_TRUE(warnedShort) << err.Text();
+  } else if (longest >= 0.5) {
+    EXPECT_FALSE(warnedShort) << err.Text();
+  }
   // Tests this short may also differ in rate, which is warned about too.
   for (const std::string& line : Lines(err.Text())) {
     EXPECT_EQ(line.rfind("zentrovar-cli: 警告: ", 0), 0u) << err.Text();

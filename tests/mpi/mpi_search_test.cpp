@@ -543,7 +543,9 @@ TEST_P(ClusterLostHostTest, EndsTheJobNamingTheHostAndTheFileResumes) {
     // Rank 0 ended the job (mpirun's own keep-alive may still have seen
     // the host go first on a loaded machine, with a status of its own).
     EXPECT_NE(err.find("ランク 1 : " + hosts.Name(1) + ", 報告なし"), std::string::npos) << err;
-    if (!mpirunSaid) EXPECT_EQ(status, 1) << err;
+    if (!mpirunSaid) {
+      EXPECT_EQ(status, 1) << err;
+    }
   } else {
     // Only mpirun's keep-alive, before rank 0's timeout, can end it so.
     EXPECT_TRUE(GetParam().fault == CABLE_PULLED && mpirunSaid) << err;

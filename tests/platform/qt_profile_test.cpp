@@ -150,8 +150,12 @@ TEST_F(ProfileTest, WhatIsNoSettingsFileGivesTheDefaultsAndStays) {
     SCOPED_TRACE(kind);
     const QString path = folder_.filePath(QStringLiteral("special-%1.conf").arg(kind));
     const QByteArray name = QFile::encodeName(path);
-    if (kind == FIFO) ASSERT_EQ(mkfifo(name.constData(), 0600), 0);
-    if (kind == LINK_TO_ZERO) ASSERT_EQ(symlink("/dev/zero", name.constData()), 0);
+    if (kind == FIFO) {
+      ASSERT_EQ(mkfifo(name.constData(), 0600), 0);
+    }
+    if (kind == LINK_TO_ZERO) {
+      ASSERT_EQ(symlink("/dev/zero", name.constData()), 0);
+    }
     if (kind == HUGE_FILE) WriteRawFile(path, settings + QByteArray(2 << 20, '\n'));
     struct stat before;
     ASSERT_EQ(lstat(name.constData(), &before), 0);
