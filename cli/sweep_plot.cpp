@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "console/number_text.h"
 #include "console/svg_chart.h"
 
 namespace {
@@ -89,15 +90,15 @@ std::string SweepPlotSvg(const std::vector<SweepPoint>& points, const std::strin
   for (const SweepPoint& point : sorted) {
     const std::string threads = std::to_string(point.threads);
     chart.Raw("<circle class=\"rate\" data-threads=\"" + threads + "\" cx=\"" +
-              SvgFixed(x(point.threads), 1) + "\" cy=\"" +
-              SvgFixed(yRate(point.calculationsPerSecond), 1) + "\" r=\"5\" fill=\"" +
+              FixedText(x(point.threads), 1) + "\" cy=\"" +
+              FixedText(yRate(point.calculationsPerSecond), 1) + "\" r=\"5\" fill=\"" +
               RATE_COLOUR + "\"><title>" + threads + " スレッド: " +
-              SvgFixed(point.calculationsPerSecond, 1) + " 回/s</title></circle>\n");
+              FixedText(point.calculationsPerSecond, 1) + " 回/s</title></circle>\n");
     chart.Raw("<rect class=\"efficiency\" data-threads=\"" + threads + "\" x=\"" +
-              SvgFixed(x(point.threads) - 4, 1) + "\" y=\"" +
-              SvgFixed(yEfficiency(point.efficiency * 100) - 4, 1) +
+              FixedText(x(point.threads) - 4, 1) + "\" y=\"" +
+              FixedText(yEfficiency(point.efficiency * 100) - 4, 1) +
               "\" width=\"8\" height=\"8\" fill=\"" + EFFICIENCY_COLOUR + "\"><title>" + threads +
-              " スレッド: 効率 " + SvgFixed(point.efficiency * 100, 1) + " %</title></rect>\n");
+              " スレッド: 効率 " + FixedText(point.efficiency * 100, 1) + " %</title></rect>\n");
   }
 
   // Legend, in one row below the threads axis.

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
+
+#include "console/number_text.h"
 
 std::string SvgEscaped(const std::string& text) {
   std::string out;
@@ -16,12 +17,6 @@ std::string SvgEscaped(const std::string& text) {
     }
   }
   return out;
-}
-
-std::string SvgFixed(double value, int digits) {
-  char text[48];
-  std::snprintf(text, sizeof text, "%.*f", digits, value);
-  return text;
 }
 
 namespace {
@@ -54,7 +49,7 @@ std::vector<double> SvgScale::Ticks() const {
 }
 
 std::string SvgScale::Label(double value) const {
-  return SvgFixed(value, step >= 1 ? 0 : static_cast<int>(std::ceil(-std::log10(step))));
+  return FixedText(value, step >= 1 ? 0 : static_cast<int>(std::ceil(-std::log10(step))));
 }
 
 CSvgChart::CSvgChart(int width, int height, const std::string& title,
@@ -70,21 +65,21 @@ CSvgChart::CSvgChart(int width, int height, const std::string& title,
 
 void CSvgChart::Line(double x1, double y1, double x2, double y2, const std::string& stroke,
                      double width, const std::string& extra) {
-  m_svg += "<line x1=\"" + SvgFixed(x1, 1) + "\" y1=\"" + SvgFixed(y1, 1) + "\" x2=\"" +
-           SvgFixed(x2, 1) + "\" y2=\"" + SvgFixed(y2, 1) + "\" stroke=\"" + stroke +
-           "\" stroke-width=\"" + SvgFixed(width, 1) + "\"" + extra + "/>\n";
+  m_svg += "<line x1=\"" + FixedText(x1, 1) + "\" y1=\"" + FixedText(y1, 1) + "\" x2=\"" +
+           FixedText(x2, 1) + "\" y2=\"" + FixedText(y2, 1) + "\" stroke=\"" + stroke +
+           "\" stroke-width=\"" + FixedText(width, 1) + "\"" + extra + "/>\n";
 }
 
 void CSvgChart::Text(double x, double y, const std::string& text, const char* anchor, int size,
                      const std::string& extra) {
-  m_svg += "<text x=\"" + SvgFixed(x, 1) + "\" y=\"" + SvgFixed(y, 1) + "\" text-anchor=\"" +
+  m_svg += "<text x=\"" + FixedText(x, 1) + "\" y=\"" + FixedText(y, 1) + "\" text-anchor=\"" +
            anchor + "\" font-size=\"" + std::to_string(size) + "\"" + extra + ">" +
            SvgEscaped(text) + "</text>\n";
 }
 
 void CSvgChart::TurnedText(int x, double y, int degrees, const std::string& text, int size,
                            const std::string& extra) {
-  m_svg += "<text transform=\"translate(" + std::to_string(x) + " " + SvgFixed(y, 1) +
+  m_svg += "<text transform=\"translate(" + std::to_string(x) + " " + FixedText(y, 1) +
            ") rotate(" + std::to_string(degrees) + ")\" text-anchor=\"middle\" font-size=\"" +
            std::to_string(size) + "\"" + extra + ">" + SvgEscaped(text) + "</text>\n";
 }
@@ -93,7 +88,7 @@ void CSvgChart::Polyline(const std::string& attributes,
                          const std::vector<std::pair<double, double>>& points) {
   std::string list;
   for (const auto& [x, y] : points) {
-    list += (list.empty() ? "" : " ") + SvgFixed(x, 1) + "," + SvgFixed(y, 1);
+    list += (list.empty() ? "" : " ") + FixedText(x, 1) + "," + FixedText(y, 1);
   }
   m_svg += "<polyline " + attributes + " points=\"" + list + "\"/>\n";
 }

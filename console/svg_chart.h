@@ -13,9 +13,6 @@
 // attribute values.
 std::string SvgEscaped(const std::string& text);
 
-// value in fixed notation with digits decimals.
-std::string SvgFixed(double value, int digits);
-
 // An axis from 0 to top in steps of step: a round step (1, 2 or 5 times a
 // power of ten) that splits the span into at most six parts.
 struct SvgScale {
