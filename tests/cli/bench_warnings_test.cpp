@@ -2,7 +2,6 @@
 // with planted durations and rates, and a test cut short by an abort left
 // out of the figures.
 #include <gtest/gtest.h>
-#include <sched.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -18,6 +17,7 @@
 #include "console/run_environment.h"
 #include "console/exit_status.h"
 #include "jobs/job_host.h"
+#include "tests/cli/affinity_scope.h"
 #include "tests/cli/command_streams.h"
 #include "tests/cli/json_reader.h"
 
@@ -135,14 +135,8 @@ TEST(BenchWarningsTest, MoreThreadsThanTheRunMayUse) {
 // more threads are warned about, and the chart's title names the one
 // processor the run could use.
 TEST(BenchWarningsTest, OneAllowedProcessorWarnsAndTitlesTheChart) {
-  cpu_set_t before;
-  ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
-  int first = 0;
-  while (first < CPU_SETSIZE && !CPU_ISSET(first, &before)) ++first;
-  cpu_set_t one;
-  CPU_ZERO(&one);
-  CPU_SET(first, &one);
-  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+  AffinityScope affinity;
+  ASSERT_TRUE(affinity.Narrow(1));
   const std::string plot = testing::TempDir() + "zv-warnings-" + std::to_string(getpid()) + ".svg";
   BenchOptions sweep;
   sweep.mode = BENCH_CT;
@@ -158,7 +152,7 @@ TEST(BenchWarningsTest, OneAllowedProcessorWarnsAndTitlesTheChart) {
   single.threads = 4;
   single.json = true;
   const int singleStatus = RunBenchCommand(single, singleOut.File(), singleErr.File());
-  ASSERT_EQ(sched_setaffinity(0, sizeof before, &before), 0);
+  ASSERT_TRUE(affinity.Restore());
 
   EXPECT_EQ(sweepStatus, EXIT_STATUS_OK) << sweepErr.Text();
   EXPECT_NE(sweepErr.Text().find("警告: スレッド数 2 は、この実行が使えるプロセッサ 1 個より多く"),
