@@ -2,10 +2,7 @@
 // with planted durations and rates, and a test cut short by an abort left
 // out of the figures.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -137,7 +134,9 @@ TEST(BenchWarningsTest, MoreThreadsThanTheRunMayUse) {
 TEST(BenchWarningsTest, OneAllowedProcessorWarnsAndTitlesTheChart) {
   AffinityScope affinity;
   ASSERT_TRUE(affinity.Narrow(1));
-  const std::string plot = testing::TempDir() + "zv-warnings-" + std::to_string(getpid()) + ".svg";
+  const ScratchFile plotFile("zentrovar-warnings-plot");
+  const std::string& plot = plotFile.Path();
+  ASSERT_FALSE(plot.empty());
   BenchOptions sweep;
   sweep.mode = BENCH_CT;
   sweep.target = 300;
@@ -158,11 +157,8 @@ TEST(BenchWarningsTest, OneAllowedProcessorWarnsAndTitlesTheChart) {
   EXPECT_NE(sweepErr.Text().find("警告: スレッド数 2 は、この実行が使えるプロセッサ 1 個より多く"),
             std::string::npos)
       << sweepErr.Text();
-  std::ifstream file(plot);
-  std::stringstream svg;
-  svg << file.rdbuf();
-  std::remove(plot.c_str());
-  EXPECT_NE(svg.str().find("(使用できるプロセッサ 1)"), std::string::npos) << svg.str();
+  const std::string svg = ReadWholeFile(plot);
+  EXPECT_NE(svg.find("(使用できるプロセッサ 1)"), std::string::npos) << svg;
   EXPECT_EQ(singleStatus, EXIT_STATUS_OK) << singleErr.Text();
   JsonValue json;
   ASSERT_TRUE(ReadJson(singleOut.Text(), &json)) << singleOut.Text();
