@@ -193,7 +193,7 @@ int RunWorkerRank(const SearchOptions& options, const SearchPlan& whole,
       [&](uint32_t index, SearchPlan* piece) {
         return ClusterPiece(options, whole, plan.count, index, piece);
       },
-      held);
+      held, plan.held);
   sender.Run(&search, &backlog, options.threads);
   return sender.Interrupted() ? StoppedExitStatus() : EXIT_STATUS_OK;
 }
@@ -212,9 +212,11 @@ int RunRankZero(const SearchOptions& options, const SearchPlan& whole, const Clu
   own.Start();
   CMpiLink link;
   CClusterMerge merge(&link, out, sizes, plan.count, StopSignalled, times);
-  merge.HandOutOnDemand([&](uint32_t index, SearchPlan* piece) {
-    return ClusterPiece(options, whole, plan.count, index, piece);
-  });
+  merge.HandOutOnDemand(
+      [&](uint32_t index, SearchPlan* piece) {
+        return ClusterPiece(options, whole, plan.count, index, piece);
+      },
+      plan.held);
   merge.Run(&own, &backlog, options.threads);
   const int lost = merge.LostRank();
   if (lost >= 0) link.Drop();

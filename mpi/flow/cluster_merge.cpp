@@ -75,8 +75,10 @@ void CClusterMerge::Listen() {
   }
 }
 
-void CClusterMerge::HandOutOnDemand(std::function<bool(uint32_t, SearchPlan*)> makePiece) {
+void CClusterMerge::HandOutOnDemand(std::function<bool(uint32_t, SearchPlan*)> makePiece,
+                                    int held) {
   m_makePiece = std::move(makePiece);
+  m_ownHeld = static_cast<uint32_t>(std::max(held, 1));
   m_owner.assign(m_pieces, -1);
   const uint32_t first = std::min<uint32_t>(m_pieces, static_cast<uint32_t>(Ranks()));
   for (uint32_t piece = 0; piece < first; ++piece) m_owner[piece] = static_cast<int>(piece);
@@ -107,7 +109,7 @@ void CClusterMerge::HandOut() {
     return;
   }
   if (!m_ownAsking && !m_ownNoMore &&
-      m_ownGiven - m_own->PiecesEnded() < static_cast<uint32_t>(CLUSTER_PIECES_HELD)) {
+      m_ownGiven - m_own->PiecesEnded() < m_ownHeld) {
     m_ownAsking = true;
     m_asks.push_back(0);
   }

@@ -30,8 +30,10 @@ class CClusterMerge {
   // Work on demand (see mpi/flow/cluster_protocol.h): every rank began
   // with piece number rank, and the rest go to whichever rank asks, rank
   // 0's own search among them; makePiece turns a piece's number into its
-  // plan. Without this call piece p is rank p mod R's.
-  void HandOutOnDemand(std::function<bool(uint32_t, SearchPlan*)> makePiece);
+  // plan; rank 0's search holds held pieces (ClusterPieces::held). Without
+  // this call piece p is rank p mod R's.
+  void HandOutOnDemand(std::function<bool(uint32_t, SearchPlan*)> makePiece,
+                       int held = CLUSTER_PIECES_HELD);
 
   // Takes the pieces in order, rank 0's own (own, started, whose primes
   // come into ownBacklog) and every other rank's, writing them, to the last
@@ -108,6 +110,7 @@ class CClusterMerge {
   uint32_t m_writing = 0;                                  // the piece being written
   std::deque<int> m_asks;
   uint32_t m_ownGiven = 0;
+  uint32_t m_ownHeld = CLUSTER_PIECES_HELD;
   bool m_ownAsking = false;
   bool m_ownNoMore = false;
 };

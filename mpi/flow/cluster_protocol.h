@@ -44,7 +44,8 @@ enum ClusterTag : int {
 
 // Work on demand: every rank begins with piece number rank; from then on a
 // rank asks rank 0 for another whenever its search has fewer than
-// CLUSTER_PIECES_HELD pieces left to search (one ask at a time, so that the
+// CLUSTER_PIECES_HELD pieces left to search (or the plan's own number,
+// mpi/flow/rank_pieces.h) (one ask at a time, so that the
 // ranks' asks are served in turn), and rank 0 hands out the next piece in
 // order to whichever rank asks, but never one CLUSTER_HANDOUT_WINDOW rounds
 // of the ranks past the piece it writes: a fast rank runs ahead that far at

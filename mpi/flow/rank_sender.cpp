@@ -26,16 +26,18 @@ CRankSender::CRankSender(CClusterLink* link, const ClusterFlowSizes& sizes,
       m_lastSent(std::chrono::steady_clock::now()),
       m_credits(sizes.credits) {}
 
-void CRankSender::AskForPieces(std::function<bool(uint32_t, SearchPlan*)> makePiece, int held) {
+void CRankSender::AskForPieces(std::function<bool(uint32_t, SearchPlan*)> makePiece, int held,
+                               int keep) {
   m_makePiece = std::move(makePiece);
   m_given = static_cast<uint32_t>(held);
+  m_keep = static_cast<uint32_t>(keep > 1 ? keep : 1);
 }
 
 void CRankSender::AskIfShort(CRankSearch* search) {
   if (!m_makePiece || m_asking || m_noMore || m_stopped || m_interrupted) return;
   // Pieces searched but not yet sent wait in the backlog (its memory, then
   // its spool file or the search waits): they do not count.
-  if (m_given - search->PiecesEnded() >= static_cast<uint32_t>(CLUSTER_PIECES_HELD)) return;
+  if (m_given - search->PiecesEnded() >= m_keep) return;
   m_asking = true;
   SendToRankZero(TAG_ASK, std::string());
 }

@@ -26,8 +26,10 @@ class CRankSender {
   // Work on demand: the search began with held pieces; the rank asks rank
   // 0 for more, makePiece turning a piece's number into its plan (false:
   // none; the search then ends). Without this call the search's pieces
-  // are all there is.
-  void AskForPieces(std::function<bool(uint32_t, SearchPlan*)> makePiece, int held);
+  // are all there is. keep: the pieces the search holds
+  // (ClusterPieces::held).
+  void AskForPieces(std::function<bool(uint32_t, SearchPlan*)> makePiece, int held,
+                    int keep = CLUSTER_PIECES_HELD);
 
   // Runs search, started, whose primes come into backlog, to its end.
   // False when the link failed.
@@ -62,6 +64,7 @@ class CRankSender {
   bool m_interrupted = false;
   std::function<bool(uint32_t, SearchPlan*)> m_makePiece;  // empty: no asks
   uint32_t m_given = 0;  // pieces the search was given
+  uint32_t m_keep = CLUSTER_PIECES_HELD;
   bool m_asking = false;
   bool m_noMore = false;
   RankReport m_report{};
