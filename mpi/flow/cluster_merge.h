@@ -77,6 +77,11 @@ class CClusterMerge {
   // that still owes its DONE and was silent for the rank timeout.
   void Listen();
   void Heard(int rank);
+  // Every message to another rank, so that its heartbeat is sent only when
+  // nothing else went to it.
+  void SendTo(int rank, int tag, std::string bytes);
+  // A heartbeat to every rank not yet stopped that was sent nothing for one.
+  void KeepRanksWatching();
   void Lose(int rank);
   // Rank 0's own ask when its search holds too few pieces, then the asks
   // that can be served, in the order they came.
@@ -96,6 +101,7 @@ class CClusterMerge {
   std::vector<bool> m_done;
   std::vector<bool> m_stopSent;
   std::vector<std::chrono::steady_clock::time_point> m_lastHeard;
+  std::vector<std::chrono::steady_clock::time_point> m_lastSentTo;
   std::vector<bool> m_lostRanks;
   CRankSearch* m_own = nullptr;
   CRankBacklog* m_ownBacklog = nullptr;

@@ -621,6 +621,42 @@ TEST_P(ClusterLostHostTest, EndsTheJobNamingTheHostAndTheFileResumes) {
       << "the resumed file differs from an uninterrupted run's";
 }
 
+// Rank 0 goes silent (its process stopped: its connections stay, nothing
+// comes over them), as when its host is cut off the network: the other
+// ranks, whose stop would never come, end on their own once the rank
+// timeout (2 s) has passed, each naming itself, rank 0 and their hosts,
+// and mpirun ends the job with their failure instead of waiting for ever.
+TEST(ClusterLostRankZeroTest, EndsTheOtherRanksNamingRankZerosHost) {
+  TestHosts hosts(3);
+  if (!hosts.Ready()) GTEST_SKIP() << "skipped: " << hosts.Why();
+  LongClusterRun run(3, &hosts, "12000000", {"--rank-timeout", "2"});
+  ASSERT_TRUE(run.WaitForFirstPrime());
+  const std::vector<pid_t> rankZero = RanksOn(hosts.Name(0));
+  ASSERT_EQ(rankZero.size(), 1u);
+  kill(rankZero.front(), SIGSTOP);
+  constexpr std::chrono::seconds kEndBound{60};
+  int status = 0;
+  const bool ended = run.Mpirun().FinishWithin(kEndBound, &status);
+  kill(rankZero.front(), SIGCONT);
+  if (!ended) {
+    run.Mpirun().Kill();
+    FAIL() << "the job still runs " << kEndBound.count() << " s after rank 0 stopped:\n"
+           << run.Mpirun().Stderr();
+  }
+  const std::string& err = run.Mpirun().Stderr();
+  EXPECT_NE(status, 0) << err;
+  int named = 0;
+  for (int rank = 1; rank < 3; ++rank) {
+    if (err.find("zentrovar-mpi: ランク " + std::to_string(rank) + " (" + hosts.Name(rank) +
+                 "): ランク 0 (" + hosts.Name(0) + ") から 2 秒間") != std::string::npos) {
+      ++named;
+    }
+  }
+  // The first to end may take the others with it before they say so.
+  EXPECT_GE(named, 1) << err;
+  run.ExpectPrefixOfPrimes(/*mayBeEmpty=*/false);
+}
+
 // A rank's own hang-up or SIGTERM (its host's session ended, or a kill
 // aimed at it) is an interrupt, as on the command line: the file keeps
 // whole lines with no gap, and the rank exits 128 + the signal, which
