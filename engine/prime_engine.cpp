@@ -276,7 +276,7 @@ class CPrimeEngine::FastRoundOwner final : public CRoundOwner {
     // In 64 bits: 2^31 odd candidates span 2^32 numbers.
     wrapped |= e.AddCountToCounter(&e.m_next, uint64_t(candidates) * step);
     if (wrapped) e.m_overflow = 1;
-    e.PublishCounters();
+    e.PublishCounter(e.m_handedOut, e.m_handedOutShown);
   }
 
   uint64_t PrimeRoom() override {
@@ -293,7 +293,10 @@ class CPrimeEngine::FastRoundOwner final : public CRoundOwner {
     int wrapped = e.AddCountToCounter(&e.m_tested, decided);
     wrapped |= e.AddCountToCounter(&e.m_primeCount, primes);
     if (wrapped) e.m_overflow = 1;
-    e.PublishCounters();
+    // The tested counter before the primes: a query reads them the other
+    // way round, so it never sees more primes than candidates tested.
+    e.PublishCounter(e.m_tested, e.m_testedShown);
+    if (primes) e.PublishCounter(e.m_primeCount, e.m_primesShown);
   }
 
   void Finish() override { m_engine.FinishRun(); }
@@ -448,10 +451,19 @@ void CPrimeEngine::PublishCounters() {
   m_handedOutShown.store(Low64(&m_handedOut));
   m_testedShown.store(Low64(&m_tested));
   m_primesShown.store(Low64(&m_primeCount));
-  m_countersFit.store(bn_bit_length(&m_handedOut) <= 64 && bn_bit_length(&m_tested) <= 64 &&
-                              bn_bit_length(&m_primeCount) <= 64
-                          ? 1
-                          : 0);
+  m_countersFit.store(CountersFit());
+}
+
+int CPrimeEngine::CountersFit() const {
+  // At most four limbs: below 2^64.
+  return m_handedOut.count <= 4 && m_tested.count <= 4 && m_primeCount.count <= 4 ? 1 : 0;
+}
+
+void CPrimeEngine::PublishCounter(const BigNum& counter, std::atomic<uint64_t>& shown) {
+  shown.store(Low64(&counter));
+  // The flag is looked at again only when this counter disagrees with it:
+  // it crossed 2^64, or it wrapped past 2^1024 - 1 to a small value.
+  if ((counter.count <= 4 ? 1 : 0) != m_countersFit.load()) m_countersFit.store(CountersFit());
 }
 
 void CPrimeEngine::GetFlags(int* aborted, int* error) {
@@ -584,8 +596,10 @@ int CPrimeEngine::Exchange(int index, BigNum* candidate, int isPrime, int allocF
       if (!m_error && !notOldest) {
         int wrapped = AddToCounter(&m_tested, candidate->sign == 1 ? &BN_ONE : &BN_ZERO);
         wrapped |= AddToCounter(&m_primeCount, isPrime ? &BN_ONE : &BN_ZERO);
-        // Before the limit test: the finish callback may read them.
-        PublishCounters();
+        // Before the limit test: the finish callback may read them. Only
+        // what moved: this runs after every candidate of the benchmark.
+        if (candidate->sign == 1) PublishCounter(m_tested, m_testedShown);
+        if (isPrime) PublishCounter(m_primeCount, m_primesShown);
         int reached = 0;
         if (bn_compare(&m_countLimit, &BN_ZERO) != 0) {
           reached = bn_compare(&m_tested, &m_countLimit) >= 0;
@@ -605,7 +619,7 @@ int CPrimeEngine::Exchange(int index, BigNum* candidate, int isPrime, int allocF
           result = 1;
         }
         if (wrapped) m_overflow = 1;
-        if (result) PublishCounters();  // the handed-out counter moved
+        if (result) PublishCounter(m_handedOut, m_handedOutShown);
         // Unlink (the first time only m_unlinked is written) and insert at
         // the newest end.
         record->prev->next = record->next;

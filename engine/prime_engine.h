@@ -238,9 +238,14 @@ class CPrimeEngine {
   class FastRoundOwner;
   // What Reset clears (the constructor too, from another start value).
   void ClearSettings(uint16_t start);
-  // With m_lock held, after a counter moved: the copies the queries read
-  // without the lock.
+  // With m_lock held, after the counters were set: the copies the queries
+  // read without the lock, and whether all three fit in 64 bits.
   void PublishCounters();
+  // With m_lock held, after counter moved (one of the three): its copy
+  // shown, and the fit flag set again when it crossed 2^64 either way.
+  void PublishCounter(const BigNum& counter, std::atomic<uint64_t>& shown);
+  // With m_lock held: whether all three counters are below 2^64.
+  int CountersFit() const;
   // With m_lock held, when a limit is reached or every candidate handed out
   // is counted: stops the run and calls the finish callback, unless the run
   // is stopped or has failed already.
