@@ -269,12 +269,12 @@ class CPrimeEngine::FastRoundOwner final : public CRoundOwner {
     return HandOutPoint{&e.m_next, e.m_oddOnly, e.m_hasEnd ? &e.m_end : nullptr};
   }
 
-  void HandedOut(uint32_t candidates, uint32_t step) override {
+  void HandedOut(uint64_t candidates, uint32_t step) override {
     CPrimeEngine& e = m_engine;
     int wrapped = e.AddCountToCounter(&e.m_handedOut, candidates);
-    // Past 2^1024 - 1 to 0, or to 1.
-    // In 64 bits: 2^31 odd candidates span 2^32 numbers.
-    wrapped |= e.AddCountToCounter(&e.m_next, uint64_t(candidates) * step);
+    // Past 2^1024 - 1 to 0, or to 1. A run stays below 2^64 numbers (the
+    // wheel's end there at the latest; above it runs are short).
+    wrapped |= e.AddCountToCounter(&e.m_next, candidates * step);
     if (wrapped) e.m_overflow = 1;
     e.PublishCounter(e.m_handedOut, e.m_handedOutShown);
   }

@@ -61,7 +61,7 @@ int CSegmentRound::Exchange(CSegmentSearch::DecideResult decided) {
     const CSegmentSearch::TakeResult taken =
         m_search.Take(static_cast<uint32_t>(m_index), m_owner.HandOutFrom(), &m_segment);
     if (taken == CSegmentSearch::TAKEN) {
-      m_owner.HandedOut(m_segment.count + m_segment.runRest, m_segment.step);
+      m_owner.HandedOut(uint64_t(m_segment.count) + m_segment.runRest, m_segment.step);
       m_inRun = true;
       result = 1;
       break;

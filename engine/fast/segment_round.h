@@ -47,7 +47,7 @@ class CRoundOwner {
   virtual HandOutPoint HandOutFrom() = 0;
   // A run of candidates candidates with step was taken from HandOutFrom:
   // moves the next candidate past it and the handed-out counter by them.
-  virtual void HandedOut(uint32_t candidates, uint32_t step) = 0;
+  virtual void HandedOut(uint64_t candidates, uint32_t step) = 0;
   // The primes still to deliver before the prime limit; ~0 for none (the
   // count limit wins, and is kept by the search's hand-out).
   virtual uint64_t PrimeRoom() = 0;

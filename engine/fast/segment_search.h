@@ -36,7 +36,7 @@ struct SegmentTask {
   int negative;                  // candidates below 0: handed out, decided by nobody
   int held;                      // set by Take; the owner clears it when it hands the segment in
   uint32_t indexInRun;           // 0 for a run's first segment
-  uint32_t runRest;              // candidates of the run after this segment
+  uint64_t runRest;              // candidates of the run after this segment
   uint32_t segmentLength;        // of the run's segments but its last
 };
 

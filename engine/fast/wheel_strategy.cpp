@@ -66,9 +66,11 @@ constexpr uint64_t SHORTEST_NUMBERS = uint64_t(1) << 16;
 constexpr uint64_t SHORT_RUN_SHARE = 512;
 // The numbers of a piece of a run (see PieceLength).
 constexpr uint64_t PIECE_NUMBERS = uint64_t(1) << 28;
-// The hand-out counts a run's candidates in 32 bits, and moves by them times
-// the step in 32 bits too: 2^31 odd candidates moved it by nothing.
-constexpr uint64_t MOST_CANDIDATES = uint64_t(1) << 30;
+// A segment counts its candidates and its primes' positions in 32 bits, and
+// a run is at most MOST_PIECES segments: runs stay within that many of the
+// longest segments (the hand-out itself counts a run in 64 bits).
+constexpr uint64_t MOST_PIECE_CANDIDATES = uint64_t(1) << 31;
+constexpr uint64_t MOST_CANDIDATES = WheelStrategy::MOST_PIECES * MOST_PIECE_CANDIDATES;
 
 // The value of x when it is at least 0 and below 2^64.
 bool Word(const BigNum* x, uint64_t* value) {
@@ -208,18 +210,18 @@ uint64_t WheelStrategy::ShortestNumbers(uint64_t next) const {
   return numbers < longest ? numbers : longest;
 }
 
-// numbers / step candidates from next, within the hand-out's 32 bits and
-// up to the last number covered.
-uint32_t WheelStrategy::Candidates(uint64_t next, uint64_t numbers, uint32_t step) const {
+// numbers / step candidates from next, within a run's pieces and up to the
+// last number covered.
+uint64_t WheelStrategy::Candidates(uint64_t next, uint64_t numbers, uint32_t step) const {
   uint64_t count = numbers / step;
   if (count > MOST_CANDIDATES) count = MOST_CANDIDATES;
   if (count == 0) count = 1;
   const uint64_t within = (m_coverLast - next) / step;
   if (within < count) count = within + 1;
-  return static_cast<uint32_t>(count);
+  return count;
 }
 
-uint32_t WheelStrategy::SegmentLength(uint64_t next, uint32_t step) const {
+uint64_t WheelStrategy::SegmentLength(uint64_t next, uint32_t step) const {
   // From the run's start the segments grow as long as the way covered
   // (from the shortest worth a start): the first primes come soon, and a
   // run that a prime limit ends early has sieved little past it, while a
@@ -231,15 +233,17 @@ uint32_t WheelStrategy::SegmentLength(uint64_t next, uint32_t step) const {
   return Candidates(next, grown < longest ? grown : longest, step);
 }
 
-uint32_t WheelStrategy::PieceLength(uint64_t next, uint32_t step, uint32_t runCandidates) const {
-  if (m_keepsEach || runCandidates <= 1) return runCandidates ? runCandidates : 1;
+uint32_t WheelStrategy::PieceLength(uint64_t next, uint32_t step, uint64_t runCandidates) const {
+  // With every prime kept the runs are short (TEXT_MOST_NUMBERS).
+  if (m_keepsEach || runCandidates <= 1) return runCandidates ? static_cast<uint32_t>(runCandidates) : 1;
   uint64_t piece = Candidates(next, PIECE_NUMBERS, step);
-  const uint64_t fewest = (uint64_t(runCandidates) + MOST_PIECES - 1) / MOST_PIECES;
+  const uint64_t fewest = (runCandidates + MOST_PIECES - 1) / MOST_PIECES;
   if (piece < fewest) piece = fewest;
-  return piece < runCandidates ? static_cast<uint32_t>(piece) : runCandidates;
+  // At most MOST_PIECE_CANDIDATES: a run holds at most MOST_CANDIDATES.
+  return static_cast<uint32_t>(piece < runCandidates ? piece : runCandidates);
 }
 
-uint32_t WheelStrategy::ShortestSegment(uint64_t next, uint32_t step) const {
+uint64_t WheelStrategy::ShortestSegment(uint64_t next, uint32_t step) const {
   // A single worker waits for no other at the end: its tail need not
   // shrink, and every segment saved is a start saved (near 10^18 a quarter
   // of a second each).

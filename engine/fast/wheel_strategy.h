@@ -62,13 +62,13 @@ class WheelStrategy {
   // beside its sieving, within the run's memory for the sieves and the
   // slots' texts, growing from the run's start on; never past 2^64 - 1.
   // At least 1.
-  uint32_t SegmentLength(uint64_t next, uint32_t step) const;
+  uint64_t SegmentLength(uint64_t next, uint32_t step) const;
 
   // The shortest segment worth its start from next, for the segments that
   // shrink near a bounded run's end: the more sieving primes, the longer
   // (near 2^64 a segment of a billion numbers costs as much to start as to
   // sieve); with a single worker the longest. At least 1.
-  uint32_t ShortestSegment(uint64_t next, uint32_t step) const;
+  uint64_t ShortestSegment(uint64_t next, uint32_t step) const;
 
   // The numbers a worker's run of adjoining segments from next should span
   // at least, so that its sieve's one start (a division per sieving prime)
@@ -85,7 +85,7 @@ class WheelStrategy {
   // numbers), so that the counting moves while a long run is sieved, and
   // at most MOST_PIECES of them; the whole run when every prime's line or
   // position waits in the slots. At least 1.
-  uint32_t PieceLength(uint64_t next, uint32_t step, uint32_t runCandidates) const;
+  uint32_t PieceLength(uint64_t next, uint32_t step, uint64_t runCandidates) const;
 
   // For the tests and measurements: each sieve's run spans at most numbers
   // numbers (0: as the memory allows), so that runs end inside segments.
@@ -111,7 +111,7 @@ class WheelStrategy {
   // worth a start (at most the longest).
   uint64_t LongestNumbers(uint64_t next) const;
   uint64_t ShortestNumbers(uint64_t next) const;
-  uint32_t Candidates(uint64_t next, uint64_t numbers, uint32_t step) const;
+  uint64_t Candidates(uint64_t next, uint64_t numbers, uint32_t step) const;
   // The last number of a sieve's run started at first with the stepping:
   // the run's last candidate, or sooner when the sieves' memory asks it.
   uint64_t SieveLast(uint64_t first, uint32_t step) const;

@@ -47,11 +47,14 @@ struct Owner {
     if (search.Take(0, HandOutPoint{&next, 1, hasEnd ? &end : nullptr}, segment) != CSegmentSearch::TAKEN) {
       return false;
     }
+    // In 64 bits, as the engine moves it: a run may pass 2^32 candidates.
+    const uint64_t candidates = segment->count + segment->runRest;
     BigNum moved;
-    BigNum rest;
-    bn_set_u32(&moved, segment->count);
-    bn_set_u32(&rest, segment->runRest);
-    bn_add(&moved, &moved, &rest);
+    BigNum low;
+    bn_set_u32(&moved, static_cast<uint32_t>(candidates >> 32));
+    for (int i = 0; i < 32; ++i) bn_add(&moved, &moved, &moved);
+    bn_set_u32(&low, static_cast<uint32_t>(candidates));
+    bn_add(&moved, &moved, &low);
     if (segment->step == 2) bn_add(&moved, &moved, &moved);
     bn_add(&next, &next, &moved);
     return true;
