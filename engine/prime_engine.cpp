@@ -220,13 +220,12 @@ void CPrimeEngine::SetPrimeCallback(PrimeCallback callback, void* data) {
   m_blockForm = PRIME_TEXT_NONE;
 }
 
-void CPrimeEngine::SetPrimeBlockCallback(PrimeBlockCallback callback, int form, void* data) {
+void CPrimeEngine::SetPrimeBlockCallback(PrimeBlockCallback callback, const TextForm& form, void* data) {
   CriticalSectionLock hold(m_lock);
-  const bool delivers = callback && (form == PRIME_TEXT_NEWEST || form == PRIME_TEXT_LF ||
-                                     form == PRIME_TEXT_CRLF);
+  const bool delivers = callback && form.HasText();
   m_blockCallback = delivers ? callback : nullptr;
   m_blockCallbackData = delivers ? data : nullptr;
-  m_blockForm = delivers ? form : PRIME_TEXT_NONE;
+  m_blockForm = delivers ? form : TextForm();
   m_primeCallback = nullptr;
   m_primeCallbackData = nullptr;
 }
@@ -333,7 +332,7 @@ int CPrimeEngine::Start(uint32_t threads, int releaseLock) {
     // The workers write lines for the text callback too (each line end
     // becomes its text's end at delivery), and for the newest form under a
     // prime limit, whose last prime delivered need not be its segment's.
-    if (m_primeCallback || (m_blockForm == PRIME_TEXT_NEWEST && primeLimit)) {
+    if (m_primeCallback || (m_blockForm.newest && primeLimit)) {
       setup.textForm = PRIME_TEXT_LF;
     } else {
       setup.textForm = m_blockForm;
@@ -638,15 +637,17 @@ int CPrimeEngine::Exchange(int index, BigNum* candidate, int isPrime, int allocF
 int CPrimeEngine::DeliverOne(const char* text) {
   if (m_primeCallback) return m_primeCallback(text, m_primeCallbackData);
   const size_t digits = std::strlen(text);
-  if (m_blockForm == PRIME_TEXT_NEWEST) return m_blockCallback(text, digits, 1, m_blockCallbackData);
+  PrimeBlock block{text, digits, 1, false, 0, digits};
+  if (m_blockForm.newest) return m_blockCallback(&block, m_blockCallbackData);
   // A line of the run's form: the digits (at most those of 2^1024 - 1) and
   // the line end.
   char line[MW_DECIMAL_CHARS + 2];
-  const char* end = PrimeTextLineEnd(m_blockForm);
-  const size_t endBytes = std::strlen(end);
   std::memcpy(line, text, digits);
-  std::memcpy(line + digits, end, endBytes);
-  return m_blockCallback(line, digits + endBytes, 1, m_blockCallbackData);
+  std::memcpy(line + digits, m_blockForm.LineEnd(), m_blockForm.lineEndBytes);
+  block.text = line;
+  block.bytes = digits + m_blockForm.lineEndBytes;
+  block.lines = true;
+  return m_blockCallback(&block, m_blockCallbackData);
 }
 
 void CPrimeEngine::WakeOldest() {

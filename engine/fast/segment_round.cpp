@@ -130,40 +130,37 @@ void CSegmentRound::CountInTurn() {
 }
 
 uint32_t CSegmentRound::Deliver(const SegmentResult& result, uint32_t primes) {
-  const char* text = result.text;
+  const TextForm& form = result.form;
   if (m_setup.textCallback) {
-    const char* const end = result.text + result.textBytes;
-    // The workers wrote lines: each one's digits become a text of their own.
-    char digits[MW_DECIMAL_CHARS];
+    // The workers wrote lines and kept their ends: each line's digits
+    // become a text of their own.
+    char digits[MW_DECIMAL_CHARS + 1];
+    size_t begin = 0;
     for (uint32_t k = 0; k < primes; ++k) {
-      const char* lineEnd = static_cast<const char*>(std::memchr(text, '\n', end - text));
-      const size_t length = static_cast<size_t>(lineEnd - text);
-      std::memcpy(digits, text, length);
+      const size_t end = result.lineEnd[k];
+      const size_t length = end - begin - form.lineEndBytes;
+      std::memcpy(digits, result.text + begin, length);
       digits[length] = '\0';
       if (!m_setup.textCallback(digits, m_setup.callbackData)) return k;
-      text = lineEnd + 1;
+      begin = end;
     }
     return primes;
   }
-  size_t bytes = result.textBytes;
-  if (result.form != PRIME_TEXT_NEWEST &&
-      (primes < result.primeCount || m_setup.blockForm == PRIME_TEXT_NEWEST)) {
-    // Lines cut by the prime limit: those up to the last prime delivered,
-    // or, in the newest form, that line alone without its end.
-    size_t begin = 0;  // of the last line delivered
-    size_t stop = 0;   // its line feed
-    for (uint32_t k = 0; k < primes; ++k) {
-      begin = k == 0 ? 0 : stop + 1;
-      stop = static_cast<size_t>(
-          static_cast<const char*>(std::memchr(text + begin, '\n', result.textBytes - begin)) -
-          text);
-    }
-    if (m_setup.blockForm == PRIME_TEXT_NEWEST) {
-      text += begin;
-      bytes = stop - begin;
-    } else {
-      bytes = stop + 1;
-    }
+  PrimeBlock block{result.text, result.textBytes, primes, form.lines, result.newestBegin, result.newestDigits};
+  if (form.lines && primes < result.primeCount) {
+    // Cut by the prime limit (the line ends are kept then): the lines up
+    // to the last prime delivered, which is the newest.
+    block.bytes = result.lineEnd[primes - 1];
+    block.newestBegin = primes > 1 ? result.lineEnd[primes - 2] : 0;
+    block.newestDigits = block.bytes - block.newestBegin - form.lineEndBytes;
   }
-  return m_setup.blockCallback(text, bytes, primes, m_setup.callbackData) ? primes : 0;
+  if (form.lines && m_setup.blockForm.newest) {
+    // Lines written for the newest form (under a prime limit): that one's
+    // digits alone.
+    block.text += block.newestBegin;
+    block.bytes = block.newestDigits;
+    block.lines = false;
+    block.newestBegin = 0;
+  }
+  return m_setup.blockCallback(&block, m_setup.callbackData) ? primes : 0;
 }

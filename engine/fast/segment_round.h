@@ -28,6 +28,7 @@
 #include <cstdint>
 
 #include "engine/fast/delivery_gate.h"
+#include "engine/fast/prime_text_form.h"
 #include "engine/fast/segment_search.h"
 #include "platform/core/critical_section.h"
 
@@ -35,7 +36,7 @@
 // primes in the run's form: the owner's callbacks (see CPrimeEngine's
 // PrimeCallback and PrimeBlockCallback). Non-zero lets the run go on.
 typedef int (*RoundTextCallback)(const char* text, void* data);
-typedef int (*RoundBlockCallback)(const char* text, size_t bytes, uint32_t primes, void* data);
+typedef int (*RoundBlockCallback)(const PrimeBlock* block, void* data);
 
 // What the round asks of the engine that owns it. Every member is called
 // with the owner's lock held.
@@ -70,7 +71,7 @@ struct RoundSetup {
   CDeliveryGate* gate;                // null for none
   RoundTextCallback textCallback;     // one text per prime, or null
   RoundBlockCallback blockCallback;   // a block per segment, or null
-  int blockForm;                      // the blocks' PrimeTextForm
+  TextForm blockForm;                 // the blocks' form
   void* callbackData;
 };
 
@@ -96,7 +97,8 @@ class CSegmentRound {
   void CountInTurn();
   // With the lock held: hands the segment's first primes, as many as
   // asked, to the callback set; returns how many it took (all, or those
-  // before the one it refused; 0 for a refused block).
+  // before the one it refused; 0 for a refused block). The text is cut and
+  // split where the result's line ends say, never read back.
   uint32_t Deliver(const SegmentResult& result, uint32_t primes);
   bool Ending() const { return m_setup.stop->load() || m_setup.error->load(); }
 

@@ -221,7 +221,7 @@ int CSegmentSearch::Prepare(const SegmentSearchSetup& setup) {
   uint32_t segmentsPerRun = (m_segmentLength + m_cutLength - 1) / m_cutLength;
   // The wheel's runs are cut into pieces its worker's sieve runs on through.
   if (segmentsPerRun < m_wheel.MostPiecesPerRun()) segmentsPerRun = m_wheel.MostPiecesPerRun();
-  const bool lines = setup.textForm == PRIME_TEXT_LF || setup.textForm == PRIME_TEXT_CRLF;
+  const bool lines = setup.textForm.lines;
   m_slotCount = (lines ? SLOTS_PER_WORKER_WITH_LINES : SLOTS_PER_WORKER) * (setup.workers + 1) *
                 segmentsPerRun;
   m_lineShare = lines ? LINES_DECIDED / setup.workers : 0;

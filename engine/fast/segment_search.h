@@ -56,7 +56,7 @@ struct SegmentSearchSetup {
   const BigNum* start;   // the sieve's residues are taken from it (from 0 below 0)
   uint32_t sieveLimit;   // 0: chosen by the start's bit length
   uint64_t countLimit;   // candidates of at least 0 to hand out in all; 0: no limit
-  int textForm;          // a PrimeTextForm: what Decide keeps of each prime
+  TextForm textForm;     // what Decide keeps of each prime
   int withPositions;     // non-zero: every prime's position is kept too
   // The owner's stop and error flags, written under its lock and read here
   // without it: either one ends the run. Both outlive the object.

@@ -91,12 +91,18 @@ uint64_t NumbersWithin(double bytes) {
 
 uint64_t Clamp(uint64_t v, uint64_t least, uint64_t most) { return v < least ? least : v > most ? most : v; }
 
-// Room in scratch for count positions.
+// Room in scratch for count positions and as many line ends.
 bool ReservePositions(WheelScratch* scratch, uint64_t count) {
   if (count <= scratch->positionCapacity) return true;
   uint32_t* grown = new (std::nothrow) uint32_t[count];
-  if (!grown) return false;
+  uint32_t* ends = new (std::nothrow) uint32_t[count];
+  if (!grown || !ends) {
+    delete[] grown;
+    delete[] ends;
+    return false;
+  }
   scratch->positions.reset(grown);
+  scratch->lineEnds.reset(ends);
   scratch->positionCapacity = count;
   return true;
 }
@@ -106,8 +112,8 @@ bool ReservePositions(WheelScratch* scratch, uint64_t count) {
 // candidates. Returns 0 when memory is short.
 int AddSievedPrimes(const WheelSieve& sieve, uint64_t first, uint32_t shift, WheelScratch* scratch,
                     SegmentResult* result) {
-  const int form = SegmentResultTextForm(result);
-  const bool lines = form == PRIME_TEXT_LF || form == PRIME_TEXT_CRLF;
+  const TextForm& form = SegmentResultTextForm(result);
+  const bool lines = form.lines;
   const uint64_t count = sieve.Count();
   if (count == 0) return 1;
   uint32_t* positions = nullptr;
@@ -116,37 +122,52 @@ int AddSievedPrimes(const WheelSieve& sieve, uint64_t first, uint32_t shift, Whe
     positions = scratch->positions.get();
     uint32_t* at = positions;
     sieve.ForEachPrime([&at, first, shift](uint64_t p) { *at++ = static_cast<uint32_t>((p - first) >> shift); });
-  } else if (!lines && form != PRIME_TEXT_NEWEST) {
+  } else if (!form.HasText()) {
     return SegmentResultAddCount(result, static_cast<uint32_t>(count));
   }
   if (lines) {
     char* room = SegmentResultTextRoom(result, count * DECIMAL_LINE_MAX);
     if (!room) return 0;
-    const LineEnd end = form == PRIME_TEXT_CRLF ? LineEnd::CRLF : LineEnd::LF;
+    const LineEnd end = form.crlf ? LineEnd::CRLF : LineEnd::LF;
     char* out = room;
-    sieve.ForEachPrime([&out, end](uint64_t p) { out = WriteDecimalLine(out, p, end); });
+    char* last = room;  // the last line's start, the newest prime's
+    if (positions) {
+      // Each line's end too: the round cuts and splits the text by them.
+      uint32_t* ends = scratch->lineEnds.get();
+      sieve.ForEachPrime([&out, &last, &ends, room, end](uint64_t p) {
+        last = out;
+        out = WriteDecimalLine(out, p, end);
+        *ends++ = static_cast<uint32_t>(out - room);
+      });
+    } else {
+      sieve.ForEachPrime([&out, &last, end](uint64_t p) {
+        last = out;
+        out = WriteDecimalLine(out, p, end);
+      });
+    }
     return SegmentResultAppendLines(result, positions, static_cast<uint32_t>(count), room,
-                                    static_cast<size_t>(out - room));
+                                    static_cast<size_t>(out - room), static_cast<size_t>(last - room),
+                                    scratch->lineEnds.get());
   }
   // The newest digits (NEWEST), or nothing (NONE with positions).
   char digits[20];
   size_t bytes = 0;
   uint64_t newest;
-  if (form == PRIME_TEXT_NEWEST && sieve.LastPrime(&newest)) bytes = static_cast<size_t>(WriteDecimal(digits, newest) - digits);
+  if (form.newest && sieve.LastPrime(&newest)) bytes = static_cast<size_t>(WriteDecimal(digits, newest) - digits);
   return SegmentResultAppendLines(result, positions, static_cast<uint32_t>(count), bytes ? digits : nullptr, bytes);
 }
 
 }  // namespace
 
 int WheelStrategy::Prepare(const BigNum* start, const BigNum* end, uint64_t countLimit, uint32_t workers,
-                           int textForm, int withPositions) {
+                           const TextForm& textForm, int withPositions) {
   uint64_t first;
   m_active = start->sign != 1 || Word(start, &first) ? 1 : 0;
   if (!m_active) return 1;
   if (start->sign != 1) first = 0;
   m_first = first;
   m_workers = workers;
-  m_keepsEach = textForm == PRIME_TEXT_LF || textForm == PRIME_TEXT_CRLF || withPositions ? 1 : 0;
+  m_keepsEach = textForm.lines || withPositions ? 1 : 0;
   m_coverLast = m_keepsEach ? TEXT_LAST : TOP;
   if (first > m_coverLast) {
     m_active = 0;

@@ -21,11 +21,12 @@ struct SegmentTask;
 
 // A worker's own state for the wheel's segments: its sieve, which runs on
 // from one segment to the next when they adjoin, and room for the positions
-// and the lines of one sieve segment's primes.
+// and the line ends of one sieve segment's primes.
 struct WheelScratch {
   WheelSieve sieve;
   uint32_t step = 0;  // the stepping of the sieve's run
   std::unique_ptr<uint32_t[]> positions;
+  std::unique_ptr<uint32_t[]> lineEnds;  // with positions and lines
   uint64_t positionCapacity = 0;
 };
 
@@ -36,13 +37,13 @@ class WheelStrategy {
  public:
   // The run's start (at least 0 to be covered), its end (null: none) and
   // count limit (0: none), its workers, and what the slots keep of each
-  // prime: its text in textForm (a PrimeTextForm), its position with
+  // prime: its text in textForm, its position with
   // withPositions. Segments are long when neither lines nor positions are
   // kept (nothing waits in the slots but counts and the newest digits).
   // Makes the shared table of sieving primes up to the square root of the
   // run's largest candidate below 2^64 (at most 2^26: past it each sieve
   // makes its own). Returns 0 when memory is short.
-  int Prepare(const BigNum* start, const BigNum* end, uint64_t countLimit, uint32_t workers, int textForm,
+  int Prepare(const BigNum* start, const BigNum* end, uint64_t countLimit, uint32_t workers, const TextForm& textForm,
               int withPositions);
 
   // The most segments PieceLength cuts a run into (after Prepare): 1 when

@@ -270,6 +270,18 @@ TEST_P(WheelStrategyFormTest, DecidesASegmentsCandidates) {
       } else {
         EXPECT_EQ(result->textBytes, 0u);
       }
+      if (result->primeCount != 0 && c.form != PRIME_TEXT_NONE) {
+        // Where the result says its newest prime's digits lie.
+        EXPECT_EQ(text.substr(result->newestBegin, result->newestDigits), Expected().texts[count - 1]);
+      }
+      if (c.withPositions && !lineEnd.empty()) {
+        // Each line's end, as the round cuts and splits the text by them.
+        for (uint32_t i = 0, begin = 0; i < result->primeCount; begin = result->lineEnd[i++]) {
+          ASSERT_LE(result->lineEnd[i], text.size());
+          ASSERT_EQ(text.substr(result->lineEnd[i] - lineEnd.size(), lineEnd.size()), lineEnd);
+          EXPECT_EQ(text.find(lineEnd, begin) + lineEnd.size(), result->lineEnd[i]);
+        }
+      }
       for (uint32_t i = 0; c.withPositions && i < result->primeCount; ++i) {
         positions.push_back(Low(segment) + 2ull * result->primeIndex[i] - first);
       }
