@@ -2,20 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "console/bench_statistics.h"
+#include "console/number_text.h"
 #include "jobs/job_host.h"
-
-namespace {
-
-std::string Fixed(double value, int digits) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.*f", digits, value);
-  return text;
-}
-
-}  // namespace
 
 std::vector<std::string> ShortTestWarnings(const BenchRun& run) {
   std::size_t shortTests = 0;
@@ -26,8 +16,8 @@ std::vector<std::string> ShortTestWarnings(const BenchRun& run) {
     ++shortTests;
   }
   if (shortTests == 0) return {};
-  return {Fixed(SHORT_TEST_SECONDS, 1) + " 秒未満のテストが " + std::to_string(shortTests) +
-          " 回あります (最短 " + Fixed(shortest, 3) +
+  return {FixedText(SHORT_TEST_SECONDS, 1) + " 秒未満のテストが " + std::to_string(shortTests) +
+          " 回あります (最短 " + FixedText(shortest, 3) +
           " 秒)。短いテストの数値はばらつくので、--target を大きくしてください"};
 }
 
@@ -44,15 +34,15 @@ std::vector<std::string> OverrunWarnings(int mode, uint32_t target, const BenchR
       ++unnamed;
       continue;
     }
-    warnings.push_back("テスト " + std::to_string(i + 1) + " は " + Fixed(result.seconds, 3) +
+    warnings.push_back("テスト " + std::to_string(i + 1) + " は " + FixedText(result.seconds, 3) +
                        " 秒かかり、目標の " + std::to_string(target) + " 秒を " +
-                       Fixed(over * 100, 1) + "% 超えました (" +
-                       Fixed(OVERRUN_WARNING_LIMIT * 100, 0) +
+                       FixedText(over * 100, 1) + "% 超えました (" +
+                       FixedText(OVERRUN_WARNING_LIMIT * 100, 0) +
                        "% まで許容)。計算回数は目標の時間のものではありません");
   }
   if (unnamed != 0) {
     warnings.push_back("ほかに " + std::to_string(unnamed) + " 回のテストも目標の時間を " +
-                       Fixed(OVERRUN_WARNING_LIMIT * 100, 0) + "% より長く超えました");
+                       FixedText(OVERRUN_WARNING_LIMIT * 100, 0) + "% より長く超えました");
   }
   return warnings;
 }
@@ -81,14 +71,14 @@ std::vector<std::string> OutlierWarnings(const BenchRun& run) {
       ++unnamed;
       continue;
     }
-    warnings.push_back("テスト " + std::to_string(i + 1) + " の計算速度 " + Fixed(rates[i], 1) +
-                       " 回/秒は、テストの中央値 " + Fixed(median, 1) + " 回/秒から " +
-                       Fixed(off * 100, 1) + "% 離れています (" +
-                       Fixed(OUTLIER_WARNING_LIMIT * 100, 0) + "% まで許容)。測定が乱れています");
+    warnings.push_back("テスト " + std::to_string(i + 1) + " の計算速度 " + FixedText(rates[i], 1) +
+                       " 回/秒は、テストの中央値 " + FixedText(median, 1) + " 回/秒から " +
+                       FixedText(off * 100, 1) + "% 離れています (" +
+                       FixedText(OUTLIER_WARNING_LIMIT * 100, 0) + "% まで許容)。測定が乱れています");
   }
   if (unnamed != 0) {
     warnings.push_back("ほかに " + std::to_string(unnamed) + " 回のテストも計算速度が中央値から " +
-                       Fixed(OUTLIER_WARNING_LIMIT * 100, 0) + "% より離れています");
+                       FixedText(OUTLIER_WARNING_LIMIT * 100, 0) + "% より離れています");
   }
   return warnings;
 }
@@ -121,8 +111,8 @@ std::vector<std::string> EfficiencyWarnings(const std::vector<SweepPoint>& point
   for (const SweepPoint& point : points) {
     if (point.efficiency <= EFFICIENCY_WARNING_LIMIT) continue;
     warnings.push_back(std::to_string(point.threads) + " スレッドの効率が " +
-                       Fixed(point.efficiency * 100, 1) + "% で " +
-                       Fixed(EFFICIENCY_WARNING_LIMIT * 100, 0) +
+                       FixedText(point.efficiency * 100, 1) + "% で " +
+                       FixedText(EFFICIENCY_WARNING_LIMIT * 100, 0) +
                        "% を超えています。基準の測定が短いか乱れています");
   }
   return warnings;

@@ -2,26 +2,20 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
+#include "console/number_text.h"
 #include "jobs/job_host.h"
 
 namespace {
-
-std::string Fixed(double value, int digits) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.*f", digits, value);
-  return text;
-}
 
 // "平均 0.8267 秒、標準偏差 0.0032 秒、中央値 ...、最小 ...、最大 ..." with unit
 // after each figure.
 std::string SpreadText(const Spread& spread, int digits, const std::string& unit) {
   const std::string deviation =
-      spread.hasDeviation ? Fixed(spread.deviation, digits) + unit : std::string("-");
-  return "平均 " + Fixed(spread.mean, digits) + unit + "、標準偏差 " + deviation + "、中央値 " +
-         Fixed(spread.median, digits) + unit + "、最小 " + Fixed(spread.min, digits) + unit +
-         "、最大 " + Fixed(spread.max, digits) + unit;
+      spread.hasDeviation ? FixedText(spread.deviation, digits) + unit : std::string("-");
+  return "平均 " + FixedText(spread.mean, digits) + unit + "、標準偏差 " + deviation + "、中央値 " +
+         FixedText(spread.median, digits) + unit + "、最小 " + FixedText(spread.min, digits) + unit +
+         "、最大 " + FixedText(spread.max, digits) + unit;
 }
 
 }  // namespace
@@ -106,6 +100,6 @@ std::string FormatBenchSummary(int mode, const BenchRun& run) {
   } else {
     line += "時間 " + SpreadText(SpreadOf(TestSeconds(run)), 4, " 秒");
   }
-  return line + " / CPU 時間 ユーザー " + Fixed(run.userSeconds, 2) + " 秒、システム " +
-         Fixed(run.systemSeconds, 2) + " 秒\n";
+  return line + " / CPU 時間 ユーザー " + FixedText(run.userSeconds, 2) + " 秒、システム " +
+         FixedText(run.systemSeconds, 2) + " 秒\n";
 }

@@ -4,23 +4,12 @@
 #include <cinttypes>
 #include <nlohmann/json.hpp>
 
+#include "console/number_text.h"
+#include "console/run_environment.h"
+
 namespace {
 
 using json = nlohmann::ordered_json;
-
-std::string Fixed(double value, int digits) {
-  char text[48];
-  std::snprintf(text, sizeof text, "%.*f", digits, value);
-  return text;
-}
-
-std::string Utc(std::time_t time) {
-  std::tm utc{};
-  gmtime_r(&time, &utc);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
-  return text;
-}
 
 // "[  12.3 秒] ": the moment in the run.
 std::string Moment(double seconds) {
@@ -32,7 +21,7 @@ std::string Moment(double seconds) {
 // A number for JSON with `digits` decimals (JSON has no NaN or infinity).
 json Rounded(double value, int digits) {
   if (!(value == value) || value > 1e300 || value < -1e300) return nullptr;
-  return json::parse(Fixed(value, digits));
+  return json::parse(FixedText(value, digits));
 }
 
 json Mhz(double mhz) { return mhz > 0 ? Rounded(mhz, 1) : json(nullptr); }
@@ -122,7 +111,7 @@ void StressReport::OnUnit(int cpu, const StressUnitResult& result, double elapse
   const char* workload = StressWorkloadName(result.workload);
   json event{{"event", result.ok ? "unit" : "error"},
              {"elapsed_seconds", Rounded(elapsedSeconds, 3)},
-             {"time_utc", Utc(utc)},
+             {"time_utc", FormatUtcTime(utc)},
              {"cpu", cpu},
              {"workload", workload},
              {"unit", result.unit},
@@ -138,8 +127,8 @@ void StressReport::OnUnit(int cpu, const StressUnitResult& result, double elapse
          ": 期待値 素数 " + std::to_string(result.expectedPrimes) + " 個、チェックサム " +
          StressHex(result.expectedChecksum) + "、結果 素数 " +
          std::to_string(result.foundPrimes) + " 個、チェックサム " +
-         StressHex(result.foundChecksum) + " (" + Utc(utc) + "、開始から " +
-         Fixed(elapsedSeconds, 1) + " 秒" + (result.injected ? "、注入した誤り" : "") + ")");
+         StressHex(result.foundChecksum) + " (" + FormatUtcTime(utc) + "、開始から " +
+         FixedText(elapsedSeconds, 1) + " 秒" + (result.injected ? "、注入した誤り" : "") + ")");
   }
   Json(event.dump());
 }
@@ -166,7 +155,7 @@ void StressReport::OnTelemetry(const StressTelemetrySample& sample) {
   for (const TemperatureReading& reading : sample.temperatures) {
     temperatures.push_back({{"sensor", reading.sensor}, {"celsius", Rounded(reading.celsius, 1)}});
     temperatureText += (temperatureText.empty() ? "" : ", ") + reading.sensor + " " +
-                       Fixed(reading.celsius, 1) + " °C";
+                       FixedText(reading.celsius, 1) + " °C";
   }
   Json(json{{"event", "telemetry"},
             {"elapsed_seconds", Rounded(sample.elapsedSeconds, 3)},
@@ -178,9 +167,9 @@ void StressReport::OnTelemetry(const StressTelemetrySample& sample) {
   // The sample at the start has no units yet: the log begins with the next.
   if (sample.elapsedSeconds <= 0) return;
   const std::string frequency =
-      anyFrequency ? Fixed(low, 0) + (high > low ? "-" + Fixed(high, 0) : "") + " MHz"
+      anyFrequency ? FixedText(low, 0) + (high > low ? "-" + FixedText(high, 0) : "") + " MHz"
                    : "取得できません (cpufreq がありません)";
-  Line(Moment(sample.elapsedSeconds) + "単位/秒 " + Fixed(total, 1) + "、周波数 " + frequency +
+  Line(Moment(sample.elapsedSeconds) + "単位/秒 " + FixedText(total, 1) + "、周波数 " + frequency +
        "、温度 " +
        (temperatureText.empty() ? "取得できません (hwmon、thermal がありません)"
                                 : temperatureText));
@@ -202,7 +191,7 @@ void StressReport::End(const StressOutcome& outcome, int exitStatus) {
     std::snprintf(column, sizeof column, " %9s/s", StressWorkloadName(workload));
     header += column;
   }
-  Line("概要: " + Fixed(outcome.elapsedSeconds, 1) + " 秒、" +
+  Line("概要: " + FixedText(outcome.elapsedSeconds, 1) + " 秒、" +
        "CPU ごとの単位の数、エラー、最高周波数、負荷ごとの 1 秒あたりの単位の数:");
   Line(header);
   json perCpu = json::array();
@@ -211,7 +200,7 @@ void StressReport::End(const StressOutcome& outcome, int exitStatus) {
     char row[64];
     std::snprintf(row, sizeof row, "%3d %7" PRIu64 " %6" PRIu64 " %8s", tally.cpu, tally.units,
                   tally.errors,
-                  tally.maxFrequencyMhz > 0 ? Fixed(tally.maxFrequencyMhz, 0).c_str() : "-");
+                  tally.maxFrequencyMhz > 0 ? FixedText(tally.maxFrequencyMhz, 0).c_str() : "-");
     std::string line = row;
     json workloads = json::object();
     for (const int workload : m_plan.workloads) {

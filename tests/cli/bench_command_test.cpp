@@ -1,7 +1,6 @@
 // The benchmark command inside the test process: the log in the window's
 // line formats, and --json read back, in each mode.
 #include <gtest/gtest.h>
-#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +16,7 @@
 #include "console/exit_status.h"
 #include "console/run_environment.h"
 #include "jobs/job_host.h"
+#include "tests/cli/affinity_scope.h"
 #include "tests/cli/command_streams.h"
 #include "tests/cli/json_reader.h"
 #include "words/mw_kernels.h"
@@ -330,18 +330,13 @@ TEST_F(BenchCommandTest, StatisticsAndScoreFollowFromThePerTestFigures) {
 // The processors this process may run on are those of its affinity mask,
 // not the machine's.
 TEST(MachineDescriptionTest, AllowedProcessorsFollowTheAffinity) {
-  cpu_set_t before;
-  ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
-  int first = 0;
-  while (first < CPU_SETSIZE && !CPU_ISSET(first, &before)) ++first;
-  cpu_set_t one;
-  CPU_ZERO(&one);
-  CPU_SET(first, &one);
-  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+  AffinityScope affinity;
+  ASSERT_TRUE(affinity.Narrow(1));
   const MachineDescription pinned = DescribeMachine();
-  ASSERT_EQ(sched_setaffinity(0, sizeof before, &before), 0);
+  ASSERT_TRUE(affinity.Restore());
   EXPECT_EQ(pinned.allowedProcessors, 1u);
-  EXPECT_EQ(DescribeMachine().allowedProcessors, static_cast<uint32_t>(CPU_COUNT(&before)));
+  EXPECT_EQ(DescribeMachine().allowedProcessors,
+            static_cast<uint32_t>(CPU_COUNT(&affinity.Original())));
 }
 
 }  // namespace

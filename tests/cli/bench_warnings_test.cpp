@@ -2,11 +2,7 @@
 // with planted durations and rates, and a test cut short by an abort left
 // out of the figures.
 #include <gtest/gtest.h>
-#include <sched.h>
-#include <unistd.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +14,7 @@
 #include "console/run_environment.h"
 #include "console/exit_status.h"
 #include "jobs/job_host.h"
+#include "tests/cli/affinity_scope.h"
 #include "tests/cli/command_streams.h"
 #include "tests/cli/json_reader.h"
 
@@ -135,15 +132,11 @@ TEST(BenchWarningsTest, MoreThreadsThanTheRunMayUse) {
 // more threads are warned about, and the chart's title names the one
 // processor the run could use.
 TEST(BenchWarningsTest, OneAllowedProcessorWarnsAndTitlesTheChart) {
-  cpu_set_t before;
-  ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
-  int first = 0;
-  while (first < CPU_SETSIZE && !CPU_ISSET(first, &before)) ++first;
-  cpu_set_t one;
-  CPU_ZERO(&one);
-  CPU_SET(first, &one);
-  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
-  const std::string plot = testing::TempDir() + "zv-warnings-" + std::to_string(getpid()) + ".svg";
+  AffinityScope affinity;
+  ASSERT_TRUE(affinity.Narrow(1));
+  const ScratchFile plotFile("zentrovar-warnings-plot");
+  const std::string& plot = plotFile.Path();
+  ASSERT_FALSE(plot.empty());
   BenchOptions sweep;
   sweep.mode = BENCH_CT;
   sweep.target = 300;
@@ -158,17 +151,14 @@ TEST(BenchWarningsTest, OneAllowedProcessorWarnsAndTitlesTheChart) {
   single.threads = 4;
   single.json = true;
   const int singleStatus = RunBenchCommand(single, singleOut.File(), singleErr.File());
-  ASSERT_EQ(sched_setaffinity(0, sizeof before, &before), 0);
+  ASSERT_TRUE(affinity.Restore());
 
   EXPECT_EQ(sweepStatus, EXIT_STATUS_OK) << sweepErr.Text();
   EXPECT_NE(sweepErr.Text().find("警告: スレッド数 2 は、この実行が使えるプロセッサ 1 個より多く"),
             std::string::npos)
       << sweepErr.Text();
-  std::ifstream file(plot);
-  std::stringstream svg;
-  svg << file.rdbuf();
-  std::remove(plot.c_str());
-  EXPECT_NE(svg.str().find("(使用できるプロセッサ 1)"), std::string::npos) << svg.str();
+  const std::string svg = ReadWholeFile(plot);
+  EXPECT_NE(svg.find("(使用できるプロセッサ 1)"), std::string::npos) << svg;
   EXPECT_EQ(singleStatus, EXIT_STATUS_OK) << singleErr.Text();
   JsonValue json;
   ASSERT_TRUE(ReadJson(singleOut.Text(), &json)) << singleOut.Text();

@@ -1,7 +1,6 @@
 // The option table: every bound of every number, the bad values and their
 // messages, the defaults, and the forms of the command line.
 #include <gtest/gtest.h>
-#include <sched.h>
 
 #include <string>
 #include <vector>
@@ -10,6 +9,7 @@
 #include "cli/usage_text.h"
 #include "jobs/job_host.h"
 #include "jobs/job_limits.h"
+#include "tests/cli/affinity_scope.h"
 #include "words/mw_kernels.h"
 
 namespace {
@@ -204,34 +204,13 @@ TEST(ParseCommandLineTest, DefaultThreadsAreTheProcessorsWithinTheRange) {
   EXPECT_EQ(DefaultThreadCount(), std::min<uint32_t>(ProcessorCount(), 100));
 }
 
-// Puts the calling thread's CPU affinity back at the end of a test.
-class AffinityRestore {
- public:
-  AffinityRestore() { m_saved = sched_getaffinity(0, sizeof m_original, &m_original) == 0; }
-  ~AffinityRestore() {
-    if (m_saved) sched_setaffinity(0, sizeof m_original, &m_original);
-  }
-  const cpu_set_t& Original() const { return m_original; }
-
- private:
-  cpu_set_t m_original;
-  bool m_saved = false;
-};
-
 // Under taskset, a batch system's CPU set or an MPI launcher's binding, the
 // defaults are the CPUs the program may run on, not the processors online.
 TEST(ParseCommandLineTest, DefaultThreadsFollowTheCpuAffinity) {
-  const AffinityRestore restore;
-  std::vector<int> allowed;
-  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
-    if (CPU_ISSET(cpu, &restore.Original())) allowed.push_back(cpu);
-  }
+  AffinityScope affinity;
   for (std::size_t cpus : {std::size_t(1), std::size_t(2)}) {
-    if (allowed.size() < cpus) continue;
-    cpu_set_t narrow;
-    CPU_ZERO(&narrow);
-    for (std::size_t i = 0; i < cpus; ++i) CPU_SET(allowed[i], &narrow);
-    ASSERT_EQ(sched_setaffinity(0, sizeof narrow, &narrow), 0);
+    if (static_cast<std::size_t>(CPU_COUNT(&affinity.Original())) < cpus) continue;
+    ASSERT_TRUE(affinity.Narrow(cpus));
     EXPECT_EQ(ParseCommandLine({"search"}).search.threads, cpus);
     EXPECT_EQ(ParseCommandLine({"bench"}).bench.threads, cpus);
     EXPECT_NE(HelpText().find("スレッド数 (1-100) [" + std::to_string(cpus) + "]"),

@@ -137,16 +137,13 @@ TEST(ProgramTest, SearchToStandardOutputHoldsNothingButPrimes) {
 }
 
 TEST(ProgramTest, SearchToFileWritesCrLfLines) {
-  char name[] = "/tmp/zentrovar-cli-program-XXXXXX";
-  const int fd = mkstemp(name);
-  ASSERT_GE(fd, 0);
-  close(fd);
-  const RunResult run = RunCli(
-      {"search", "--count", "10", "--no-odd-only", "--threads", "1", "--output", name});
+  const ScratchFile output("zentrovar-cli-program");
+  ASSERT_FALSE(output.Path().empty());
+  const RunResult run = RunCli({"search", "--count", "10", "--no-odd-only", "--threads", "1",
+                                "--output", output.Path()});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(ReadWholeFile(name), "2\r\n3\r\n5\r\n7\r\n11\r\n");
-  unlink(name);
+  EXPECT_EQ(ReadWholeFile(output.Path()), "2\r\n3\r\n5\r\n7\r\n11\r\n");
 }
 
 // The log ends in the abort line, with no score.

@@ -5,9 +5,6 @@
 // none prints a composite built to fool the rounds.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <cstdio>
 #include <string>
 
 #include "cli/options.h"
@@ -27,10 +24,9 @@ namespace {
 TEST(SearchKernelTest, EveryFamilyFindsGmpsPrimesAndTheReportNamesIt) {
   const std::string start = PowerOfTwoPlus(1023, 5001);
   const std::string expected = OraclePrimes(start, "", 2000, 1, "\n");
-  char name[] = "/tmp/zentrovar-kernel-XXXXXX";
-  const int fd = mkstemp(name);
-  ASSERT_GE(fd, 0);
-  close(fd);
+  const ScratchFile reportFile("zentrovar-kernel");
+  const std::string& name = reportFile.Path();
+  ASSERT_FALSE(name.empty());
   const MwKernelFamily before = mw_mont_kernel_family();
   for (const MwKernelFamily family : zv_test::AvailableKernelFamilies()) {
     const std::string kernel = mw_kernel_family_name(family);
@@ -48,7 +44,6 @@ TEST(SearchKernelTest, EveryFamilyFindsGmpsPrimesAndTheReportNamesIt) {
     EXPECT_EQ(report["machine"]["search_kernels"].text, kernel);
     EXPECT_EQ(mw_mont_kernel_family(), before);
   }
-  std::remove(name);
 }
 
 // 4211448887329 x 8422897774657, of the form p(2p - 1) and above the exact

@@ -28,6 +28,24 @@ using zv_test::WordsOf;
 // generator's state.
 constexpr int kManyRounds = 16;
 
+// The first count Carmichael numbers (6k + 1)(12k + 1)(18k + 1) from k on
+// whose three factors are prime: about 130 bits from k = 2^40.
+std::vector<Mpz> CarmichaelNumbers(unsigned long k, int count) {
+  std::vector<Mpz> numbers;
+  for (; int(numbers.size()) < count; ++k) {
+    Mpz f1, f2, f3, n;
+    mpz_set_ui(f1, 6 * k + 1);
+    mpz_set_ui(f2, 12 * k + 1);
+    mpz_set_ui(f3, 18 * k + 1);
+    if (!mpz_probab_prime_p(f1, 20) || !mpz_probab_prime_p(f2, 20) || !mpz_probab_prime_p(f3, 20))
+      continue;
+    mpz_mul(n, f1, f2);
+    mpz_mul(n, n, f3);
+    numbers.push_back(n);
+  }
+  return numbers;
+}
+
 // The search's source: the calling thread's bn_rand16.
 constexpr MwRandomSource kThreadRandom = {bn_rand16, nullptr};
 
@@ -160,18 +178,9 @@ TEST(WordPrime, AgreesWithGmpAboveTheBound) {
     mpz_mul(n, p, q);
     EXPECT_EQ(IsPrime(n, MW_MAX_WORDS, kManyRounds), 0) << mpz_text(n);
   }
-  int carmichaels = 0;
-  for (unsigned long k = 1ul << 40; carmichaels < 4; ++k) {
-    Mpz f1, f2, f3;
-    mpz_set_ui(f1, 6 * k + 1);
-    mpz_set_ui(f2, 12 * k + 1);
-    mpz_set_ui(f3, 18 * k + 1);
-    if (!mpz_probab_prime_p(f1, 20) || !mpz_probab_prime_p(f2, 20) || !mpz_probab_prime_p(f3, 20))
-      continue;
-    mpz_mul(n, f1, f2);
-    mpz_mul(n, n, f3);
-    EXPECT_EQ(IsPrime(n, 4, kManyRounds), 0) << "Carmichael number " << mpz_text(n);
-    ++carmichaels;
+  for (const Mpz& carmichael : CarmichaelNumbers(1ul << 40, 4)) {
+    EXPECT_EQ(IsPrime(carmichael, 4, kManyRounds), 0)
+        << "Carmichael number " << mpz_text(carmichael);
   }
   for (int i = 0; i < 200; ++i) {
     mpz_urandomb(n, random.state(), 1024);
@@ -248,19 +257,7 @@ TEST(WordPrime, NoCompositeAboveTheBoundWhenEveryRoundLies) {
     ASSERT_TRUE(PassesStrongBaseTwo(n)) << "no base-2 pseudoprime p(" << k << "(p-1)+1) found";
     fooling.push_back(n);
   }
-  int carmichaels = 0;
-  for (unsigned long k = 1ul << 41; carmichaels < 3; ++k) {
-    Mpz f1, f2, f3;
-    mpz_set_ui(f1, 6 * k + 1);
-    mpz_set_ui(f2, 12 * k + 1);
-    mpz_set_ui(f3, 18 * k + 1);
-    if (!mpz_probab_prime_p(f1, 20) || !mpz_probab_prime_p(f2, 20) || !mpz_probab_prime_p(f3, 20))
-      continue;
-    mpz_mul(n, f1, f2);
-    mpz_mul(n, n, f3);
-    fooling.push_back(n);
-    ++carmichaels;
-  }
+  for (const Mpz& carmichael : CarmichaelNumbers(1ul << 41, 3)) fooling.push_back(carmichael);
   for (const Mpz& c : fooling) {
     ASSERT_EQ(mpz_probab_prime_p(c, 30), 0) << mpz_text(c);
     const int words = int((mpz_sizeinbase(c, 2) + 63) / 64);

@@ -2,9 +2,7 @@
 // one marker and one tick per thread count, the line of linear scaling, the
 // titles escaped.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -42,20 +40,17 @@ TEST(SweepPlotTest, WellFormedWithOneMarkerPerThreadCountAndEscapedTitles) {
 }
 
 TEST(SweepCommandChartTest, TheCommandsChartHasAPointPerThreadCountAndTheParameters) {
-  char plot[] = "/tmp/zentrovar-chart-XXXXXX";
-  const int fd = mkstemp(plot);
-  ASSERT_GE(fd, 0);
-  close(fd);
+  const ScratchFile plot("zentrovar-chart");
+  ASSERT_FALSE(plot.Path().empty());
   const CommandLine line = ParseCommandLine({"bench", "--mode=ct", "--target=1000", "--tests=1",
-                                             "--sweep-threads=1,3,2", "--plot", plot});
+                                             "--sweep-threads=1,3,2", "--plot", plot.Path()});
   ASSERT_EQ(line.error, "");
   CapturedStream out, err;
   ASSERT_EQ(RunBenchCommand(line.bench, out.File(), err.File()), EXIT_STATUS_OK) << err.Text();
   SvgContent content;
-  ASSERT_TRUE(ReadSvg(ReadWholeFile(plot), &content));
+  ASSERT_TRUE(ReadSvg(ReadWholeFile(plot.Path()), &content));
   EXPECT_EQ(content.rateThreads, (std::vector<std::string>{"1", "2", "3"}));
   EXPECT_NE(content.text.find("CT1000-B256、テスト 1 回"), std::string::npos) << content.text;
-  std::remove(plot);
 }
 
 }  // namespace
