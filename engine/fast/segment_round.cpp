@@ -24,9 +24,15 @@ int CSegmentRound::Exchange(CSegmentSearch::DecideResult decided) {
     m_search.CloseCount();
   }
   if (m_inRun && decided == CSegmentSearch::DECIDE_CUT) {
-    // Ended by the stop before it was decided: it and the rest of its run
-    // are abandoned.
-    m_search.Abandon(m_segment);
+    // Ended by the stop inside it: its decided prefix is counted, and the
+    // counting ends there; the rest of its run is abandoned.
+    SegmentTask rest = m_segment;
+    if (error) {
+      m_search.Abandon(m_segment);
+    } else {
+      m_search.HandInPrefix(m_segment);
+      if (CSegmentSearch::NextInRun(&rest)) m_search.Abandon(rest);
+    }
     CountInTurn();
     m_inRun = false;
   }
@@ -120,7 +126,8 @@ void CSegmentRound::CountInTurn() {
     }
     m_owner.Count(decided, delivered);
     if (limitReached) m_owner.Finish();
-    if (limitReached || error) {
+    // After a prefix (a stop cut its segment) nothing more is counted.
+    if (limitReached || error || m_search.InTurnIsPrefix()) {
       m_search.CloseCount();
       break;
     }

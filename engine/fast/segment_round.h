@@ -16,11 +16,12 @@
 //
 // A stop (the owner's flag) lets every segment in flight be decided and
 // handed in (a wheel segment, sized by its sieve's start rather than by
-// time, is abandoned instead) and abandons the rest of each run: the
-// counting goes on in turn up to the first segment abandoned, so the
-// counters and the primes delivered are exactly those of the candidates
-// below the lowest one not decided. A limit reached or an error closes the
-// counting at once.
+// time, only up to the end of its sieve's piece in progress: that prefix
+// is handed in) and abandons the rest of each run: the counting goes on in
+// turn up to the first segment abandoned or the end of the first prefix,
+// so the counters and the primes delivered are exactly those of the
+// candidates below the lowest one not decided. A limit reached or an error
+// closes the counting at once.
 #pragma once
 
 #include <atomic>

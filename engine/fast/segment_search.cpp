@@ -34,7 +34,9 @@ namespace {
 // when the oldest segment is this many runs behind.
 constexpr uint32_t SLOTS_PER_WORKER = 4;
 
-enum : uint8_t { SLOT_OPEN = 0, SLOT_DONE = 1, SLOT_ABANDONED = 2 };
+// SLOT_PREFIX: decided up to its result's candidates only (a stop came);
+// the counting ends after it.
+enum : uint8_t { SLOT_OPEN = 0, SLOT_DONE = 1, SLOT_ABANDONED = 2, SLOT_PREFIX = 3 };
 
 // The time in which the oldest segment in flight is to be decided, so the
 // counters move at least that often.
@@ -374,11 +376,11 @@ CSegmentSearch::DecideResult CSegmentSearch::Decide(const SegmentTask& segment, 
   const std::atomic<int32_t>* const abandon = &m_abandon;
   if (!segment.negative && m_wheel.Covers(segment)) {
     // A wheel segment may take long (it is sized by the sieve's start, not
-    // by a share of time): the owner's stop ends it too, and it then counts
-    // as not decided.
+    // by a share of time): the owner's stop ends it too, after the sieve's
+    // piece in progress, and its decided prefix is what it then holds.
     if (!m_wheel.Decide(segment, &scratch->m_wheel, &local, m_stop, abandon)) {
       complete = DECIDE_FAILED;
-    } else if (m_stop->load()) {
+    } else if (local.candidates < segment.count && !m_abandon.load()) {
       complete = DECIDE_CUT;
     }
   } else if (!segment.negative) {
@@ -416,7 +418,7 @@ CSegmentSearch::DecideResult CSegmentSearch::Decide(const SegmentTask& segment, 
       }
     }
   }
-  if (complete == DECIDE_DONE && !SegmentResultSeal(&local)) complete = DECIDE_FAILED;
+  if (complete != DECIDE_FAILED && !SegmentResultSeal(&local)) complete = DECIDE_FAILED;
   *slot = local;
   return complete;
 }
@@ -424,6 +426,12 @@ CSegmentSearch::DecideResult CSegmentSearch::Decide(const SegmentTask& segment, 
 void CSegmentSearch::HandIn(const SegmentTask& segment) {
   const uint64_t slot = segment.sequence % m_slotCount;
   m_slotState[slot] = SLOT_DONE;
+  m_heldLineBytes += m_slots[slot].textBytes;
+}
+
+void CSegmentSearch::HandInPrefix(const SegmentTask& segment) {
+  const uint64_t slot = segment.sequence % m_slotCount;
+  m_slotState[slot] = SLOT_PREFIX;
   m_heldLineBytes += m_slots[slot].textBytes;
 }
 
@@ -438,7 +446,12 @@ void CSegmentSearch::Abandon(const SegmentTask& segment) {
 
 const SegmentResult* CSegmentSearch::InTurn() const {
   if (m_deliverSequence == m_nextSequence) return nullptr;
-  return m_slotState[m_deliverSlot] == SLOT_DONE ? &m_slots[m_deliverSlot] : nullptr;
+  const uint8_t state = m_slotState[m_deliverSlot];
+  return state == SLOT_DONE || state == SLOT_PREFIX ? &m_slots[m_deliverSlot] : nullptr;
+}
+
+int CSegmentSearch::InTurnIsPrefix() const {
+  return m_deliverSequence != m_nextSequence && m_slotState[m_deliverSlot] == SLOT_PREFIX ? 1 : 0;
 }
 
 int CSegmentSearch::InTurnAbandoned() const {

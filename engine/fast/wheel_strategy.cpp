@@ -300,6 +300,7 @@ int WheelStrategy::Decide(const SegmentTask& segment, WheelScratch* scratch, Seg
   // stepping). A run that ends before the segment does (its memory bound),
   // or none, starts again at the first candidate not yet read.
   uint64_t from = first;
+  uint64_t decidedLast = first - 1;  // the last number whose primes are added (none yet)
   bool running = sieve->Running() && scratch->step == segment.step && sieve->NextNumber() <= first &&
                  first - sieve->NextNumber() < segment.step;
   if (running) from = sieve->NextNumber();
@@ -315,12 +316,18 @@ int WheelStrategy::Decide(const SegmentTask& segment, WheelScratch* scratch, Seg
       scratch->step = segment.step;
     }
     bool reached = false;
-    while (!stop->load() && !error->load() && sieve->Next(last)) {
+    // A stop ends the segment after the sieve's piece in progress (at least
+    // one after a start, whose divisions are then not for nothing); the
+    // pieces read so far are its decided prefix.
+    bool read = false;
+    while (!error->load() && !(read && stop->load()) && sieve->Next(last)) {
+      read = true;
       if (!AddSievedPrimes(*sieve, first, shift, scratch, result)) {
         scratch->step = 0;
         return 0;
       }
-      if (sieve->SegmentLast() == last) {
+      decidedLast = sieve->SegmentLast();
+      if (decidedLast == last) {
         reached = true;
         break;
       }
@@ -329,6 +336,9 @@ int WheelStrategy::Decide(const SegmentTask& segment, WheelScratch* scratch, Seg
     if (reached) break;
     if (stop->load() || error->load()) {
       scratch->step = 0;  // read only in part: the next segment starts again
+      // The candidates up to the last number read are decided.
+      result->candidates =
+          decidedLast + 1 > first ? static_cast<uint32_t>((decidedLast - first) / segment.step + 1) : 0;
       break;
     }
     // The sieve's run ended before last: on with a new one.

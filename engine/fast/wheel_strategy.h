@@ -101,8 +101,11 @@ class WheelStrategy {
   // other starts it again. With several workers a sieve started here ends
   // with the segment's run (its runRest candidates after it), so its
   // buckets hold no prime past the run; a single worker's runs adjoin, and
-  // its sieve runs on from one to the next. Between the sieve's segments a stop or an error
-  // (either flag set) ends it early; the owner counts nothing more then.
+  // its sieve runs on from one to the next. A stop ends it after the
+  // sieve's piece in progress (at least one piece is read after a start):
+  // result->candidates is then its decided prefix, the candidates up to the
+  // last number read, whose primes the result holds. An error (the count
+  // closed) ends it before the next piece; nothing more is counted then.
   // Returns 0 when memory is short.
   int Decide(const SegmentTask& segment, WheelScratch* scratch, SegmentResult* result,
              const std::atomic<int32_t>* stop, const std::atomic<int32_t>* error) const;

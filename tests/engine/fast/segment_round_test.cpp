@@ -25,7 +25,8 @@ BigNum FromU64(uint64_t v) {
 }
 
 // An owner that moves its next candidate as the engine does, records every
-// hand-out, and stops the run after the first one (so nothing is sieved).
+// hand-out and every count, and stops the run after the first hand-out (so
+// only the sieve's first piece is read).
 class RecordingOwner : public CRoundOwner {
  public:
   explicit RecordingOwner(const BigNum& from) { bn_copy(&next, &from); }
@@ -41,6 +42,7 @@ class RecordingOwner : public CRoundOwner {
   void Count(uint32_t decided, uint32_t primes) override {
     counted += decided;
     countedPrimes += primes;
+    ++counts;
   }
   void Finish() override {}
   void WakeGate() override {}
@@ -49,13 +51,17 @@ class RecordingOwner : public CRoundOwner {
   std::vector<uint64_t> handed;
   uint64_t counted = 0;
   uint64_t countedPrimes = 0;
+  int counts = 0;
   std::atomic<int32_t> stop{0};
   std::atomic<int32_t> error{0};
 };
 
 // Far from its start (2^52) the wheel's runs span 2^34 numbers; with every
 // number a candidate, a run is 2^34 candidates, which a 32-bit hand-out
-// sum made 0: the next candidate stood still and the run came again.
+// sum made 0: the next candidate stood still and the run came again. The
+// stop that comes with the hand-out keeps what the sieve's first piece
+// decided: counted once, its primes those of the same numbers decided
+// without a stop, and nothing after it.
 TEST(SegmentRoundTest, ARunOfMoreThanTwoToTheThirtyTwoCandidatesMovesTheHandOutPastIt) {
   BigNum start;
   ASSERT_EQ(bn_from_decimal(&start, PowerOfTwoText(52).c_str(), 1024), BN_OK);
@@ -93,9 +99,21 @@ TEST(SegmentRoundTest, ARunOfMoreThanTwoToTheThirtyTwoCandidatesMovesTheHandOutP
   BigNum expected = FromU64(candidates);
   bn_add(&expected, &expected, &from);
   EXPECT_EQ(bn_compare(&owner.next, &expected), 0);
-  // Stopped before its first segment was sieved: nothing is counted.
-  EXPECT_EQ(owner.counted, 0u);
   EXPECT_EQ(owner.error.load(), 0);
+
+  // The prefix: more than nothing, less than the run's first segment.
+  EXPECT_EQ(owner.counts, 1);
+  ASSERT_GT(owner.counted, 0u);
+  ASSERT_LT(owner.counted, run.count);
+  SegmentTask same = run;
+  same.count = static_cast<uint32_t>(owner.counted);
+  same.runRest = 0;
+  CSegmentSearch::Scratch scratch(twin);
+  ASSERT_EQ(twin.Decide(same, &scratch, 4), CSegmentSearch::DECIDE_DONE);
+  twin.HandIn(same);
+  ASSERT_NE(twin.InTurn(), nullptr);
+  EXPECT_EQ(twin.InTurn()->candidates, owner.counted);
+  EXPECT_EQ(twin.InTurn()->primeCount, owner.countedPrimes);
 }
 
 }  // namespace
