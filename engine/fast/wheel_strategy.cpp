@@ -8,6 +8,7 @@
 #include "bignum/bignum.h"
 #include "engine/fast/segment_search.h"
 #include "engine/wheel/decimal_lines.h"
+#include "platform/core/processor_count.h"
 
 namespace {
 
@@ -173,6 +174,11 @@ int WheelStrategy::Prepare(const BigNum* start, const BigNum* end, uint64_t coun
     m_active = 0;
     return 1;
   }
+  // More workers than processors take turns on the cores and their
+  // caches: each sieve's segment is then their share of the cache.
+  const uint32_t processors = AvailableProcessorCount();
+  const uint32_t sharers = workers > processors ? (workers + processors - 1) / processors : 1;
+  m_segmentShift = WheelSieve::CacheSegmentShift(sharers);
   const double memory = SievesMemory() / (workers ? workers : 1);
   m_memoryNumbers = NumbersWithin(memory);
   // The largest candidate below 2^64: before the end, within the count
@@ -312,6 +318,7 @@ int WheelStrategy::Decide(const SegmentTask& segment, WheelScratch* scratch, Seg
         const uint64_t runLast = last + uint64_t(segment.runRest) * segment.step;
         if (runLast < sieveLast) sieveLast = runLast;
       }
+      sieve->UseSegmentShift(m_segmentShift);
       if (!sieve->Start(from, sieveLast, segment.step, &m_table)) return 0;
       scratch->step = segment.step;
     }

@@ -129,5 +129,6 @@ class WheelStrategy {
   uint64_t m_runLast = 0;        // the run's largest candidate below 2^64 (bounded by m_coverLast)
   uint64_t m_sieveNumbers = 0;   // the longest run of one sieve; 0: no bound
   int m_fullSieveFits = 0;       // every sieving prime's bucket entry fits in a worker's share
+  uint32_t m_segmentShift = 0;   // of the sieves' segments: the cache's share of a worker
   SievingPrimeTable m_table;
 };

@@ -4,27 +4,25 @@
 
 #if defined(__AVX2__)
 #include <immintrin.h>
+
+#include "engine/wheel/presieve_combine_frame.h"
+
+namespace {
+
+struct Avx2Vector {
+  static constexpr uint32_t BYTES = 32;
+  static __m256i Load(const uint8_t* at) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)); }
+  static __m256i And(__m256i a, __m256i b) { return _mm256_and_si256(a, b); }
+  static __m256i And3(__m256i a, __m256i b, __m256i c) { return _mm256_and_si256(a, _mm256_and_si256(b, c)); }
+  static void Store(uint8_t* at, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), v); }
+};
+
+}  // namespace
 #endif
 
 void PresieveCombineAvx2(uint8_t* dst, const uint8_t* const* src, int n, uint32_t bytes) {
 #if defined(__AVX2__)
-  // Two vectors at a time: their loads and ANDs overlap.
-  uint32_t i = 0;
-  for (; i + 64 <= bytes; i += 64) {
-    __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src[0] + i));
-    __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src[0] + i + 32));
-    for (int k = 1; k < n; ++k) {
-      a = _mm256_and_si256(a, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src[k] + i)));
-      b = _mm256_and_si256(b, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src[k] + i + 32)));
-    }
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), a);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i + 32), b);
-  }
-  if (i < bytes) {
-    const uint8_t* rest[PRESIEVE_MOST_SOURCES];
-    for (int k = 0; k < n; ++k) rest[k] = src[k] + i;
-    PresieveCombinePortable(dst + i, rest, n, bytes - i);
-  }
+  PresieveCombineVectors<Avx2Vector>(dst, src, n, bytes);
 #else
   PresieveCombinePortable(dst, src, n, bytes);
 #endif

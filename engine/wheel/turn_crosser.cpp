@@ -1,5 +1,7 @@
 #include "engine/wheel/turn_crosser.h"
 
+#include <utility>
+
 #include "engine/wheel/wheel_geometry.h"
 
 namespace {
@@ -23,7 +25,8 @@ struct TurnStep {
 // before end (the offsets within a turn follow from wheel_geometry.h with
 // j fixed).
 template <int C>
-void CrossPrime(uint8_t* s, uint32_t end, uint32_t q, uint32_t& offset, uint32_t& position) {
+inline __attribute__((always_inline)) void CrossPrime(uint8_t* s, uint32_t end, uint32_t q, uint32_t& offset,
+                                                      uint32_t& position) {
   constexpr uint32_t r = WHEEL30_RESIDUES[C];
   uint32_t o = offset;
 #define ZV_TURN_CASE(I)                                    \
@@ -107,4 +110,49 @@ void TurnCrosser::Cross(uint8_t* stretch, uint32_t bytes) {
   CrossList<5>(m_primes[5], stretch, bytes);
   CrossList<6>(m_primes[6], stretch, bytes);
   CrossList<7>(m_primes[7], stretch, bytes);
+}
+
+void GroupedTurnCrosser::Clear() {
+  for (std::vector<Prime>& list : m_lists) list.clear();
+}
+
+void GroupedTurnCrosser::Add(uint32_t p, uint32_t offset, uint32_t position) {
+  m_lists[WHEEL30_BITS.bit[p % 30] * 8 + position].push_back(Prime{p / 30, offset});
+}
+
+namespace {
+
+// The primes of class C whose next multiple lies at wheel position P:
+// crossed from there (a switch entered at a constant), each then put in
+// moved[its new position], moved to the next stretch.
+template <int C, int P, typename Prime>
+void CrossGroup(const std::vector<Prime>& primes, std::vector<Prime>* moved, uint8_t* stretch, uint32_t bytes) {
+  for (const Prime& prime : primes) {
+    uint32_t offset = prime.offset;
+    uint32_t position = P;
+    CrossPrime<C>(stretch, bytes, prime.q, offset, position);
+    moved[position].push_back(Prime{prime.q, offset - bytes});
+  }
+}
+
+template <int C, typename Prime, int... P>
+void CrossClass(std::vector<Prime>* lists, std::vector<Prime>* moved, uint8_t* stretch, uint32_t bytes,
+                std::integer_sequence<int, P...>) {
+  (CrossGroup<C, P>(lists[P], moved, stretch, bytes), ...);
+}
+
+template <typename Prime, int... C>
+void CrossClasses(std::vector<Prime>* lists, std::vector<Prime>* moved, uint8_t* stretch, uint32_t bytes,
+                  std::integer_sequence<int, C...>) {
+  (CrossClass<C>(lists + 8 * C, moved + 8 * C, stretch, bytes, std::make_integer_sequence<int, 8>{}), ...);
+}
+
+}  // namespace
+
+void GroupedTurnCrosser::Cross(uint8_t* stretch, uint32_t bytes) {
+  CrossClasses(m_lists, m_moved, stretch, bytes, std::make_integer_sequence<int, 8>{});
+  for (int i = 0; i < 64; ++i) {
+    m_lists[i].swap(m_moved[i]);
+    m_moved[i].clear();
+  }
 }

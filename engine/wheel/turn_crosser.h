@@ -32,3 +32,29 @@ class TurnCrosser {
   // loop, and a list of one class keeps that choice predictable.
   std::vector<Prime> m_primes[8];
 };
+
+// The same crossing for primes with few multiples in each stretch (the
+// medium ones, crossing whole segments): there the jump into the wheel
+// turn at each prime's own position would be mispredicted at nearly every
+// prime. So the primes are kept in one list per residue class and wheel
+// position: each list enters its turn at the same place (the jump is fixed
+// at compile time), and each prime moves on to the list of the position
+// where its crossing stopped, for the next stretch.
+class GroupedTurnCrosser {
+ public:
+  void Clear();
+
+  // As TurnCrosser's.
+  void Add(uint32_t p, uint32_t offset, uint32_t position);
+  void Cross(uint8_t* stretch, uint32_t bytes);
+
+ private:
+  struct Prime {
+    uint32_t q;       // p / 30
+    uint32_t offset;  // of the next multiple, from the stretch's start
+  };
+  // Index 8 c + i: residue class c, next multiple at wheel position i;
+  // m_moved receives the primes crossed in the current stretch.
+  std::vector<Prime> m_lists[64];
+  std::vector<Prime> m_moved[64];
+};

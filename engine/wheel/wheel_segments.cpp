@@ -39,8 +39,11 @@ void WheelSegments::Add(const uint32_t* primes, size_t count) {
   for (; i < count && primes[i] < m_mediumBelow; ++i) {
     const uint32_t p = primes[i];
     if (!FirstMultiple(WHEEL30, p, low, &byte, &position)) continue;
-    TurnCrosser& crosser = p < m_smallBelow ? m_small : m_medium;
-    crosser.Add(p, static_cast<uint32_t>(byte - m_nextStart), position);
+    if (p < m_smallBelow) {
+      m_small.Add(p, static_cast<uint32_t>(byte - m_nextStart), position);
+    } else {
+      m_medium.Add(p, static_cast<uint32_t>(byte - m_nextStart), position);
+    }
   }
   for (; i < count; ++i) {
     const uint32_t p = primes[i];

@@ -64,6 +64,6 @@ class WheelSegments {
   bool m_buckets = false;  // the run has primes for the buckets
   std::unique_ptr<uint8_t[]> m_bytes;
   TurnCrosser m_small;     // per block
-  TurnCrosser m_medium;    // per segment
+  GroupedTurnCrosser m_medium;  // per segment
   BucketCrosser m_large;
 };

@@ -1,3 +1,4 @@
+
 #include "engine/wheel/wheel_sieve.h"
 
 #include <algorithm>
@@ -19,20 +20,33 @@ constexpr uint32_t BLOCK_BYTES = 1u << 15;
 
 }  // namespace
 
-uint32_t WheelSieve::CacheSegmentShift() {
-  static const uint32_t shift = [] {
+uint32_t WheelSieve::CacheSegmentShift(uint32_t sharers) {
+  static const uint32_t alone = [] {
     const long bytes = sysconf(_SC_LEVEL2_CACHE_SIZE);
     if (bytes <= 0) return SEGMENT_SHIFT;
     uint32_t s = 15;
     while (s < 20 && (long(1) << (s + 2)) <= bytes) ++s;
     return s;
   }();
+  uint32_t shift = alone;
+  for (uint32_t share = 2; share <= sharers && shift > 15; share *= 2) --shift;
   return shift;
 }
 
 WheelSieve::WheelSieve(uint32_t segmentShift)
     : m_segmentShift(segmentShift != 0 ? segmentShift : CacheSegmentShift()) {}
 WheelSieve::~WheelSieve() = default;
+
+void WheelSieve::UseSegmentShift(uint32_t segmentShift) {
+  const uint32_t shift = segmentShift != 0 ? segmentShift : CacheSegmentShift();
+  if (shift == m_segmentShift) return;
+  RestorePiece();
+  m_segments.reset();
+  m_segmentShift = shift;
+  m_running = false;
+  m_sieved = false;
+  m_segmentBytes = 0;
+}
 
 bool WheelSieve::Allocate() {
   try {

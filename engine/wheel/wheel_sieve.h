@@ -54,8 +54,11 @@ class WheelSieve {
   // The segments' shift by default: half the second-level cache of the
   // processor at hand (measured: on a Zen 5 core with 1 MiB, 512 KiB
   // segments take 4 to 6 % off a count below 10^10 beside 256 KiB, and 1
-  // MiB ones lose again), 2^15 to 2^20 bytes.
-  static uint32_t CacheSegmentShift();
+  // MiB ones lose again), 2^15 to 2^20 bytes; with sharers threads taking
+  // turns on each core (more threads than processors), that half shared
+  // among them (halved for each doubling of sharers, at least 2^15): their
+  // segments would only push each other out of the cache.
+  static uint32_t CacheSegmentShift(uint32_t sharers = 1);
 
   // segmentShift (10 to 23) sets other segment lengths, 2^segmentShift
   // bytes (0: CacheSegmentShift): any gives the same primes; it is here
@@ -74,6 +77,11 @@ class WheelSieve {
   // until the run's end), the others from the sieve's own feed. Returns
   // false when memory is short (Failed).
   bool Start(uint64_t first, uint64_t last, uint32_t step = 1, const SievingPrimeTable* table = nullptr);
+
+  // Segments of 2^segmentShift bytes (as the constructor's) from the next
+  // Start on; a run in progress ends (not Running).
+  void UseSegmentShift(uint32_t segmentShift);
+  uint32_t SegmentShift() const { return m_segmentShift; }
 
   // Reads the run's next piece: the numbers from the one after the last
   // piece read (from first at the run's start) up to through, or to the

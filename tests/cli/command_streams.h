@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "tests/common/scratch_files.h"
+
 class CapturedStream {
  public:
   CapturedStream() : m_file(std::tmpfile()) {}
@@ -46,26 +48,3 @@ inline std::string ReadWholeFile(const std::string& path) {
   std::fclose(file);
   return text;
 }
-
-// A new empty file under /tmp for a program to write, removed when this
-// goes; Path() is "" when it could not be made.
-class ScratchFile {
- public:
-  explicit ScratchFile(const std::string& prefix) {
-    std::string name = "/tmp/" + prefix + "-XXXXXX";
-    const int fd = mkstemp(&name[0]);
-    if (fd < 0) return;
-    close(fd);
-    m_path = name;
-  }
-  ~ScratchFile() {
-    if (!m_path.empty()) unlink(m_path.c_str());
-  }
-  ScratchFile(const ScratchFile&) = delete;
-  ScratchFile& operator=(const ScratchFile&) = delete;
-
-  const std::string& Path() const { return m_path; }
-
- private:
-  std::string m_path;
-};

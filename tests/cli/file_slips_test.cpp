@@ -25,23 +25,14 @@ namespace {
 // the name N of a file not made yet.
 class SlipFolder {
  public:
-  SlipFolder() {
-    char name[] = "/tmp/zentrovar-slips-XXXXXX";
-    if (mkdtemp(name) != nullptr) m_folder = name;
-  }
-  ~SlipFolder() {
-    for (const char* name : {"F", "H", "S", "N"}) unlink(Path(name).c_str());
-    rmdir(m_folder.c_str());
-  }
-
-  std::string Path(const std::string& name) const { return m_folder + "/" + name; }
+  std::string Path(const std::string& name) const { return m_folder.Path(name); }
 
   void Make(const std::string& text) const {
     std::FILE* file = std::fopen(Path("F").c_str(), "wb");
     std::fwrite(text.data(), 1, text.size(), file);
     std::fclose(file);
-    link(Path("F").c_str(), Path("H").c_str());
-    symlink("F", Path("S").c_str());
+    EXPECT_EQ(link(Path("F").c_str(), Path("H").c_str()), 0);
+    EXPECT_EQ(symlink("F", Path("S").c_str()), 0);
   }
 
   // The arguments with F, H, S and N put in as paths, and ./N as another
@@ -49,13 +40,13 @@ class SlipFolder {
   std::vector<std::string> Args(std::vector<std::string> args) const {
     for (std::string& arg : args) {
       if (arg == "F" || arg == "H" || arg == "S" || arg == "N") arg = Path(arg);
-      if (arg == "./N") arg = m_folder + "/./N";
+      if (arg == "./N") arg = m_folder.Path("./N");
     }
     return args;
   }
 
  private:
-  std::string m_folder;
+  const ScratchFolder m_folder{"zentrovar-slips"};
 };
 
 struct Slip {
@@ -162,10 +153,10 @@ INSTANTIATE_TEST_SUITE_P(Slips, FileSlipTest, ::testing::ValuesIn(Slips()),
 // own; skipped where none can be made): every whole line that fitted stays,
 // only the partial last one is cut, and the report counts them.
 TEST(FullDiskTest, KeepsEveryWholeLineWritten) {
-  char folder[] = "/tmp/zentrovar-full-disk-XXXXXX";
-  ASSERT_NE(mkdtemp(folder), nullptr);
-  const std::string mount = std::string(folder) + "/disk";
-  const std::string copy = std::string(folder) + "/primes.log";
+  const ScratchFolder folder("zentrovar-full-disk");
+  ASSERT_FALSE(folder.Path().empty());
+  const std::string mount = folder.Path("disk");
+  const std::string copy = folder.Path("primes.log");
   ASSERT_EQ(mkdir(mount.c_str(), 0700), 0);
   const std::string script = "mount -t tmpfs -o size=256k tmpfs '" + mount + "' || exit 77; '" +
                              ZENTROVAR_CLI_PATH +
@@ -175,8 +166,6 @@ TEST(FullDiskTest, KeepsEveryWholeLineWritten) {
   ChildProcess child("/usr/bin/unshare", {"--mount", "/bin/sh", "-c", script});
   const int status = child.Finish();
   if (status == 77 || (status != 0 && child.Stderr().find("unshare") != std::string::npos)) {
-    rmdir(mount.c_str());
-    rmdir(folder);
     GTEST_SKIP() << "no mount namespace with a tmpfs here: " << child.Stderr();
   }
   EXPECT_EQ(status, 1) << child.Stderr();
@@ -188,9 +177,6 @@ TEST(FullDiskTest, KeepsEveryWholeLineWritten) {
   uint32_t lines = 0;
   EXPECT_TRUE(IsPrimeListPrefix(text, "\r\n", &lines));
   EXPECT_EQ(ReportValue(child.Stderr(), "素数の数 : "), lines) << child.Stderr();
-  unlink(copy.c_str());
-  rmdir(mount.c_str());
-  rmdir(folder);
 }
 
 }  // namespace

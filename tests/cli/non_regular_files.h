@@ -5,12 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/common/scratch_files.h"
+
 // A temporary directory with a FIFO in it, both removed at the end (a test
 // holds one, never a copy).
 class NonRegularFiles {
  public:
   NonRegularFiles();
-  ~NonRegularFiles();
 
   struct Entry {
     std::string path;
@@ -20,6 +21,6 @@ class NonRegularFiles {
   std::vector<Entry> Entries() const;
 
  private:
-  std::string m_directory;
+  const ScratchFolder m_directory{"zentrovar-not-regular"};
   std::string m_fifo;
 };

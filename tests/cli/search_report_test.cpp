@@ -25,15 +25,6 @@ namespace {
 // A report's name in a folder of its own, which the program fills.
 class ReportFile {
  public:
-  ReportFile() {
-    char folder[] = "/tmp/zentrovar-report-XXXXXX";
-    if (mkdtemp(folder) != nullptr) m_folder = folder;
-    m_path = m_folder + "/report.json";
-  }
-  ~ReportFile() {
-    std::remove(m_path.c_str());
-    rmdir(m_folder.c_str());
-  }
   const std::string& Path() const { return m_path; }
   JsonValue Read() const {
     JsonValue value;
@@ -42,8 +33,8 @@ class ReportFile {
   }
 
  private:
-  std::string m_folder;
-  std::string m_path;
+  const ScratchFolder m_folder{"zentrovar-report"};
+  const std::string m_path = m_folder.Path("report.json");
 };
 
 std::size_t LineCount(const std::string& text) {

@@ -3,43 +3,17 @@
 // operating system's name, and /proc/cpuinfo where sysfs says nothing.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "console/machine_topology.h"
+#include "tests/common/scratch_files.h"
 
 namespace {
-
-namespace fs = std::filesystem;
-
-class FakeRoot {
- public:
-  FakeRoot() {
-    char name[] = "/tmp/zentrovar-root-XXXXXX";
-    m_root = mkdtemp(name) != nullptr ? name : "";
-  }
-  ~FakeRoot() {
-    std::error_code ignored;
-    if (!m_root.empty()) fs::remove_all(m_root, ignored);
-  }
-  const std::string& Path() const { return m_root; }
-  void Write(const std::string& path, const std::string& text) const {
-    const fs::path full = fs::path(m_root) / path;
-    fs::create_directories(full.parent_path());
-    std::ofstream(full) << text;
-  }
-
- private:
-  std::string m_root;
-};
 
 const char* const CPU = "sys/devices/system/cpu/";
 
 TEST(MachineTopologyTest, SysfsTree) {
-  const FakeRoot root;
+  const ScratchFolder root("zentrovar-root");
   ASSERT_FALSE(root.Path().empty());
   root.Write(std::string(CPU) + "online", "0-3\n");
   // cpu1 is cpu0's sibling; cpu3 sits in a second package; cpu4 is offline.
@@ -84,7 +58,7 @@ TEST(MachineTopologyTest, SysfsTree) {
 }
 
 TEST(MachineTopologyTest, CpuInfoWhereSysfsSaysNothingAndUnknownsStayUnknown) {
-  const FakeRoot root;
+  const ScratchFolder root("zentrovar-root");
   ASSERT_FALSE(root.Path().empty());
   root.Write(std::string(CPU) + "online", "0-2\n");
   root.Write("proc/cpuinfo",
@@ -98,7 +72,7 @@ TEST(MachineTopologyTest, CpuInfoWhereSysfsSaysNothingAndUnknownsStayUnknown) {
   EXPECT_TRUE(ProcessorCaches(root.Path()).empty());
   EXPECT_EQ(OperatingSystemName(root.Path()), "Plain");
 
-  const FakeRoot empty;
+  const ScratchFolder empty("zentrovar-root");
   EXPECT_EQ(PhysicalCoreCount(empty.Path()), 0u);
   EXPECT_EQ(CurrentFrequencyMhz(empty.Path()), 0);
   EXPECT_EQ(OperatingSystemName(empty.Path()), "unknown");

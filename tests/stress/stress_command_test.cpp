@@ -8,7 +8,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -18,6 +17,7 @@
 #include "stress/stress_options.h"
 #include "stress/stress_unit.h"
 #include "tests/cli/child_process.h"
+#include "tests/common/scratch_files.h"
 
 namespace {
 
@@ -30,16 +30,11 @@ constexpr std::chrono::seconds kBound{120};
 class StressCommand : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/zentrovar-stress-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    m_dir = pattern;
+    ASSERT_FALSE(m_folder.Path().empty());
     unsetenv("ZENTROVAR_STRESS_INJECT");
   }
-  void TearDown() override {
-    unsetenv("ZENTROVAR_STRESS_INJECT");
-    if (!m_dir.empty()) std::filesystem::remove_all(m_dir);
-  }
-  std::string Path(const std::string& name) const { return m_dir + "/" + name; }
+  void TearDown() override { unsetenv("ZENTROVAR_STRESS_INJECT"); }
+  std::string Path(const std::string& name) const { return m_folder.Path(name); }
 
   // Runs the program to its end within the bound; its status.
   int Run(ChildProcess* child) {
@@ -66,7 +61,7 @@ class StressCommand : public ::testing::Test {
     return events;
   }
 
-  std::string m_dir;
+  const ScratchFolder m_folder{"zentrovar-stress"};
 };
 
 TEST_F(StressCommand, ACleanRunOnEveryCpuReportsNoError) {

@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -15,6 +14,7 @@
 #include "stress/stress_options.h"
 #include "stress/stress_plot.h"
 #include "stress/stress_telemetry.h"
+#include "tests/common/scratch_files.h"
 
 namespace {
 
@@ -128,19 +128,11 @@ TEST(StressCommandLine, RefusesBadOptionsWithTheirName) {
 
 class SysfsTree : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/zentrovar-sysfs-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    m_root = pattern;
-  }
-  void TearDown() override {
-    if (!m_root.empty()) std::filesystem::remove_all(m_root);
-  }
-  void Put(const std::string& path, const std::string& text) {
-    std::filesystem::create_directories(std::filesystem::path(m_root + path).parent_path());
-    std::ofstream(m_root + path) << text;
-  }
-  std::string m_root;
+  void SetUp() override { ASSERT_FALSE(m_root.empty()); }
+  // path from the tree's root ("/sys/...").
+  void Put(const std::string& path, const std::string& text) { m_tree.Write(path, text); }
+  const ScratchFolder m_tree{"zentrovar-sysfs"};
+  const std::string& m_root = m_tree.Path();
 };
 
 TEST_F(SysfsTree, FrequenciesAndTemperaturesWhereTheKernelTellsThem) {

@@ -118,18 +118,24 @@ TEST(WheelSieveRanges, EvenCandidates) {
 }
 
 // A sieve object runs one range after another, whatever came before; a
-// run left unfinished leaves nothing behind either.
+// run left unfinished (a piece cut out of its segment) leaves nothing
+// behind either, also when the next run has segments of another length.
 TEST(WheelSieveRanges, RunsAfterRuns) {
   WheelSieve sieve(12);
   const RangeCase runs[] = {{1000000000000ull, 1000000100000ull, 12, ""},
-                            {5, 5000, 12, ""},
-                            {(uint64_t(1) << 32) - 100000, (uint64_t(1) << 32) + 100000, 12, ""},
+                            {5, 5000, 10, ""},
+                            {(uint64_t(1) << 32) - 100000, (uint64_t(1) << 32) + 100000, 15, ""},
+                            {1000000000000ull - 300000, 1000000000000ull + 300000, 10, ""},
                             {0, 1, 12, ""}};
   for (const RangeCase& run : runs) {
+    sieve.UseSegmentShift(run.shift);
+    EXPECT_EQ(sieve.SegmentShift(), run.shift);
     EXPECT_EQ(WheelPrimes(sieve, run.first, run.last), SimplePrimes(run.first, run.last)) << run.first;
     ASSERT_TRUE(sieve.Start(run.last / 2, run.last));
-    ASSERT_TRUE(sieve.Next());
+    ASSERT_TRUE(sieve.Next(run.last / 2 + 37));
   }
+  sieve.UseSegmentShift(13);
+  EXPECT_FALSE(sieve.Running());
 }
 
 }  // namespace

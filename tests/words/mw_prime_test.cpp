@@ -236,10 +236,24 @@ bool PassesStrongBaseTwo(const Mpz& n) {
 // lies: base-2 strong pseudoprimes of the forms p(2p - 1) and p(k(p - 1) + 1)
 // (among them 4211448887329 x 8422897774657, whose bases the search's own
 // generator drew as liars), the bound itself (it passes the bases 2 .. 41),
-// Carmichael numbers. Primes still pass with the same source.
+// larger numbers built to pass those bases, Carmichael numbers. Primes still pass with the same source.
 TEST(WordPrime, NoCompositeAboveTheBoundWhenEveryRoundLies) {
+  // p (53 (p - 1) + 1)(61 (p - 1) + 1) of 227 and 547 bits: built to pass
+  // the strong test to every base 2 .. 41 (cli's SearchKernelTest says how).
   std::vector<Mpz> fooling = {Expr("4211448887329*8422897774657"),
                               Expr("3317044064679887385961981")};
+  for (const char* p : {"3878700545342064256963",
+                        "510543465263415018617019360517855836147933902643889003"}) {
+    Mpz n(p), q, r;
+    mpz_sub_ui(q, n, 1);
+    mpz_mul_ui(r, q, 61);
+    mpz_add_ui(r, r, 1);
+    mpz_mul_ui(q, q, 53);
+    mpz_add_ui(q, q, 1);
+    mpz_mul(n, n, q);
+    mpz_mul(n, n, r);
+    fooling.push_back(n);
+  }
   OracleRandom random(702);
   Mpz start, p, q, n;
   for (unsigned long k : {2ul, 2ul, 3ul, 4ul, 6ul}) {
