@@ -18,6 +18,7 @@
 #include "jobs/bench_job.h"
 #include "jobs/job_host.h"
 #include "jobs/report_format.h"
+#include "mpi/mpi_wait.h"
 #include "mpi/stop_signal.h"
 #include "platform/core/clock.h"
 
@@ -58,9 +59,7 @@ class CClusterBenchConsole final : public CConsoleHandler {
     std::memset(m_hostName, 0, sizeof m_hostName);
     gethostname(m_hostName, sizeof m_hostName - 1);
     if (rank == 0) m_hostNames.resize(static_cast<std::size_t>(ranks) * sizeof m_hostName);
-    MPI_Gather(m_hostName, sizeof m_hostName, MPI_CHAR,
-               rank == 0 ? &m_hostNames[0] : nullptr, sizeof m_hostName, MPI_CHAR, 0,
-               MPI_COMM_WORLD);
+    AwaitGather(m_hostName, sizeof m_hostName, rank == 0 ? &m_hostNames[0] : nullptr, 0);
   }
 
   bool Aborted() const { return m_aborted; }
@@ -147,10 +146,9 @@ class CClusterBenchConsole final : public CConsoleHandler {
   // 0, then the barrier before the next test.
   void EndTest(const TestShare& share, int outcome) {
     int decided = TEST_GO_ON;
-    MPI_Allreduce(&outcome, &decided, 1, MPI_INT, MPI_MAX, MPI_COMM_WORLD);
+    AwaitAllreduce(&outcome, &decided, 1, MPI_INT, MPI_MAX);
     std::vector<TestShare> shares(m_rank == 0 ? static_cast<std::size_t>(m_ranks) : 0);
-    MPI_Gather(&share, sizeof share, MPI_BYTE, m_rank == 0 ? shares.data() : nullptr,
-               sizeof share, MPI_BYTE, 0, MPI_COMM_WORLD);
+    AwaitGather(&share, sizeof share, m_rank == 0 ? shares.data() : nullptr, 0);
     if (m_rank == 0) {
       LogTest(shares);
       // A test that did not run on every rank has no cluster result.
@@ -161,7 +159,7 @@ class CClusterBenchConsole final : public CConsoleHandler {
       m_anyFailed = m_anyFailed || decided == TEST_FAILED;
       m_host->RequestAbort();
     }
-    MPI_Barrier(MPI_COMM_WORLD);
+    AwaitBarrier();
   }
 
   // One line per host in the log's format, then the sum: the calculations
@@ -284,11 +282,11 @@ int RunClusterBench(const BenchOptions& options) {
   CClusterBenchConsole console(&window, &host, options, rank, ranks);
   console.Log(header);
   // The barrier before the first test; the later ones follow each test.
-  MPI_Barrier(MPI_COMM_WORLD);
+  AwaitBarrier();
   // A job thread that cannot start is a rank that runs no test: the others
   // would wait for it, so the job ends here for all.
   int started = window.IsValid() ? 1 : 0;
-  MPI_Allreduce(MPI_IN_PLACE, &started, 1, MPI_INT, MPI_MIN, MPI_COMM_WORLD);
+  AwaitAllreduce(MPI_IN_PLACE, &started, 1, MPI_INT, MPI_MIN);
   if (started) {
     window.CatchNotedInterrupts();
     if (!RunJobOnConsole(&window, &host, BenchJobProc, &console)) console.FailWithoutJob();
@@ -301,8 +299,7 @@ int RunClusterBench(const BenchOptions& options) {
   end.failed = console.Failed() || !started ? 1 : 0;
   gethostname(end.host, sizeof end.host - 1);
   std::vector<BenchEnd> ends(rank == 0 ? static_cast<std::size_t>(ranks) : 0);
-  MPI_Gather(&end, sizeof end, MPI_BYTE, rank == 0 ? ends.data() : nullptr, sizeof end,
-             MPI_BYTE, 0, MPI_COMM_WORLD);
+  AwaitGather(&end, sizeof end, rank == 0 ? ends.data() : nullptr, 0);
   if (rank != 0) {
     if (end.failed || console.AnyFailed()) return EXIT_STATUS_FAILED;
     return end.aborted ? StoppedExitStatus() : EXIT_STATUS_OK;

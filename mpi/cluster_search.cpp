@@ -25,6 +25,7 @@
 #include "mpi/flow/rank_search.h"
 #include "mpi/flow/rank_sender.h"
 #include "mpi/mpi_link.h"
+#include "mpi/mpi_wait.h"
 #include "mpi/stop_signal.h"
 #include "output/line_file.h"
 #include "platform/core/clock.h"
@@ -53,15 +54,15 @@ std::string FormatSeconds(uint32_t ms) {
   return text;
 }
 
-// Every rank's host name, on rank 0 (the others get none): what a lost
-// rank's message names, since its report never comes.
-std::vector<std::string> GatherHostNames(int rank, int ranks) {
+// Every rank's host name, on every rank: what the message of a lost rank
+// names (rank 0's of another rank, whose report never comes, and another
+// rank's of rank 0).
+std::vector<std::string> GatherHostNames(int ranks) {
   char name[sizeof(RankReport().host)];
   std::memset(name, 0, sizeof name);
   gethostname(name, sizeof name - 1);
-  std::vector<char> names(rank == 0 ? sizeof name * static_cast<std::size_t>(ranks) : 0);
-  MPI_Gather(name, sizeof name, MPI_CHAR, rank == 0 ? names.data() : nullptr, sizeof name,
-             MPI_CHAR, 0, MPI_COMM_WORLD);
+  std::vector<char> names(sizeof name * static_cast<std::size_t>(ranks));
+  AwaitAllgather(name, sizeof name, names.data());
   std::vector<std::string> hosts;
   for (std::size_t at = 0; at < names.size(); at += sizeof name) {
     hosts.emplace_back(&names[at], strnlen(&names[at], sizeof name));
@@ -147,20 +148,20 @@ int PlanRank(const SearchOptions& options, int rank, int ranks, SearchPlan* whol
   *lineEnd = LineEnd(options.outputMode);
   int opened = 1;
   if (rank == 0) opened = OpenOutput(options, out) ? 1 : 0;
-  MPI_Bcast(&opened, 1, MPI_INT, 0, MPI_COMM_WORLD);
+  AwaitBcast(&opened, 1, MPI_INT, 0);
   if (!opened) return EXIT_STATUS_FAILED;
   if (options.resume) {
     // Rank 0 alone reads the file; the others learn the prime to go on after.
     int status = EXIT_STATUS_OK;
     ResumePoint point;
     if (rank == 0) status = ResumeOnRankZero(options, whole, &point, earlier);
-    MPI_Bcast(&status, 1, MPI_INT, 0, MPI_COMM_WORLD);
+    AwaitBcast(&status, 1, MPI_INT, 0);
     if (status != EXIT_STATUS_OK) return status;
     int lengths[2] = {static_cast<int>(point.lastPrime.size()),
                       static_cast<int>(std::strlen(point.lineEnd))};
-    MPI_Bcast(lengths, 2, MPI_INT, 0, MPI_COMM_WORLD);
+    AwaitBcast(lengths, 2, MPI_INT, 0);
     point.lastPrime.resize(static_cast<std::size_t>(lengths[0]));
-    MPI_Bcast(&point.lastPrime[0], lengths[0], MPI_CHAR, 0, MPI_COMM_WORLD);
+    AwaitBcast(&point.lastPrime[0], lengths[0], MPI_CHAR, 0);
     // The file's own line end: "\r\n" (2) or "\n" (1).
     *lineEnd = lengths[1] == 1 ? "\n" : "\r\n";
     if (rank != 0 && !point.lastPrime.empty() &&
@@ -180,7 +181,8 @@ int PlanRank(const SearchOptions& options, int rank, int ranks, SearchPlan* whol
 // a spool file only when a piece may not fit the backlog's memory.
 int RunWorkerRank(const SearchOptions& options, const SearchPlan& whole,
                   const ClusterPieces& plan, std::vector<SearchPlan> pieces,
-                  const std::string& lineEnd, const ClusterTimes& times) {
+                  const std::string& lineEnd, const ClusterTimes& times,
+                  const std::vector<std::string>& hosts, bool* rankLost) {
   const ClusterFlowSizes sizes = DefaultClusterFlowSizes();
   CRankBacklog backlog(sizes.backlogMemory, plan.mayOutgrowBacklog);
   const int held = static_cast<int>(pieces.size());
@@ -193,8 +195,20 @@ int RunWorkerRank(const SearchOptions& options, const SearchPlan& whole,
       [&](uint32_t index, SearchPlan* piece) {
         return ClusterPiece(options, whole, plan.count, index, piece);
       },
-      held);
+      held, plan.held);
   sender.Run(&search, &backlog, options.threads);
+  if (sender.RankZeroLost()) {
+    // No stop will come, and mpirun may not see rank 0 gone (a host cut
+    // off the network): the rank ends on its own, its sends to rank 0 not
+    // waited for.
+    link.Drop();
+    *rankLost = true;
+    Fail("", "ランク " + std::to_string(link.Rank()) + " (" +
+                 hosts[static_cast<std::size_t>(link.Rank())] + "): ランク 0 (" + hosts[0] +
+                 ") から " + std::to_string(times.rankTimeoutMs / 1000) +
+                 " 秒間何も届かないか、接続が切れました。このランクを終了します");
+    return EXIT_STATUS_FAILED;
+  }
   return sender.Interrupted() ? StoppedExitStatus() : EXIT_STATUS_OK;
 }
 
@@ -212,9 +226,11 @@ int RunRankZero(const SearchOptions& options, const SearchPlan& whole, const Clu
   own.Start();
   CMpiLink link;
   CClusterMerge merge(&link, out, sizes, plan.count, StopSignalled, times);
-  merge.HandOutOnDemand([&](uint32_t index, SearchPlan* piece) {
-    return ClusterPiece(options, whole, plan.count, index, piece);
-  });
+  merge.HandOutOnDemand(
+      [&](uint32_t index, SearchPlan* piece) {
+        return ClusterPiece(options, whole, plan.count, index, piece);
+      },
+      plan.held);
   merge.Run(&own, &backlog, options.threads);
   const int lost = merge.LostRank();
   if (lost >= 0) link.Drop();
@@ -287,7 +303,7 @@ int RunClusterSearch(const SearchOptions& options, int rankTimeoutSeconds, bool*
   int rank = 0, ranks = 1;
   MPI_Comm_rank(MPI_COMM_WORLD, &rank);
   MPI_Comm_size(MPI_COMM_WORLD, &ranks);
-  const std::vector<std::string> hosts = GatherHostNames(rank, ranks);
+  const std::vector<std::string> hosts = GatherHostNames(ranks);
   const ClusterTimes times = ClusterTimesFor(rankTimeoutSeconds);
   SearchPlan whole;
   ClusterPieces plan;
@@ -302,7 +318,10 @@ int RunClusterSearch(const SearchOptions& options, int rankTimeoutSeconds, bool*
   // Each rank begins with its first piece (number rank) and asks for the
   // rest as it goes.
   if (pieces.size() > 1) pieces.resize(1);
-  if (rank != 0) return RunWorkerRank(options, whole, plan, std::move(pieces), lineEnd, times);
+  if (rank != 0) {
+    return RunWorkerRank(options, whole, plan, std::move(pieces), lineEnd, times, hosts,
+                         rankLost);
+  }
 
   return RunRankZero(options, whole, plan, std::move(pieces), earlier, lineEnd, times, hosts,
                      &out, rankLost);

@@ -1,16 +1,9 @@
 #include "mpi/mpi_link.h"
 
-#include <time.h>
-
 #include <chrono>
 #include <utility>
 
-namespace {
-
-constexpr long FIRST_PAUSE_NS = 20000;
-constexpr long LONGEST_PAUSE_NS = 1000000;
-
-}  // namespace
+#include "mpi/mpi_wait.h"
 
 CMpiLink::CMpiLink() {
   MPI_Comm_rank(MPI_COMM_WORLD, &m_rank);
@@ -27,13 +20,6 @@ void CMpiLink::Drop() {
   for (Outgoing& sent : m_outgoing) MPI_Request_free(&sent.request);
   // MPI may still read them until the process ends, which follows.
   new std::deque<Outgoing>(std::move(m_outgoing));
-}
-
-void CMpiLink::Pause(long* nanoseconds) {
-  const timespec pause{0, *nanoseconds};
-  nanosleep(&pause, nullptr);
-  if (*nanoseconds < LONGEST_PAUSE_NS) *nanoseconds *= 2;
-  if (*nanoseconds > LONGEST_PAUSE_NS) *nanoseconds = LONGEST_PAUSE_NS;
 }
 
 void CMpiLink::Collect() {
@@ -59,7 +45,7 @@ LinkReceive CMpiLink::Receive(int source, int tag, int waitMs, ClusterMessage* m
   const int from = source == LINK_ANY ? MPI_ANY_SOURCE : source;
   const int which = tag == LINK_ANY ? MPI_ANY_TAG : tag;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
-  long pause = FIRST_PAUSE_NS;
+  long pause = FIRST_WAIT_PAUSE_NS;
   MPI_Status status;
   for (;;) {
     Collect();
@@ -69,7 +55,7 @@ LinkReceive CMpiLink::Receive(int source, int tag, int waitMs, ClusterMessage* m
     if (waitMs == 0 || (waitMs > 0 && std::chrono::steady_clock::now() >= deadline)) {
       return LINK_NOTHING;
     }
-    Pause(&pause);
+    PauseWait(&pause);
   }
   int bytes = 0;
   MPI_Get_count(&status, MPI_BYTE, &bytes);
@@ -84,10 +70,10 @@ LinkReceive CMpiLink::Receive(int source, int tag, int waitMs, ClusterMessage* m
 }
 
 void CMpiLink::Flush() {
-  long pause = FIRST_PAUSE_NS;
+  long pause = FIRST_WAIT_PAUSE_NS;
   for (;;) {
     Collect();
     if (m_outgoing.empty()) return;
-    Pause(&pause);
+    PauseWait(&pause);
   }
 }

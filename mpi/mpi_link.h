@@ -38,10 +38,6 @@ class CMpiLink final : public CClusterLink {
   };
   // Frees the buffers of the sends MPI has finished, oldest first.
   void Collect();
-  // One pause of a wait, longer each time up to a millisecond: a message
-  // that comes at once is seen at once, one that keeps the rank waiting
-  // costs it a wake-up a millisecond.
-  static void Pause(long* nanoseconds);
 
   int m_rank = 0;
   int m_ranks = 1;

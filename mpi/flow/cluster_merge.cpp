@@ -33,11 +33,29 @@ CClusterMerge::CClusterMerge(CClusterLink* link, CLineFile* out, const ClusterFl
       m_done(static_cast<std::size_t>(link->Ranks()), false),
       m_stopSent(static_cast<std::size_t>(link->Ranks()), false),
       m_lastHeard(static_cast<std::size_t>(link->Ranks()), std::chrono::steady_clock::now()),
+      m_lastSentTo(static_cast<std::size_t>(link->Ranks()), std::chrono::steady_clock::now()),
       m_lostRanks(static_cast<std::size_t>(link->Ranks()), false) {}
 
 void CClusterMerge::Heard(int rank) {
   if (rank >= 0 && rank < Ranks()) {
     m_lastHeard[static_cast<std::size_t>(rank)] = std::chrono::steady_clock::now();
+  }
+}
+
+void CClusterMerge::SendTo(int rank, int tag, std::string bytes) {
+  m_link->Send(rank, tag, std::move(bytes));
+  m_lastSentTo[static_cast<std::size_t>(rank)] = std::chrono::steady_clock::now();
+}
+
+void CClusterMerge::KeepRanksWatching() {
+  if (m_times.heartbeatMs <= 0) return;
+  const auto now = std::chrono::steady_clock::now();
+  for (int rank = 1; rank < Ranks(); ++rank) {
+    const std::size_t at = static_cast<std::size_t>(rank);
+    if (m_stopSent[at] || m_lostRanks[at]) continue;
+    if (now - m_lastSentTo[at] >= std::chrono::milliseconds(m_times.heartbeatMs)) {
+      SendTo(rank, TAG_ALIVE, std::string());
+    }
   }
 }
 
@@ -51,6 +69,7 @@ void CClusterMerge::Lose(int rank) {
 
 void CClusterMerge::Listen() {
   ClusterMessage message;
+  KeepRanksWatching();
   const bool watching = m_times.rankTimeoutMs > 0 && !m_stopping;
   if (watching) {
     while (m_link->Receive(LINK_ANY, TAG_ALIVE, 0, &message) == LINK_RECEIVED) {
@@ -75,8 +94,10 @@ void CClusterMerge::Listen() {
   }
 }
 
-void CClusterMerge::HandOutOnDemand(std::function<bool(uint32_t, SearchPlan*)> makePiece) {
+void CClusterMerge::HandOutOnDemand(std::function<bool(uint32_t, SearchPlan*)> makePiece,
+                                    int held) {
   m_makePiece = std::move(makePiece);
+  m_ownHeld = static_cast<uint32_t>(std::max(held, 1));
   m_owner.assign(m_pieces, -1);
   const uint32_t first = std::min<uint32_t>(m_pieces, static_cast<uint32_t>(Ranks()));
   for (uint32_t piece = 0; piece < first; ++piece) m_owner[piece] = static_cast<int>(piece);
@@ -86,7 +107,7 @@ void CClusterMerge::HandOutOnDemand(std::function<bool(uint32_t, SearchPlan*)> m
 
 void CClusterMerge::Answer(int rank, int32_t piece) {
   if (rank != 0) {
-    m_link->Send(rank, TAG_PIECE, std::string(reinterpret_cast<const char*>(&piece), sizeof piece));
+    SendTo(rank, TAG_PIECE, std::string(reinterpret_cast<const char*>(&piece), sizeof piece));
     return;
   }
   m_ownAsking = false;
@@ -107,7 +128,7 @@ void CClusterMerge::HandOut() {
     return;
   }
   if (!m_ownAsking && !m_ownNoMore &&
-      m_ownGiven - m_own->PiecesEnded() < static_cast<uint32_t>(CLUSTER_PIECES_HELD)) {
+      m_ownGiven - m_own->PiecesEnded() < m_ownHeld) {
     m_ownAsking = true;
     m_asks.push_back(0);
   }
@@ -174,7 +195,7 @@ void CClusterMerge::Write(std::string* lines) {
 void CClusterMerge::SendStop(int rank) {
   if (m_stopSent[static_cast<std::size_t>(rank)]) return;
   m_stopSent[static_cast<std::size_t>(rank)] = true;
-  m_link->Send(rank, TAG_STOP, std::string());
+  SendTo(rank, TAG_STOP, std::string());
 }
 
 // No more output: every search still running aborts, and the batches that
@@ -199,7 +220,7 @@ bool CClusterMerge::Handle(int rank, ClusterMessage* message) {
   if (message->tag == TAG_DATA) {
     Write(&message->bytes);
     const int32_t credit = 1;
-    m_link->Send(rank, TAG_CREDIT, std::string(reinterpret_cast<const char*>(&credit), sizeof credit));
+    SendTo(rank, TAG_CREDIT, std::string(reinterpret_cast<const char*>(&credit), sizeof credit));
     return false;
   }
   if (message->tag == TAG_PIECE_END) return true;

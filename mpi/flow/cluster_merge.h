@@ -30,8 +30,10 @@ class CClusterMerge {
   // Work on demand (see mpi/flow/cluster_protocol.h): every rank began
   // with piece number rank, and the rest go to whichever rank asks, rank
   // 0's own search among them; makePiece turns a piece's number into its
-  // plan. Without this call piece p is rank p mod R's.
-  void HandOutOnDemand(std::function<bool(uint32_t, SearchPlan*)> makePiece);
+  // plan; rank 0's search holds held pieces (ClusterPieces::held). Without
+  // this call piece p is rank p mod R's.
+  void HandOutOnDemand(std::function<bool(uint32_t, SearchPlan*)> makePiece,
+                       int held = CLUSTER_PIECES_HELD);
 
   // Takes the pieces in order, rank 0's own (own, started, whose primes
   // come into ownBacklog) and every other rank's, writing them, to the last
@@ -75,6 +77,11 @@ class CClusterMerge {
   // that still owes its DONE and was silent for the rank timeout.
   void Listen();
   void Heard(int rank);
+  // Every message to another rank, so that its heartbeat is sent only when
+  // nothing else went to it.
+  void SendTo(int rank, int tag, std::string bytes);
+  // A heartbeat to every rank not yet stopped that was sent nothing for one.
+  void KeepRanksWatching();
   void Lose(int rank);
   // Rank 0's own ask when its search holds too few pieces, then the asks
   // that can be served, in the order they came.
@@ -94,6 +101,7 @@ class CClusterMerge {
   std::vector<bool> m_done;
   std::vector<bool> m_stopSent;
   std::vector<std::chrono::steady_clock::time_point> m_lastHeard;
+  std::vector<std::chrono::steady_clock::time_point> m_lastSentTo;
   std::vector<bool> m_lostRanks;
   CRankSearch* m_own = nullptr;
   CRankBacklog* m_ownBacklog = nullptr;
@@ -108,6 +116,7 @@ class CClusterMerge {
   uint32_t m_writing = 0;                                  // the piece being written
   std::deque<int> m_asks;
   uint32_t m_ownGiven = 0;
+  uint32_t m_ownHeld = CLUSTER_PIECES_HELD;
   bool m_ownAsking = false;
   bool m_ownNoMore = false;
 };

@@ -21,7 +21,11 @@
 // leave rank 0 waiting for its piece for ever: every rank sends rank 0 a
 // sign of life when it has sent nothing for a heartbeat's time, and rank 0
 // ends the job once a rank that has not sent its DONE has sent nothing for
-// the rank timeout.
+// the rank timeout. Rank 0 likewise sends every rank it has not yet
+// stopped a sign of life when it sent it nothing for a heartbeat's time,
+// and a rank whose rank 0 has sent nothing for the rank timeout (rank 0's
+// host gone, its process stopped) ends on its own, since no stop would
+// ever come.
 #pragma once
 
 #include <cstddef>
@@ -35,8 +39,8 @@ enum ClusterTag : int {
                    // sends every rank one, its last message to it: before the rank's
                    // DONE to stop it, or once the DONE is in.
   TAG_PIECE_END = 5,  // rank -> 0: no payload; the end of the rank's piece under way
-  TAG_ALIVE = 6,      // rank -> 0: no payload; the rank is there (sent when it sent
-                      // nothing else for a heartbeat's time)
+  TAG_ALIVE = 6,      // rank -> 0 and 0 -> rank: no payload; the sender is there
+                      // (sent when it sent nothing else for a heartbeat's time)
   TAG_ASK = 7,        // rank -> 0: no payload; the rank wants its next piece
   TAG_PIECE = 8,      // 0 -> rank: one int32, the number of the rank's next piece, or
                       // -1: no piece is left
@@ -44,7 +48,8 @@ enum ClusterTag : int {
 
 // Work on demand: every rank begins with piece number rank; from then on a
 // rank asks rank 0 for another whenever its search has fewer than
-// CLUSTER_PIECES_HELD pieces left to search (one ask at a time, so that the
+// CLUSTER_PIECES_HELD pieces left to search (or the plan's own number,
+// mpi/flow/rank_pieces.h) (one ask at a time, so that the
 // ranks' asks are served in turn), and rank 0 hands out the next piece in
 // order to whichever rank asks, but never one CLUSTER_HANDOUT_WINDOW rounds
 // of the ranks past the piece it writes: a fast rank runs ahead that far at

@@ -5,15 +5,20 @@
 namespace {
 
 constexpr uint32_t LEAST_ROUNDS = 16;
+// Pieces cut by their cost: enough rounds that a rank of half the others'
+// speed, or one held up by other load, leaves them little to wait for at
+// the end.
+constexpr uint32_t MOST_COST_ROUNDS = 64;
 constexpr uint32_t MOST_PIECES = 65536;
 // A piece is not made smaller than this many candidates: each costs an
 // engine start (a job, its threads and the sieve's set-up).
 constexpr uint64_t LEAST_PIECE = 65536;
 // The least candidates of a piece whose primes are only counted (some 0.3 s
-// of a thread's sieve), and of one from 2^64 on (some 8 s of a thread at 512
-// bits, against an engine start of 0.05 s; 0.16 s at 1024 bits).
+// of a thread's sieve), and of one from 2^64 on (some 0.3 s of a thread at
+// 128 bits, 2 s at 512 bits, against an engine start of 0.05 s there; 0.16
+// s at 1024 bits).
 constexpr uint64_t LEAST_COUNTED_PIECE = uint64_t(1) << 28;
-constexpr uint64_t LEAST_SPARSE_PIECE = uint64_t(1) << 24;
+constexpr uint64_t LEAST_SPARSE_PIECE = uint64_t(1) << 22;
 
 // Digits only, below 2^64: its value in *value.
 bool FitsWord(const std::string& digits, uint64_t* value) {
@@ -53,16 +58,18 @@ ClusterPieces PlanClusterPieces(const SearchOptions& options, const SearchPlan& 
   uint64_t low = 0, candidates = 0;
   if (!FitsWord(SubtractDecimal(whole.last, whole.first), &candidates)) return plan;
   // Not written, or from 2^64 on, where the primes are sparse: pieces by
-  // their cost, so that the ranks that ask more often take more of them: 16
+  // their cost, so that the ranks that ask more often take more of them: 64
   // rounds of the ranks where each piece still costs far more than its
-  // engine start, fewer for a smaller range, down to a part per rank.
+  // engine start, fewer for a smaller range, down to a part per rank; a
+  // rank holds one at a time.
   const bool word = FitsWord(whole.start, &low);
   if (lineEndBytes == 0 || !word) {
     const uint64_t least = word ? LEAST_COUNTED_PIECE : LEAST_SPARSE_PIECE;
     uint64_t rounds = candidates / (least * ranksCount);
-    if (rounds > LEAST_ROUNDS) rounds = LEAST_ROUNDS;
+    if (rounds > MOST_COST_ROUNDS) rounds = MOST_COST_ROUNDS;
     if (rounds < 1) rounds = 1;
     plan.count = static_cast<uint32_t>(rounds) * ranksCount;
+    plan.held = 1;
     return plan;
   }
   const uint64_t step = options.oddOnly ? 2 : 1;

@@ -26,6 +26,13 @@ struct ClusterPieces {
   // Whether a piece's primes may pass CLUSTER_PIECE_OUTPUT: the range is
   // too large for that many pieces, or its output cannot be foreseen.
   bool mayOutgrowBacklog = true;
+  // How many pieces a rank's search holds, the one under way among them:
+  // it asks for the next when it has fewer left to search. Two where a
+  // piece takes tens of milliseconds (a dense written range), so that the
+  // search never waits for an answer; one where pieces are cut by their
+  // cost, so that at the end a slow rank holds no piece that a faster one
+  // could have searched meanwhile.
+  int held = 2;
 };
 
 // How the whole range is cut for a job of the given number of ranks, when
@@ -36,8 +43,9 @@ struct ClusterPieces {
 // worthwhile piece), at most 65536 pieces. When nothing is written, or
 // from 2^64 on, where the primes are sparse and an engine start costs a
 // noticeable time (the sieve's set-up, 0.05 s at 512 bits, 0.16 s at
-// 1024): pieces of at least 2^28 candidates (counted only) or 2^24 (from
-// 2^64 on), at most 16 rounds of the ranks, at least a part per rank.
+// 1024): pieces of at least 2^28 candidates (counted only) or 2^22 (from
+// 2^64 on), at most 64 rounds of the ranks, at least a part per rank, one
+// held at a time.
 // Every rank comes to the same pieces.
 ClusterPieces PlanClusterPieces(const SearchOptions& options, const SearchPlan& whole, int ranks,
                                 std::size_t lineEndBytes);

@@ -24,18 +24,21 @@ CRankSender::CRankSender(CClusterLink* link, const ClusterFlowSizes& sizes,
       m_isInterrupted(std::move(interrupted)),
       m_times(times),
       m_lastSent(std::chrono::steady_clock::now()),
+      m_lastHeard(m_lastSent),
       m_credits(sizes.credits) {}
 
-void CRankSender::AskForPieces(std::function<bool(uint32_t, SearchPlan*)> makePiece, int held) {
+void CRankSender::AskForPieces(std::function<bool(uint32_t, SearchPlan*)> makePiece, int held,
+                               int keep) {
   m_makePiece = std::move(makePiece);
   m_given = static_cast<uint32_t>(held);
+  m_keep = static_cast<uint32_t>(keep > 1 ? keep : 1);
 }
 
 void CRankSender::AskIfShort(CRankSearch* search) {
   if (!m_makePiece || m_asking || m_noMore || m_stopped || m_interrupted) return;
   // Pieces searched but not yet sent wait in the backlog (its memory, then
   // its spool file or the search waits): they do not count.
-  if (m_given - search->PiecesEnded() >= static_cast<uint32_t>(CLUSTER_PIECES_HELD)) return;
+  if (m_given - search->PiecesEnded() >= m_keep) return;
   m_asking = true;
   SendToRankZero(TAG_ASK, std::string());
 }
@@ -53,17 +56,37 @@ void CRankSender::KeepAlive() {
   }
 }
 
+bool CRankSender::LoseRankZeroIfSilent(CRankSearch* search, CRankBacklog* backlog, bool failed) {
+  if (!failed) {
+    // Once stopped, the rank only takes its last credits, which rank 0
+    // sends as it drops what came before the stop.
+    if (m_stopped || m_times.rankTimeoutMs <= 0 ||
+        std::chrono::steady_clock::now() - m_lastHeard <=
+            std::chrono::milliseconds(m_times.rankTimeoutMs)) {
+      return false;
+    }
+  }
+  // No stop will come: the search ends here, its primes with nowhere to go.
+  m_rankZeroLost = true;
+  search->Abort();
+  search->NoMorePieces();
+  backlog->Abandon();
+  return true;
+}
+
 bool CRankSender::AwaitRankZero(CRankSearch* search, CRankBacklog* backlog) {
   ClusterMessage message;
   switch (m_link->Receive(0, LINK_ANY, LINK_WAIT_MS, &message)) {
     case LINK_RECEIVED:
+      m_lastHeard = std::chrono::steady_clock::now();
       Handle(message, search, backlog);
       return true;
     case LINK_NOTHING:
-      return true;
+      return !LoseRankZeroIfSilent(search, backlog, false);
     case LINK_FAILED:
       break;
   }
+  LoseRankZeroIfSilent(search, backlog, true);
   return false;
 }
 
@@ -112,10 +135,15 @@ bool CRankSender::Run(CRankSearch* search, CRankBacklog* backlog, uint32_t threa
     }
     for (;;) {
       const LinkReceive got = m_link->Receive(0, LINK_ANY, 0, &message);
-      if (got == LINK_FAILED) return false;
+      if (got == LINK_FAILED) {
+        LoseRankZeroIfSilent(search, backlog, true);
+        return false;
+      }
       if (got == LINK_NOTHING) break;
+      m_lastHeard = std::chrono::steady_clock::now();
       Handle(message, search, backlog);
     }
+    if (LoseRankZeroIfSilent(search, backlog, false)) return false;
     while (!m_stopped && !m_interrupted) {
       if (backlog->TakePieceEnd()) {
         SendToRankZero(TAG_PIECE_END, std::string());

@@ -220,23 +220,12 @@ TEST_F(ComparisonTest, OtherParametersAndMachineAreSaidPlainly) {
   EXPECT_NE(text.find("スコア 前回比: 比べられません"), std::string::npos) << text;
 }
 
-// A file in the test's temporary directory, removed at the end.
-class TempFile {
+// A scratch file that holds text, removed at the end.
+class TempFile : public ScratchFile {
  public:
-  explicit TempFile(const std::string& text) {
-    char name[] = "/tmp/zentrovar-baseline-XXXXXX";
-    const int fd = mkstemp(name);
-    m_path = name;
-    if (fd >= 0) {
-      EXPECT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-      close(fd);
-    }
+  explicit TempFile(const std::string& text) : ScratchFile("zentrovar-baseline") {
+    EXPECT_TRUE(Write(text)) << Path();
   }
-  ~TempFile() { std::remove(m_path.c_str()); }
-  const std::string& Path() const { return m_path; }
-
- private:
-  std::string m_path;
 };
 
 std::vector<std::string> Lines(const std::string& text) {

@@ -123,11 +123,9 @@ TEST(SearchReportTest, CountsAreExactPastThirtyTwoAndFiftyThreeBits) {
 
 TEST(SearchReportTest, AResumedRunCountsTheWholeRun) {
   const ReportFile report;
-  char name[] = "/tmp/zentrovar-resume-report-XXXXXX";
-  const int fd = mkstemp(name);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ(write(fd, "2\r\n3\r\n5\r\n", 9), 9);
-  close(fd);
+  const ScratchFile appended("zentrovar-resume-report");
+  const std::string& name = appended.Path();
+  ASSERT_TRUE(appended.Write("2\r\n3\r\n5\r\n"));
   CommandLine line = ParseCommandLine({"search", "--count=1000", "--threads=2", "--append", name,
                                        "--resume", "--report", report.Path()});
   ASSERT_EQ(line.error, "");
@@ -140,7 +138,6 @@ TEST(SearchReportTest, AResumedRunCountsTheWholeRun) {
   EXPECT_EQ(run["primes"].text, std::to_string(LineCount(OraclePrimes("2", "", 1000, 1, "\n"))));
   EXPECT_EQ(run["output"]["mode"].text, "append");
   EXPECT_EQ(run["output"]["file"].text, name);
-  unlink(name);
 }
 
 // Off a terminal too, one JSON object a second; Ctrl-C then ends the run

@@ -30,20 +30,7 @@ namespace {
 
 class ResumeTest : public ::testing::Test {
  protected:
-  ResumeTest() {
-    char name[] = "/tmp/zentrovar-resume-test-XXXXXX";
-    const int fd = mkstemp(name);
-    if (fd >= 0) close(fd);
-    path = name;
-  }
-  ~ResumeTest() override { unlink(path.c_str()); }
-
-  void WriteFile(const std::string& text) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(file, nullptr);
-    std::fwrite(text.data(), 1, text.size(), file);
-    std::fclose(file);
-  }
+  void WriteFile(const std::string& text) { ASSERT_TRUE(m_file.Write(text)); }
 
   SearchOptions Options(const std::string& start, const std::string& end, uint32_t count,
                         int oddOnly, uint32_t threads) {
@@ -64,7 +51,8 @@ class ResumeTest : public ::testing::Test {
 
   int Run(const SearchOptions& options) { return RunSearchCommand(options, out.File(), err.File()); }
 
-  std::string path;
+  const ScratchFile m_file{"zentrovar-resume-test"};
+  const std::string path = m_file.Path();
   CapturedStream out;
   CapturedStream err;
 };

@@ -369,6 +369,35 @@ TEST_F(ClusterFlowTest, HeartbeatsLeaveTheBytesAndLoseNoRank) {
   for (const RankFlow& flow : result.flows) EXPECT_TRUE(flow.linked);
 }
 
+// Rank 0 is there but says nothing (its process stopped, its host cut off
+// the network): a rank that has sent what its credits allow hears nothing
+// for the rank timeout, takes rank 0 as lost and ends on its own, its
+// search aborted and its primes dropped (the search's threads end too: the
+// test would hang on them otherwise).
+TEST_F(ClusterFlowTest, ARankWhoseRankZeroIsSilentForTheTimeoutEndsOnItsOwn) {
+  CMemoryFabric fabric(2);
+  CMemoryLink silent(&fabric, 0, 2);
+  CMemoryLink link(&fabric, 1, 2);
+  const SearchOptions options = RangeOptions(kStart, kEnd);
+  const uint32_t count = PieceCount(options, whole, 2);
+  std::vector<SearchPlan> pieces;
+  std::string error;
+  ASSERT_TRUE(RankPieces(options, whole, 1, 2, count, &pieces, &error)) << error;
+  pieces.resize(1);
+  CRankBacklog backlog(kSizes.backlogMemory, true);
+  CRankSearch search(options, pieces, "\r\n", &backlog, kSizes.queueBudget, true);
+  ASSERT_TRUE(search.Start());
+  CRankSender sender(&link, kSizes, [] { return false; }, kShortTimes);
+  sender.AskForPieces(
+      [&](uint32_t index, SearchPlan* piece) {
+        return ClusterPiece(options, whole, count, index, piece);
+      },
+      1);
+  EXPECT_FALSE(sender.Run(&search, &backlog, kThreads));
+  EXPECT_TRUE(sender.RankZeroLost());
+  EXPECT_FALSE(fabric.Deadlocked());
+}
+
 // Ranks of unequal speed (one thread beside four) take the pieces as they
 // ask for them: the output is still the range's bytes in order, for every
 // rank count.

@@ -65,7 +65,8 @@ TEST(ClusterPiecesTest, ADenseRangeComesInPiecesOfABacklogsOutput) {
 }
 
 // Where the output is small, unknown or absent, or too large for the
-// number of pieces: how many, and whether a piece may outgrow a backlog.
+// number of pieces: how many, whether a piece may outgrow a backlog, and
+// how many a rank holds (one where pieces are cut by their cost).
 TEST(ClusterPiecesTest, SmallSparseUnwrittenAndHugeRanges) {
   struct Case {
     const char* start;
@@ -73,25 +74,27 @@ TEST(ClusterPiecesTest, SmallSparseUnwrittenAndHugeRanges) {
     std::size_t lineEnd;
     uint32_t count;
     bool mayOutgrow;
+    int held;  // pieces a rank's search holds
   };
   const Case cases[] = {
       // 16 rounds of 4 ranks, the least, for 9.7 MB.
-      {"2", "200000000", 2, 64, false},
+      {"2", "200000000", 2, 64, false, 2},
       // A piece keeps at least 65536 candidates: 1000000 odd ones give 3
       // rounds of 4.
-      {"2", "2000000", 2, 12, false},
-      {"2", "200000", 2, 4, false},
-      // Not written: pieces of 2^28 candidates or more, at most 16 rounds.
-      {"2", "200000000", 0, 4, true},
-      {"2", "10000000000", 0, 16, true},
-      {"2", "1000000000000", 0, 64, true},
-      // From 2^64 on: pieces of 2^24 candidates or more, and their primes
+      {"2", "2000000", 2, 12, false, 2},
+      {"2", "200000", 2, 4, false, 2},
+      // Not written: pieces of 2^28 candidates or more, at most 64 rounds.
+      {"2", "200000000", 0, 4, true, 1},
+      {"2", "10000000000", 0, 16, true, 1},
+      {"2", "1000000000000", 0, 256, true, 1},
+      // From 2^64 on: pieces of 2^22 candidates or more, and their primes
       // may be many.
-      {"18446744073709551616", "18446744073809551616", 2, 4, true},
-      {"18446744073709551616", "18446744074709551616", 2, 28, true},
-      {"18446744073709551616", "18446744173709551616", 2, 64, true},
+      {"18446744073709551616", "18446744073759551616", 2, 4, true, 1},
+      {"18446744073709551616", "18446744073809551616", 2, 8, true, 1},
+      {"18446744073709551616", "18446744074709551616", 2, 116, true, 1},
+      {"18446744073709551616", "18446744173709551616", 2, 256, true, 1},
       // Below 2^64 but far larger than 65536 pieces of a backlog.
-      {"1000000", "1000000000000000000", 2, 65536, true},
+      {"1000000", "1000000000000000000", 2, 65536, true, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.start) + ".." + c.end + " lineEnd " + std::to_string(c.lineEnd));
@@ -99,6 +102,7 @@ TEST(ClusterPiecesTest, SmallSparseUnwrittenAndHugeRanges) {
     const ClusterPieces plan = PlanClusterPieces(options, Whole(options), 4, c.lineEnd);
     EXPECT_EQ(plan.count, c.count);
     EXPECT_EQ(plan.mayOutgrowBacklog, c.mayOutgrow);
+    EXPECT_EQ(plan.held, c.held);
   }
 }
 

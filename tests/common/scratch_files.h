@@ -29,6 +29,15 @@ class ScratchFile {
 
   const std::string& Path() const { return m_path; }
 
+  // Puts text in the file in place of what it held; false when it could not.
+  bool Write(const std::string& text) const {
+    if (m_path.empty()) return false;
+    std::ofstream file(m_path, std::ios::binary | std::ios::trunc);
+    file << text;
+    file.close();
+    return !file.fail();
+  }
+
  private:
   std::string m_path;
 };

@@ -183,6 +183,60 @@ TEST_P(ClusterSearchPlaceTest, PartsLargerThanEveryBudgetGiveTheCommandLinesFile
   unlink(mpiName);
 }
 
+// The lines of report from "計算回数 : " to "素数の数 : N" (the time left out).
+std::string Totals(const std::string& report) {
+  const std::string::size_type at = report.find("計算回数 : ");
+  if (at == std::string::npos) return std::string();
+  const std::string::size_type primes = report.find("素数の数 : ", at);
+  if (primes == std::string::npos) return std::string();
+  return report.substr(at, report.find('\n', primes) - at);
+}
+
+// One rank of three has a quarter of the others' threads (the pieces go
+// to whoever asks, so it takes fewer of them and the merge waits for its
+// pieces in their turn): a dense written range and a counted one whose
+// pieces are cut by their cost give zentrovar-cli's file and totals.
+TEST(ClusterSearchTest, ARankMuchSlowerThanTheOthersLeavesTheCommandLinesResults) {
+  ScratchFile cliFile("zentrovar-mpi-slow-cli");
+  ScratchFile mpiFile("zentrovar-mpi-slow");
+  const std::vector<std::string> dense = {"search", "--start", "2", "--end", "100000000"};
+  const std::vector<std::string> counted = {"search", "--start", "2", "--end", "40000000000",
+                                            "--none"};
+  struct Case {
+    std::vector<std::string> args;
+    const ScratchFile* cliOut;  // null: only the totals are compared
+    const ScratchFile* mpiOut;
+  };
+  for (const Case& c : {Case{dense, &cliFile, &mpiFile}, Case{counted, nullptr, nullptr}}) {
+    SCOPED_TRACE(c.args.back());
+    std::vector<std::string> cli = c.args;
+    cli.insert(cli.end(), {"--threads", "4"});
+    std::vector<std::string> mpi = c.args;
+    if (c.cliOut != nullptr) {
+      cli.insert(cli.end(), {"--output", c.cliOut->Path()});
+      mpi.insert(mpi.end(), {"--output", c.mpiOut->Path()});
+    }
+    const RunResult expected = RunCli(cli);
+    ASSERT_EQ(expected.status, 0) << expected.err;
+    // Two ranks of four threads, then one of a single thread.
+    std::vector<std::string> fast = mpi, slow = mpi;
+    fast.insert(fast.end(), {"--threads", "4"});
+    slow.insert(slow.end(), {"--threads", "1"});
+    std::vector<std::string> line = MpirunLine(2, fast);
+    line.insert(line.end(), {":", "-n", "1", ZENTROVAR_MPI_PATH});
+    line.insert(line.end(), slow.begin(), slow.end());
+    ChildProcess child(ZENTROVAR_MPIEXEC, line);
+    EXPECT_EQ(child.Finish(), 0) << child.Stderr();
+    EXPECT_EQ(Totals(child.Stderr()), Totals(expected.err)) << child.Stderr();
+    EXPECT_FALSE(Totals(expected.err).empty()) << expected.err;
+    EXPECT_NE(child.Stderr().find("ランク 2 : "), std::string::npos) << child.Stderr();
+    if (c.cliOut != nullptr) {
+      EXPECT_TRUE(ReadWholeFile(c.mpiOut->Path()) == ReadWholeFile(c.cliOut->Path()))
+          << "the files differ";
+    }
+  }
+}
+
 // Rank 0's disk runs full (a tmpfs of 8 MiB in a mount namespace of the
 // test's own, for some 18 MB of primes; skipped where none can be made): the
 // file keeps whole lines up to the last batch that fitted (rank 0 writes at
@@ -565,6 +619,42 @@ TEST_P(ClusterLostHostTest, EndsTheJobNamingTheHostAndTheFileResumes) {
             0);
   EXPECT_TRUE(ReadWholeFile(run.Path()) == ReadWholeFile(whole.Path()))
       << "the resumed file differs from an uninterrupted run's";
+}
+
+// Rank 0 goes silent (its process stopped: its connections stay, nothing
+// comes over them), as when its host is cut off the network: the other
+// ranks, whose stop would never come, end on their own once the rank
+// timeout (2 s) has passed, each naming itself, rank 0 and their hosts,
+// and mpirun ends the job with their failure instead of waiting for ever.
+TEST(ClusterLostRankZeroTest, EndsTheOtherRanksNamingRankZerosHost) {
+  TestHosts hosts(3);
+  if (!hosts.Ready()) GTEST_SKIP() << "skipped: " << hosts.Why();
+  LongClusterRun run(3, &hosts, "12000000", {"--rank-timeout", "2"});
+  ASSERT_TRUE(run.WaitForFirstPrime());
+  const std::vector<pid_t> rankZero = RanksOn(hosts.Name(0));
+  ASSERT_EQ(rankZero.size(), 1u);
+  kill(rankZero.front(), SIGSTOP);
+  constexpr std::chrono::seconds kEndBound{60};
+  int status = 0;
+  const bool ended = run.Mpirun().FinishWithin(kEndBound, &status);
+  kill(rankZero.front(), SIGCONT);
+  if (!ended) {
+    run.Mpirun().Kill();
+    FAIL() << "the job still runs " << kEndBound.count() << " s after rank 0 stopped:\n"
+           << run.Mpirun().Stderr();
+  }
+  const std::string& err = run.Mpirun().Stderr();
+  EXPECT_NE(status, 0) << err;
+  int named = 0;
+  for (int rank = 1; rank < 3; ++rank) {
+    if (err.find("zentrovar-mpi: ランク " + std::to_string(rank) + " (" + hosts.Name(rank) +
+                 "): ランク 0 (" + hosts.Name(0) + ") から 2 秒間") != std::string::npos) {
+      ++named;
+    }
+  }
+  // The first to end may take the others with it before they say so.
+  EXPECT_GE(named, 1) << err;
+  run.ExpectPrefixOfPrimes(/*mayBeEmpty=*/false);
 }
 
 // A rank's own hang-up or SIGTERM (its host's session ended, or a kill
