@@ -118,13 +118,11 @@ inline constexpr uint8_t Wheel30MaskThrough(uint32_t x) {
 // coprime to the wheel's modulus. Sets *byte to that multiple's byte and
 // *position to k's wheel position; returns false when the multiple exceeds
 // 2^64 - 1 (p has nothing left to cross off).
+// FirstMultipleFrom takes k = ceil(low / p), the least k with p k >= low,
+// computed by its caller (eight at a time: quotient_kernels.h).
 template <int M, int N>
-inline bool FirstMultiple(const WheelTable<M, N>& wheel, uint32_t p, uint64_t low, uint64_t* byte,
-                          uint32_t* position) {
-  // (A double quotient with one correction measured slower than the
-  // division on the processors at hand.)
-  uint64_t k = low / p;
-  if (k * p < low) ++k;
+inline bool FirstMultipleFrom(const WheelTable<M, N>& wheel, uint32_t p, uint64_t k, uint64_t* byte,
+                              uint32_t* position) {
   if (k < p) k = p;
   const uint32_t x = static_cast<uint32_t>(k % M);
   k += wheel.nextDistance[x];
@@ -133,4 +131,14 @@ inline bool FirstMultiple(const WheelTable<M, N>& wheel, uint32_t p, uint64_t lo
   *byte = static_cast<uint64_t>(multiple) / 30;
   *position = wheel.nextPosition[x];
   return true;
+}
+
+template <int M, int N>
+inline bool FirstMultiple(const WheelTable<M, N>& wheel, uint32_t p, uint64_t low, uint64_t* byte,
+                          uint32_t* position) {
+  // (A double quotient with one correction measured slower than the
+  // division on the processors at hand, one prime at a time.)
+  uint64_t k = low / p;
+  if (k * p < low) ++k;
+  return FirstMultipleFrom(wheel, p, k, byte, position);
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/wheel/presieve.h"
+#include "engine/wheel/quotient_kernels.h"
 #include "engine/wheel/wheel_geometry.h"
 
 WheelSegments::WheelSegments(uint32_t segmentShift, uint32_t blockBytes)
@@ -45,9 +46,23 @@ void WheelSegments::Add(const uint32_t* primes, size_t count) {
       m_medium.Add(p, static_cast<uint32_t>(byte - m_nextStart), position);
     }
   }
-  for (; i < count; ++i) {
+  for (; i < count && primes[i] < QUOTIENT_LEAST_PRIME; ++i) {
     const uint32_t p = primes[i];
     if (FirstMultiple(WHEEL210, p, low, &byte, &position)) m_large.Add(p, byte - m_nextStart, position);
+  }
+  // The rest (near 10^18 and above nearly every sieving prime, each started
+  // at every run's start) by their quotients in batches.
+  const CeilQuotientKernel quotients = CeilQuotients();
+  constexpr size_t BATCH = 256;
+  uint64_t k[BATCH];
+  while (i < count) {
+    const size_t n = count - i < BATCH ? count - i : BATCH;
+    quotients(low, primes + i, n, k);
+    for (size_t j = 0; j < n; ++j) {
+      const uint32_t p = primes[i + j];
+      if (FirstMultipleFrom(WHEEL210, p, k[j], &byte, &position)) m_large.Add(p, byte - m_nextStart, position);
+    }
+    i += n;
   }
 }
 

@@ -104,7 +104,9 @@ TEST(EngineWheelSeamsTest, EveryPrimeAtTheSeams) {
     EXPECT_EQ(aborted, 0) << c.what;
     EXPECT_EQ(primes, expected.size()) << c.what;
     EXPECT_EQ(tested, expectedCandidates) << c.what;
-    if (c.lines) EXPECT_EQ(delivered, expected) << c.what;
+    if (c.lines) {
+      EXPECT_EQ(delivered, expected) << c.what;
+    }
   }
 }
 
