@@ -15,6 +15,64 @@ const uint64_t* LaneInput(const uint64_t* const* inputs, int count, int lane) {
   return inputs[lane < count ? lane : 0];
 }
 
+// w mod q for 0 < q < 2^32 (`words` words).
+uint64_t ModSmall(const uint64_t* w, int words, uint64_t q) {
+  unsigned __int128 rest = 0;
+  for (int i = words - 1; i >= 0; --i) rest = ((rest << 64) | w[i]) % q;
+  return uint64_t(rest);
+}
+
+// The inverse of a mod q for 0 < a < q < 2^32, a prime to q.
+uint64_t InverseSmall(uint64_t a, uint64_t q) {
+  int64_t r0 = int64_t(q), r1 = int64_t(a), t0 = 0, t1 = 1;
+  while (r1 != 0) {
+    const int64_t quotient = r0 / r1;
+    const int64_t r2 = r0 - quotient * r1;
+    const int64_t t2 = t0 - quotient * t1;
+    r0 = r1;
+    r1 = r2;
+    t0 = t1;
+    t1 = t2;
+  }
+  return uint64_t(t0 < 0 ? t0 + int64_t(q) : t0);
+}
+
+// inverse = 1/q mod m for 0 < q < 2^32 prime to odd m (`words` words, q
+// below m): (1 + k m) / q with k = -1/m mod q, below m.
+void InverseOfSmall(uint64_t* inverse, const uint64_t* m, int words, uint64_t q) {
+  if (q == 1) {
+    inverse[0] = 1;
+    for (int i = 1; i < words; ++i) inverse[i] = 0;
+    return;
+  }
+  const uint64_t k = (q - InverseSmall(ModSmall(m, words, q), q)) % q;
+  uint64_t product[WB_MAX_WORDS + 1];
+  unsigned __int128 carry = 1;
+  for (int i = 0; i < words; ++i) {
+    carry += static_cast<unsigned __int128>(m[i]) * k;
+    product[i] = uint64_t(carry);
+    carry >>= 64;
+  }
+  product[words] = uint64_t(carry);
+  unsigned __int128 rest = 0;
+  for (int i = words; i >= 0; --i) {
+    rest = (rest << 64) | product[i];
+    product[i] = uint64_t(rest / q);
+    rest %= q;
+  }
+  for (int i = 0; i < words; ++i) inverse[i] = product[i];
+}
+
+// r = v mod m for a small v of either sign, |v| below m.
+void SmallResidue(uint64_t* r, int64_t v, const uint64_t* m, int words) {
+  uint64_t magnitude[WB_MAX_WORDS] = {uint64_t(v < 0 ? -v : v)};
+  if (v < 0) {
+    mw_sub(r, m, magnitude, words);
+  } else {
+    for (int i = 0; i < words; ++i) r[i] = magnitude[i];
+  }
+}
+
 // The lanes in use.
 unsigned LiveLanes(const WbContext* ctx) { return (1u << ctx->count) - 1; }
 
@@ -228,20 +286,28 @@ unsigned wb_strong_lucas_test(const WbContext* ctx, const int64_t* q) {
   WbExponents e{};
   uint64_t s[WB_LANES];
   int ebits = 0;
-  uint64_t qPlain[WB_LANES][WB_MAX_WORDS];
-  const uint64_t* qValues[WB_LANES];
+  // Per lane 1/Q, Q and D = 1 - 4Q mod m, for the batches with another Q
+  // than -1; `units` the lanes where Q is prime to m.
+  uint64_t plain[3][WB_LANES][WB_MAX_WORDS];
+  const uint64_t* values[3][WB_LANES];
+  unsigned units = 0;
   for (int lane = 0; lane < WB_LANES; ++lane) {
     uint64_t m[WB_MAX_WORDS + 1] = {};
     GatherDigits(m, words, &ctx->m, lane, ctx->digits);
-    // Q mod m: |Q| is far below m.
+    // |Q| and |D| are far below m.
     const int64_t qLane = q[lane < ctx->count ? lane : 0];
-    uint64_t magnitude[WB_MAX_WORDS] = {uint64_t(qLane < 0 ? -qLane : qLane)};
-    if (qLane < 0) {
-      mw_sub(qPlain[lane], m, magnitude, words);
+    const uint64_t magnitude = uint64_t(qLane < 0 ? -qLane : qLane);
+    const uint64_t rest = ModSmall(m, words, magnitude);
+    if (magnitude == 1 || (rest != 0 && InverseSmall(rest, magnitude) * rest % magnitude == 1)) {
+      units |= 1u << lane;
+      InverseOfSmall(plain[0][lane], m, words, magnitude);
+      if (qLane < 0) mw_sub(plain[0][lane], m, plain[0][lane], words);
     } else {
-      for (int i = 0; i < words; ++i) qPlain[lane][i] = magnitude[i];
+      for (int i = 0; i < words; ++i) plain[0][lane][i] = 0;
     }
-    qValues[lane] = qPlain[lane];
+    SmallResidue(plain[1][lane], qLane, m, words);
+    SmallResidue(plain[2][lane], 1 - 4 * qLane, m, words);
+    for (int k = 0; k < 3; ++k) values[k][lane] = plain[k][lane];
     // m + 1 = d 2^s; the carry out of the top leaves d = 1.
     uint64_t d[WB_MAX_WORDS + 1] = {};
     d[words] = mw_add_word(d, m, 1, words);
@@ -253,13 +319,19 @@ unsigned wb_strong_lucas_test(const WbContext* ctx, const int64_t* q) {
     const int bits = BitLength(d, words);
     if (bits > ebits) ebits = bits;
   }
-  // Q = -1 in every lane (D = 5) needs no powers of Q.
+  // Q = -1 in every lane (D = 5) needs no inverse.
   bool minusOne = true;
   for (int lane = 0; lane < ctx->count; ++lane) minusOne = minusOne && q[lane] == -1;
   if (minusOne) return ctx->kernels->lucas(nullptr, e.word[0], ebits, s, ctx) & LiveLanes(ctx);
-  WbNumbers qForm;
-  wb_to_mont(ctx, &qForm, qValues);
-  return ctx->kernels->lucas(qForm.digit[0], e.word[0], ebits, s, ctx) & LiveLanes(ctx);
+  // P' = 1/Q - 2, then Q and D. Selfridge's Q is prime to m (a prime p
+  // dividing Q and m is below |D|, so D = +-p, or 9 for p = 3, came first
+  // with the symbol 0); should another Q share a factor with m, that lane
+  // fails, as by the definition (mod that factor U_k = V_k = 1 for k >= 1),
+  // and runs with P' = -2 meanwhile.
+  WbNumbers forms[3];
+  for (int k = 0; k < 3; ++k) wb_to_mont(ctx, &forms[k], values[k]);
+  ctx->kernels->sub(forms[0].digit[0], forms[0].digit[0], ctx->one.digit[0], 1, ctx);
+  return ctx->kernels->lucas(forms[0].digit[0], e.word[0], ebits, s, ctx) & LiveLanes(ctx) & units;
 }
 
 void wb_strong_test_base2_pair(const WbContext* ctx0, const WbContext* ctx1, unsigned* pass) {

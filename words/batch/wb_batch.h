@@ -138,6 +138,7 @@ void wb_strong_test_base2_pair(const WbContext* ctx0, const WbContext* ctx1, uns
 // n + 1 = d 2^s, d odd. Each Q MUST be Selfridge's for its modulus (D =
 // 1 - 4Q with Jacobi symbol (D/n) = -1; see mw_selfridge_q in
 // words/mw_lucas.h), so D is prime to n. With the strong test to base 2 it
-// is the Baillie-PSW test. Only the lanes in use can be set. A batch whose
-// every Q is -1 (D = 5) takes half the products of the others.
+// is the Baillie-PSW test. Only the lanes in use can be set. Two products a
+// bit in every batch (no powers of Q: see the kernel); a batch whose every
+// Q is -1 (D = 5) needs no inverse of Q.
 unsigned wb_strong_lucas_test(const WbContext* ctx, const int64_t* q);

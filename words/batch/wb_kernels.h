@@ -41,10 +41,11 @@ struct WbKernels {
   // d and s of ctx): the mask of the lanes where x is 1 or -1 mod m, or
   // becomes -1 by fewer than s squarings. x is changed.
   unsigned (*strongFinish)(uint64_t* x, const WbContext* ctx);
-  // The strong Lucas test of the moduli with P = 1 and the Q whose
-  // Montgomery form is q (below 2m; null: Q = -1 in every lane): e holds
-  // the odd parts of m + 1 and s[l] their factors 2 (m + 1 = e 2^s); the
-  // mask of the lanes that pass.
+  // The strong Lucas test of the moduli with P = 1 and each lane's Q: q
+  // null where Q = -1 in every lane, else three WbNumbers in a row, the
+  // Montgomery forms (below 2m) of P' = 1/Q - 2, Q and D = 1 - 4Q, Q prime
+  // to m; e holds the odd parts of m + 1 and s[l] their factors 2
+  // (m + 1 = e 2^s); the mask of the lanes that pass.
   unsigned (*lucas)(const uint64_t* q, const uint64_t* e, int ebits, const uint64_t* s,
                     const WbContext* ctx);
 };

@@ -450,76 +450,115 @@ struct WbMontgomery {
     return zero;
   }
 
-  // The strong Lucas test by the ladder over (V_k, V_(k+1), Q^k), from
-  // k = 0 (V_0 = 2, V_1 = P = 1, Q^0 = 1), which leading zero bits keep:
-  //   bit 0: V_2k = V_k^2 - 2 Q^k, V_(2k+1) = V_k V_(k+1) - Q^k, Q^2k;
-  //   bit 1: V_(2k+1), V_(2k+2) = V_(k+1)^2 - 2 Q^(k+1), Q^(2k+1).
-  // Each lane takes its own bit through selections: the square and the
-  // power of Q are formed in every lane from the selected operands (Q^k
-  // times 1 or Q), four products a bit. At the end U_d = 0 is tested as
-  // V_d - 2 V_(d+1) = 0 (D U_k = 2 V_(k+1) - V_k, D prime to m), then V_d
-  // and its s - 1 doublings V_2j = V_j^2 - 2 Q^j.
+  // The strong Lucas test (P = 1; n + 1 = d 2^s, d odd in e, s per lane).
   //
-  // Where Q = -1 in every lane (q null; D = 5, about every other candidate)
-  // Q^k is 1 or -1 as k is even or odd: no products for it, two a bit.
+  // Where Q = -1 in every lane (q null; D = 5, about every other
+  // candidate), by the ladder over (V_k, V_(k+1)) from k = 0 (V_0 = 2,
+  // V_1 = P = 1), which leading zero bits keep, Q^k being 1 or -1 as k is
+  // even or odd:
+  //   bit 0: V_2k = V_k^2 - 2 Q^k, V_(2k+1) = V_k V_(k+1) - Q^k;
+  //   bit 1: V_(2k+1), V_(2k+2) = V_(k+1)^2 - 2 Q^(k+1),
+  // each lane taking its own bit through selections, two products a bit.
+  // At the end U_d = 0 is tested as V_d - 2 V_(d+1) = 0 (D U_k =
+  // 2 V_(k+1) - V_k, D prime to m), then V_d and its s - 1 doublings
+  // V_2j = V_j^2 - 2 Q^j.
+  //
+  // Otherwise (q: three WbNumbers, P' = 1/Q - 2, Q and D in Montgomery
+  // form, below 2m, Q prime to m) without powers of Q, by the sequence of (P', 1), W_k: its
+  // roots are a/b and b/a for the roots a, b of (1, Q), so V_2k = Q^k W_k,
+  // and with d = 2j + 1, c = 2 W_(j+1) - P' W_j (= D W'_j / Q^2 for W's U,
+  // W'_j):
+  //   U_d = 0  iff  Q c + D W_j = 0,   V_d = 0  iff  W_j + Q c = 0,
+  //   V_(d 2^r) = 0  iff  W_(d 2^(r-1)) = 0  (1 <= r < s),
+  // the factors dropped being units (powers of Q, 2, D). The ladder runs
+  // over the bits of j = d >> 1 with W_2k = W_k^2 - 2 and W_(2k+1) =
+  // W_k W_(k+1) - P': two products a bit, as with Q = -1.
   static WB_KERNEL unsigned Lucas(const uint64_t* q, const uint64_t* e, int ebits,
                                   const uint64_t* s, const WbContext* ctx) {
     const uint64_t* one = ctx->one.digit[0];
     const uint64_t* minusOne = ctx->minusOneForms[0].digit[0];
+    const uint64_t* pPrime = q;
+    constexpr int kNumberWords = WB_MAX_DIGITS * WB_LANES;  // a WbNumbers
+    const uint64_t* qForm = q ? q + kNumberWords : nullptr;
+    const uint64_t* dForm = q ? q + 2 * kNumberWords : nullptr;
     alignas(64) uint64_t vk[kWords], vk1[kWords], qk[kWords], x[kWords], sq[kWords],
         factor[kWords];
     AddRows(vk, one, one);
-    Copy(vk1, one);
-    Copy(qk, one);
-    K odd = 0;  // the lanes where k is odd: Q^k = -1
-    for (int p = ebits - 1; p >= 0 && !q; --p) {
-      // The square's term is Q^k, or Q^(k+1) = -Q^k where the bit is set;
-      // k becomes odd exactly there.
-      const K bit = Bit(e, p);
-      Mul(x, vk, vk1, ctx);
-      SubRows(x, x, qk, 0, ctx);
-      Select(sq, bit, vk, vk1);
-      Sqr(sq, sq, 0, ctx);
-      Select(factor, K(odd ^ bit), one, minusOne);
-      SubRows(sq, sq, factor, 1, ctx);
-      odd = bit;
-      Select(qk, odd, one, minusOne);
-      Select(vk, bit, sq, x);
-      Select(vk1, bit, x, sq);
-    }
-    for (int p = ebits - 1; p >= 0 && q; --p) {
-      const K bit = Bit(e, p);
-      Mul(x, vk, vk1, ctx);
-      SubRows(x, x, qk, 0, ctx);
-      Select(sq, bit, vk, vk1);
-      Sqr(sq, sq, 0, ctx);
-      Select(factor, bit, one, q);
-      Mul(factor, qk, factor, ctx);  // Q^k or Q^(k+1)
-      SubRows(sq, sq, factor, 1, ctx);
-      Mul(qk, qk, factor, ctx);
-      Select(vk, bit, sq, x);
-      Select(vk1, bit, x, sq);
+    if (!q) {
+      Copy(vk1, one);
+      Copy(qk, one);
+      K odd = 0;  // the lanes where k is odd: Q^k = -1
+      for (int p = ebits - 1; p >= 0; --p) {
+        // The square's term is Q^k, or Q^(k+1) = -Q^k where the bit is set;
+        // k becomes odd exactly there.
+        const K bit = Bit(e, p);
+        Mul(x, vk, vk1, ctx);
+        SubRows(x, x, qk, 0, ctx);
+        Select(sq, bit, vk, vk1);
+        Sqr(sq, sq, 0, ctx);
+        Select(factor, K(odd ^ bit), one, minusOne);
+        SubRows(sq, sq, factor, 1, ctx);
+        odd = bit;
+        Select(qk, odd, one, minusOne);
+        Select(vk, bit, sq, x);
+        Select(vk1, bit, x, sq);
+      }
+    } else {
+      Copy(vk1, pPrime);
+      for (int p = ebits - 1; p >= 1; --p) {
+        const K bit = Bit(e, p);
+        Mul(x, vk, vk1, ctx);
+        SubRows(x, x, pPrime, 0, ctx);
+        Select(sq, bit, vk, vk1);
+        Sqr(sq, sq, 0, ctx);
+        SubRows(sq, sq, one, 1, ctx);
+        Select(vk, bit, sq, x);
+        Select(vk1, bit, x, sq);
+      }
     }
     alignas(64) uint64_t twoM[kWords], threeM[kWords];
     const uint64_t* m = ctx->m.digit[0];
     AddRows(twoM, m, m);
     AddRows(threeM, twoM, m);
     const uint64_t* const multiples[3] = {m, twoM, threeM};
-    // V_d and V_(d+1) below 2m (a product by one).
+    // The two values of the ladder below 2m (a product by one).
     Mul(vk, vk, one, ctx);
     Mul(vk1, vk1, one, ctx);
-    SubRows(x, vk, vk1, 1, ctx);
-    unsigned pass = unsigned(ZeroMod(x, multiples) | ZeroMod(vk, multiples));
+    unsigned pass;
+    uint64_t r = 1;  // the next V_(d 2^r) is x's
+    if (!q) {
+      SubRows(x, vk, vk1, 1, ctx);
+      pass = unsigned(ZeroMod(x, multiples) | ZeroMod(vk, multiples));
+      Copy(x, vk);
+    } else {
+      // -c = P' W_j - 2 W_(j+1), and Q times it.
+      Mul(x, pPrime, vk, ctx);
+      SubRows(x, x, vk1, 1, ctx);
+      Mul(factor, qForm, x, ctx);
+      Mul(sq, dForm, vk, ctx);
+      SubRows(sq, sq, factor, 0, ctx);
+      pass = unsigned(ZeroMod(sq, multiples));
+      SubRows(sq, vk, factor, 0, ctx);
+      pass |= unsigned(ZeroMod(sq, multiples));
+      // W_d = W_j W_(j+1) - P', standing for V_(2d) (r = 1).
+      Mul(x, vk, vk1, ctx);
+      SubRows(x, x, pPrime, 0, ctx);
+    }
     uint64_t most = 0;
     for (int l = 0; l < WB_LANES; ++l) most = s[l] > most ? s[l] : most;
     constexpr unsigned kAll = (1u << WB_LANES) - 1;
-    for (uint64_t r = 1; r < most && pass != kAll; ++r) {
-      Sqr(vk, vk, 0, ctx);
-      SubRows(vk, vk, qk, 1, ctx);
+    for (; r < most && pass != kAll; ++r) {
+      if (!q) {
+        // V_(d 2^r) from V_(d 2^(r-1)); Q^(d 2^(r-1)) is 1 past r = 1.
+        Sqr(x, x, 0, ctx);
+        SubRows(x, x, r == 1 ? minusOne : one, 1, ctx);
+      } else if (r > 1) {
+        Sqr(x, x, 0, ctx);
+        SubRows(x, x, one, 1, ctx);
+      }
       unsigned inRange = 0;
       for (int l = 0; l < WB_LANES; ++l) inRange |= unsigned(s[l] > r) << l;
-      pass |= unsigned(ZeroMod(vk, multiples)) & inRange;
-      Sqr(qk, qk, 0, ctx);
+      pass |= unsigned(ZeroMod(x, multiples)) & inRange;
     }
     return pass;
   }

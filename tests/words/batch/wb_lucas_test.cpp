@@ -117,4 +117,41 @@ TEST_P(BatchLucasTest, SameVerdictsAsTheDefinition) {
   EXPECT_GT(failed, 100);
 }
 
+// Every odd non-square n from 3 up to 100000 with a Selfridge D, eight at a
+// time in the order they come (Qs mixed, D = 5 among them): the same
+// verdict as the definition. Below 100000 lie the first strong Lucas
+// pseudoprimes, each passing by one of U_d = 0, V_d = 0 or a later
+// V_(d 2^r) = 0, and Ds up to the tens.
+TEST_P(BatchLucasTest, EverySmallOddNumberAsTheDefinition) {
+  std::vector<Mpz> lanes;
+  std::vector<long> ds;
+  int passed = 0;
+  const auto check = [&]() {
+    const Batch batch(lanes, 1, GetParam());
+    int64_t qs[WB_LANES];
+    for (size_t l = 0; l < lanes.size(); ++l) qs[l] = (1 - ds[l]) / 4;
+    const unsigned pass = wb_strong_lucas_test(batch.ctx(), qs);
+    for (size_t l = 0; l < lanes.size(); ++l) {
+      const int want = zv_test::ReferenceLucasWith(lanes[l], ds[l]);
+      ASSERT_EQ(int((pass >> l) & 1), want) << mpz_text(lanes[l]) << ", D = " << ds[l];
+      passed += want;
+    }
+    lanes.clear();
+    ds.clear();
+  };
+  for (unsigned long n = 3; n < 100000; n += 2) {
+    Mpz v;
+    mpz_set_ui(v, n);
+    if (mpz_perfect_square_p(v)) continue;
+    const long d = zv_test::ReferenceSelfridgeD(v);
+    if (d == 0) continue;
+    lanes.push_back(v);
+    ds.push_back(d);
+    if (lanes.size() == WB_LANES) check();
+    if (HasFatalFailure()) return;
+  }
+  if (!lanes.empty()) check();
+  EXPECT_GT(passed, 9000);  // the primes, and the pseudoprimes among them
+}
+
 }  // namespace
