@@ -138,8 +138,11 @@ void CRankSearch::RunPieces() {
   SearchPlan piece;
   while (NextPiece(&piece)) {
     if (!piece.IsEmpty() && !RunPiece(piece)) break;
-    m_backlog->EndPiece();
+    // Counted before the end is marked: the rank's main thread, woken by
+    // the mark, asks for the next piece at once instead of at its next
+    // look (up to a tenth of a second later, for every piece).
     m_piecesEnded.fetch_add(1);
+    m_backlog->EndPiece();
   }
   m_counts.milliseconds = timeGetTime() - m_started;
   // Closed last: Counts reads what the driver wrote before.
