@@ -1,5 +1,7 @@
 #include "engine/fast/segment_sieve.h"
 
+#include "engine/fast/segment_sieve_kernels.h"
+
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -160,7 +162,17 @@ int SegmentSieve::Sieve(const uint64_t* first, uint32_t count, uint32_t step,
     source = FROM_WORD;
     distance = first[0];
   }
-  for (uint32_t k = 0; k < used; ++k) {
+  // From the base, the primes that divide at most one candidate (no smaller
+  // than the run, none of them among the candidates) go to the kernel,
+  // eight at a time where the processor allows.
+  uint32_t singleHitsFrom = used;
+  if (source == FROM_BASE && (firstWords > 1 || first[0] > m_limit)) {
+    const uint32_t least = count > SINGLE_HIT_LEAST_PRIME ? count : SINGLE_HIT_LEAST_PRIME;
+    singleHitsFrom = SmallPrimesUpTo(SmallPrimeTable{m_primes, used}, least - 1);
+    m_singleHits(m_primes + singleHitsFrom, m_baseResidues + singleHitsFrom, used - singleHitsFrom,
+                 distance, step, count, composite);
+  }
+  for (uint32_t k = 0; k < singleHitsFrom; ++k) {
     const SmallPrime& prime = m_primes[k];
     const uint32_t p = prime.p;
     uint32_t r;

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "engine/fast/segment_sieve_kernels.h"
 #include "engine/fast/small_primes.h"
 #include "words/mw_words.h"
 
@@ -39,6 +40,7 @@ class SegmentSieve {
   // until the others' shares are done.
   void CompleteResidues() const;
 
+  SingleHitMarker m_singleHits = MarkSingleHits();
   const SmallPrime* m_primes = nullptr;
   uint32_t m_count = 0;
   uint32_t m_limit = 0;

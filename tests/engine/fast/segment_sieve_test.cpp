@@ -4,10 +4,12 @@
 #include <gmp.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "engine/fast/segment_sieve.h"
+#include "engine/fast/segment_sieve_kernels.h"
 #include "engine/fast/small_primes.h"
 #include "tests/engine/engine_gmp_text.h"
 
@@ -94,6 +96,150 @@ TEST_P(SegmentSieveTest, MarksExactlyTheCandidatesWithASievingFactor) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Segments, SegmentSieveTest, ::testing::ValuesIn(kSieveCases));
+
+// A whole run far above 2^64 by every sieving prime: the marks are exactly
+// the multiples of each prime as GMP's residues place them (the large
+// primes' single marks included, whichever kernel the processor runs).
+struct RunCase {
+  const char* name;
+  unsigned bits;
+  long offset;  // of the run's first candidate from the base 2^(bits - 1)
+  uint32_t count;
+  uint32_t step;
+  uint32_t limit;
+};
+
+const RunCase kRunCases[] = {
+    {"odd candidates at 2^255, the search's run", 256, 1, 65536, 2, 1u << 22},
+    {"odd candidates at 2^511 by every table prime", 512, 4001, 65536, 2, 1u << 24},
+    {"every number at 2^1023, a short run", 1024, 1000003, 5000, 1, 1u << 24},
+    {"a run longer than many of its primes", 256, 77, 300000, 2, 1u << 20},
+};
+
+class SegmentSieveRunTest : public ::testing::TestWithParam<RunCase> {};
+
+TEST_P(SegmentSieveRunTest, MarksExactlyEachPrimesMultiples) {
+  const RunCase& c = GetParam();
+  uint64_t base[MW_MAX_WORDS];
+  uint64_t first[MW_MAX_WORDS];
+  SetWords(base, PowerOfTwoText(c.bits - 1));
+  SetWords(first, PowerOfTwoText(c.bits - 1, c.offset));
+  SegmentSieve sieve;
+  ASSERT_EQ(sieve.Prepare(c.limit, base), 1);
+  std::vector<uint8_t> composite(c.count, 0xAA);
+  EXPECT_EQ(sieve.Sieve(first, c.count, c.step, composite.data()), 0);
+
+  std::vector<uint8_t> expected(c.count, 0);
+  mpz_t v;
+  mpz_init_set_str(v, PowerOfTwoText(c.bits - 1, c.offset).c_str(), 10);
+  if (c.step == 1) {
+    for (uint32_t i = mpz_odd_p(v) ? 1 : 0; i < c.count; i += 2) expected[i] = 1;
+  }
+  const SmallPrimeTable& table = SmallPrimes();
+  for (uint32_t k = 0; k < table.count && table.primes[k].p < c.limit; ++k) {
+    const uint64_t p = table.primes[k].p;
+    const uint64_t r = mpz_fdiv_ui(v, p);
+    uint64_t i = r == 0 ? 0 : p - r;
+    if (c.step == 2 && i % 2) i += p;
+    for (i /= c.step; i < c.count; i += p) expected[i] = 1;
+  }
+  mpz_clear(v);
+  for (uint32_t i = 0; i < c.count; ++i) ASSERT_EQ(composite[i], expected[i]) << "candidate " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, SegmentSieveRunTest, ::testing::ValuesIn(kRunCases));
+
+// The single-hit kernels, each prime's one mark where GMP's residue puts it:
+// distances whose high and low halves reach their extremes, both steps,
+// runs from one candidate to as long as the smallest prime, prime counts
+// that leave every tail to the portable steps, primes from the least the
+// kernels take to the table's last.
+struct SingleHitKernel {
+  const char* name;
+  SingleHitMarker mark;
+  bool available;
+};
+
+std::vector<SingleHitKernel> RunnableSingleHitKernels() {
+  const SingleHitKernel all[] = {
+      {"portable", MarkSingleHitsPortable, true},
+      {"chosen", MarkSingleHits(), true},
+      {"AVX-512", MarkSingleHitsAvx512, SingleHitsAvx512Available()},
+  };
+  std::vector<SingleHitKernel> runnable;
+  for (const SingleHitKernel& k : all) {
+    if (k.available) {
+      runnable.push_back(k);
+    } else {
+      std::printf("[  NOTICE  ] the %s single-hit kernel is not tested: this processor lacks it\n",
+                  k.name);
+    }
+  }
+  return runnable;
+}
+
+TEST(SingleHitKernelsTest, EachPrimeMarksItsOneMultipleInTheRun) {
+  const SmallPrimeTable& table = SmallPrimes();
+  ASSERT_GT(table.count, 100000u);
+  // The base: a 256-bit value; its residues by every table prime.
+  mpz_t base, first;
+  mpz_init_set_str(base, PowerOfTwoText(255, 12345).c_str(), 10);
+  mpz_init(first);
+  uint64_t baseWords[MW_MAX_WORDS] = {};
+  mpz_export(baseWords, nullptr, -1, sizeof(uint64_t), 0, 0, base);
+  std::vector<uint32_t> baseResidues(table.count);
+  WordsModSmallPrimes(baseWords, MW_MAX_WORDS, table.primes, table.count, baseResidues.data());
+
+  const uint64_t distances[] = {0, 1, 0xFFFFFFFFull, 0x100000000ull, 0x8000000000000001ull,
+                                0xFFFFFFFFFFFFFFFFull};
+  struct Slice {
+    uint32_t count;  // candidates of the run
+    uint32_t from;   // the first prime: the first at least count and the least taken, or later
+    uint32_t primes; // how many
+  };
+  const uint32_t least = SmallPrimesUpTo(table, SINGLE_HIT_LEAST_PRIME - 1);
+  const uint32_t from65536 = SmallPrimesUpTo(table, 65535);
+  const Slice slices[] = {
+      {1, least, 1003},
+      {4096, least, 9},
+      {4096, least + 5000, 15},
+      {65536, from65536, 2001},
+      {65536, table.count / 2, 7},
+      {262144, table.count - 1029, 1029},
+      {SINGLE_HIT_LEAST_PRIME, least, 0},
+  };
+  for (const SingleHitKernel& kernel : RunnableSingleHitKernels()) {
+    for (uint64_t distance : distances) {
+      mpz_set_ui(first, uint32_t(distance >> 32));
+      mpz_mul_2exp(first, first, 32);
+      mpz_add_ui(first, first, uint32_t(distance));
+      mpz_add(first, first, base);
+      for (uint32_t step : {1u, 2u}) {
+        for (const Slice& slice : slices) {
+          SCOPED_TRACE(std::string(kernel.name) + ", distance " + std::to_string(distance) +
+                       ", step " + std::to_string(step) + ", " + std::to_string(slice.count) +
+                       " candidates, primes " + std::to_string(slice.from) + " + " +
+                       std::to_string(slice.primes));
+          ASSERT_GE(table.primes[slice.from].p, slice.count);
+          std::vector<uint8_t> composite(slice.count + 1, 0);
+          kernel.mark(table.primes + slice.from, baseResidues.data() + slice.from, slice.primes,
+                      distance, step, slice.count, composite.data());
+          std::vector<uint8_t> expected(slice.count + 1, 0);
+          for (uint32_t k = slice.from; k < slice.from + slice.primes; ++k) {
+            const uint64_t p = table.primes[k].p;
+            const uint64_t r = mpz_fdiv_ui(first, p);
+            uint64_t i = r == 0 ? 0 : p - r;
+            if (step == 2 && i % 2) i += p;
+            i /= step;
+            if (i < slice.count) expected[i] = 1;
+          }
+          ASSERT_EQ(composite, expected);  // the byte past the run untouched too
+        }
+      }
+    }
+  }
+  mpz_clears(base, first, nullptr);
+}
 
 // Four primes at a time, each prime's residue as GMP gives it: for every
 // word count, random values and all ones, from the start, the middle and the
