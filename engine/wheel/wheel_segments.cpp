@@ -12,9 +12,11 @@ WheelSegments::WheelSegments(uint32_t segmentShift, uint32_t blockBytes)
       m_blockBytes(blockBytes),
       // Measured (bench/README.md, zentrovar-wheel-bench): the blocks gain
       // for primes up to an eighth of their length (eight turns in a
-      // block), the buckets from two segments' length on.
+      // block), the buckets from four segments' length on (with the medium
+      // primes grouped by wheel position a visit costs them less than a
+      // bucket's entry up to there).
       m_smallBelow(blockBytes / 8),
-      m_mediumBelow((1u << segmentShift) * 2),
+      m_mediumBelow((1u << segmentShift) * 4),
       m_bytes(new uint8_t[(size_t(1) << segmentShift) + 8]) {}
 
 void WheelSegments::Reset(uint64_t firstByte, uint64_t lastByte, uint32_t largestPrime) {

@@ -44,7 +44,7 @@ class WheelSegments {
   // is set exactly when its number has no factor among 2 to
   // PRESIEVE_LARGEST_PRIME and the sieving primes added, other than
   // itself, and is not 1. A run without bucket primes (largestPrime below
-  // two segments' length) MAY cut the segment short at maxBytes (at least
+  // four segments' length) MAY cut the segment short at maxBytes (at least
   // 1); the next one then starts right after. Returns its length. Throws
   // std::bad_alloc when memory is short.
   uint32_t SieveNext(uint32_t maxBytes = ~0u);

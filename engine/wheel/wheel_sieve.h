@@ -10,7 +10,7 @@
 // the pre-sieve patterns of 7 to 163 (combined on the widest vectors the
 // processor has, presieve_kernels.h), then crossed off by the sieving primes up to the square root
 // of its last number, by size: the small ones (below 4096) per block and
-// the medium ones (below two segments' length) per segment, a whole turn of
+// the medium ones (below four segments' length) per segment, a whole turn of
 // the wheel per loop step (turn_crosser.h); the large ones from bucket
 // lists that hold each prime only for the segment of its next multiple,
 // along the modulo 210 wheel (bucket_crosser.h). The sieving primes come

@@ -43,14 +43,14 @@ struct RangeCase {
 };
 
 // 30 2^15 = 983040 numbers per block, 30 2^18 = 7864320 per default
-// segment; buckets hold the primes from two segments' length on.
+// segment; buckets hold the primes from four segments' length on.
 const RangeCase RANGE_CASES[] = {
     {983040 - 3001, 983040 * 3 + 17, 18, "blocks of the first segment"},
     {7864320 - 1001, 7864320 + 1000001, 18, "the first segment's end"},
     {1000000007, 1000000007 + 3 * 7864320 + 5, 18, "three segments, no buckets"},
-    {1000000000, 1002000000, 10, "1 KiB segments: buckets from 2048"},
-    {123456789012ull, 123456789012ull + 3000000, 12, "4 KiB segments: buckets from 8192"},
-    {1000000000000ull - 7, 1000000000000ull + 2 * 7864320 + 29, 18, "default segments with buckets"},
+    {1000000000, 1002000000, 10, "1 KiB segments: buckets from 4096"},
+    {123456789012ull, 123456789012ull + 3000000, 12, "4 KiB segments: buckets from 16384"},
+    {1000000000000ull - 7, 1000000000000ull + 4 * 3932160 + 29, 17, "128 KiB segments with buckets"},
     {(uint64_t(1) << 32) - 1000003, (uint64_t(1) << 32) + 1000001, 18, "2^32"},
     {(uint64_t(1) << 32) - 1000003, (uint64_t(1) << 32) + 1000001, 10, "2^32, small segments"},
     {10000000000ull - 1000000, 10000000000ull + 1000000, 13, "10^10"},
@@ -84,12 +84,10 @@ TEST(WheelSieveRanges, ARunReadInPieces) {
       {7864320 - 1001, 2 * 7864320 + 1000001, 18, {1000000, 7864320, 30, 1, 3000001}, "segment ends"},
       {1000000000, 1002000000, 10, {12345, 30, 1, 100003, 61}, "1 KiB segments with buckets"},
       {(uint64_t(1) << 32) - 1000003, (uint64_t(1) << 32) + 1000001, 10, {983047, 3, 30720}, "across 2^32"},
-      {1000000000000ull - 7, 1000000000000ull + 2 * 7864320 + 29, 18, {7864321, 7864319, 2}, "buckets"},
+      {1000000000000ull - 7, 1000000000000ull + 4 * 3932160 + 29, 17, {3932161, 3932159, 2}, "buckets"},
   };
-  WheelSieve small(10);
-  WheelSieve whole;
   for (const PiecesCase& c : cases) {
-    WheelSieve& sieve = c.shift == 10 ? small : whole;
+    WheelSieve sieve(c.shift);
     const std::vector<uint64_t> expected = SimplePrimes(c.first, c.last);
     EXPECT_EQ(WheelPrimesInPieces(sieve, c.first, c.last, 1, c.pieces), expected) << c.what;
     const uint64_t odd = c.first | 1;
