@@ -238,7 +238,10 @@ int CSegmentSearch::Prepare(const SegmentSearchSetup& setup) {
   // (the candidates from 0 on are then small words).
   uint64_t base[MW_MAX_WORDS] = {};
   if (start->sign == 1) mw_from_bignum(base, start);
-  const uint32_t limit = setup.sieveLimit != 0 ? setup.sieveLimit : SieveLimitFor(bits);
+  const uint32_t limit = setup.sieveLimit != 0
+                             ? setup.sieveLimit
+                             : SieveLimitForRange(SieveLimitFor(bits), start, setup.end,
+                                                  setup.countLimit, m_segmentLength, family);
   return m_slots && m_slotState && m_waitingForSlot && m_slotFreed && m_sieve.Prepare(limit, base) ? 1 : 0;
 }
 

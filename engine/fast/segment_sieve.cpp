@@ -3,14 +3,48 @@
 #include "engine/fast/segment_sieve_kernels.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <thread>
+
+#include "bignum/bn_addsub.h"
 
 namespace {
 
 // Sieving primes per share of the base residues.
 constexpr uint32_t RESIDUE_SHARE = 16384;
+
+// The costs of the sieve depth's choice, in nanoseconds, measured on one
+// thread of an AMD Zen 5 at about 4 GHz (zentrovar-cli search --none from
+// 2^255 to 2^1023 under perf):
+//  - a survivor's test (base 2; for the few that pass, the rounds and the
+//    Lucas test) per squared word of its value: 2.4 us at 256 bits and 38 us
+//    at 1024 on the IFMA family; the other families in the ratios of their
+//    exponentiations;
+//  - a sieving prime's start residue per word of the start (the base
+//    residues, four primes at a time): 50 ms for 2^24 and 1024 bits;
+//  - a sieving prime per run: 1.3 ns on AVX-512 eight at a time, 4 ns one
+//    at a time.
+double SurvivorNanosecondsPerSquaredWord(MwKernelFamily family) {
+  switch (family) {
+    case MW_KERNELS_IFMA:
+      return 150;
+    case MW_KERNELS_IFMA_EMULATED:
+      return 10000;
+    case MW_KERNELS_PORTABLE:
+      return 1700;
+    default:
+      return 1000;
+  }
+}
+constexpr double START_NANOSECONDS_PER_WORD = 3;
+constexpr double RUN_NANOSECONDS_AVX512 = 1.3;
+constexpr double RUN_NANOSECONDS = 4;
+// Odd candidates left by the odd primes up to L: 2 e^-gamma / ln L.
+constexpr double SURVIVORS_TIMES_LOG = 1.1229;
+// No range sieves by fewer primes than those below this.
+constexpr uint32_t SHALLOWEST = 1u << 10;
 
 // How a segment's first candidate is reduced by each sieving prime.
 enum ResidueSource {
@@ -197,4 +231,38 @@ int SegmentSieve::Sieve(const uint64_t* first, uint32_t count, uint32_t step,
     MarkMultiples(composite, i, p, count);
   }
   return proves ? 1 : 0;
+}
+
+uint32_t SieveLimitForRange(uint32_t deepest, const BigNum* start, const BigNum* end,
+                            uint64_t countLimit, uint32_t runLength, MwKernelFamily family) {
+  if (start->sign != 1 || bn_bit_length(start) <= 64 || deepest <= SHALLOWEST) return deepest;
+  double candidates = countLimit != 0 ? double(countLimit) : HUGE_VAL;
+  if (end) {
+    BigNum span;
+    bn_sub(&span, end, start);
+    if (span.sign != 1) {
+      candidates = 0;  // an empty range: the fewest primes to prepare
+    } else if (bn_bit_length(&span) <= 64) {
+      double values = 0;
+      for (int i = span.count - 1; i >= 0; --i) values = values * 65536 + span.limbs[i];
+      if (values < candidates) candidates = values;
+    }
+  }
+  if (candidates == HUGE_VAL) return deepest;
+  const double words = (bn_bit_length(start) + 63) / 64;
+  const double survivorTest = SurvivorNanosecondsPerSquaredWord(family) * words * words;
+  const double perRun =
+      MarkSingleHits() == MarkSingleHitsAvx512 ? RUN_NANOSECONDS_AVX512 : RUN_NANOSECONDS;
+  const double perPrime = START_NANOSECONDS_PER_WORD * words +
+                          candidates * perRun / (runLength > 0 ? runLength : 1);
+  // Where a prime near L costs what it saves: with the primes' density
+  // 1 / ln L and the survivors' share c / ln L, the cost's derivative in L
+  // vanishes at L = c N t / (cost per prime x ln L).
+  double limit = deepest;
+  for (int step = 0; step < 4; ++step) {
+    limit = SURVIVORS_TIMES_LOG * candidates * survivorTest / (perPrime * std::log(limit));
+    if (limit >= deepest) return deepest;
+    if (limit <= SHALLOWEST) return SHALLOWEST;
+  }
+  return static_cast<uint32_t>(limit);
 }

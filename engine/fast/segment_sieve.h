@@ -6,8 +6,10 @@
 #include <atomic>
 #include <cstdint>
 
+#include "bignum/bn_record.h"
 #include "engine/fast/segment_sieve_kernels.h"
 #include "engine/fast/small_primes.h"
+#include "words/mw_kernels.h"
 #include "words/mw_words.h"
 
 // The sieving primes of one run and the residues of the run's base value
@@ -62,3 +64,16 @@ uint32_t WordsModSmallPrime(const uint64_t* x, int words, const SmallPrime& prim
 // NOT overlap x.
 void WordsModSmallPrimes(const uint64_t* x, int words, const SmallPrime* primes, uint32_t count,
                          uint32_t* residues);
+
+// The sieve limit, at most deepest (the limit for the start's bit length), of
+// a range from start (above 2^64; else deepest) to end (exclusive; null for
+// none) of at most countLimit candidates (0: no limit), sieved in runs of
+// runLength candidates and tested on family. Each sieving prime costs a
+// reduction of the start's words once per range and a reduction of the
+// run's distance once per run; it saves the tests of the candidates it
+// alone removes. The limit where the two meet, from measured costs: a short
+// range sieves shallower (its start's residues outweigh the tests they
+// save), a long one as deep as deepest. The primes found are the same at
+// every limit.
+uint32_t SieveLimitForRange(uint32_t deepest, const BigNum* start, const BigNum* end,
+                            uint64_t countLimit, uint32_t runLength, MwKernelFamily family);

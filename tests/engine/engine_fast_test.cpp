@@ -121,6 +121,41 @@ TEST(FastSieveLimitTest, AnyLimitGivesTheSamePrimes) {
   }
 }
 
+// Above the exact bound a range's sieve depth follows its length (a short
+// range sieves by fewer primes): whatever the depth, the automatic one or a
+// fixed one from the shallowest to the deepest, the primes are GMP's, for
+// ranges bounded by a count and by an end, on one thread and on three.
+TEST(FastSieveLimitTest, AnyDepthGivesTheSamePrimesAboveTheExactBound) {
+  struct DepthRange {
+    std::string start;
+    uint32_t count;
+    std::string end;
+    uint32_t threads;
+  };
+  const DepthRange ranges[] = {
+      {PowerOfTwoText(255, 1), 3000, "", 1},
+      {PowerOfTwoText(511, -4001), 0, PowerOfTwoText(511, 2000), 3},
+      {PowerOfTwoText(1023, 12345), 1500, "", 3},
+  };
+  for (const DepthRange& range : ranges) {
+    const Expected expected = Enumerate(range.start, 1, range.count, range.end);
+    ASSERT_FALSE(expected.primes.empty());
+    for (uint32_t limit : {0u, 1024u, 99991u, 1u << 24}) {
+      SCOPED_TRACE(range.start.substr(0, 12) + "..., sieve limit " + std::to_string(limit));
+      FastSetup setup;
+      setup.start = range.start;
+      setup.oddOnly = 1;
+      setup.count = range.count;
+      setup.end = range.end;
+      setup.threads = range.threads;
+      setup.sieveLimit = limit;
+      RunResult run = RunFast(setup);
+      EXPECT_EQ(run.texts, expected.primes);
+      EXPECT_EQ(run.tested, expected.decided);
+    }
+  }
+}
+
 // Without delivery (no callback, or blocks of no text) nothing is
 // delivered, and the counting is the same: the first N candidates and the
 // primes among them.

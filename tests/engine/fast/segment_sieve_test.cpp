@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bignum/bn_decimal.h"
 #include "engine/fast/segment_sieve.h"
 #include "engine/fast/segment_sieve_kernels.h"
 #include "engine/fast/small_primes.h"
@@ -281,6 +282,44 @@ TEST(WordsModSmallPrimesTest, EachPrimesResidueForEveryWordCountAndTail) {
   }
   mpz_clear(x);
   gmp_randclear(random);
+}
+
+// The depth of a range's sieve: the deepest for unbounded and long ranges
+// and below 2^64; shallower for short ones, the shorter the shallower
+// (bounded by a count or by an end alike), never below 2^10.
+TEST(SieveLimitForRangeTest, ShortRangesSieveShallowerLongOnesAsDeepAsAllowed) {
+  const auto limitFor = [](const std::string& start, uint64_t count, const std::string& end,
+                           uint32_t deepest = 1u << 24) {
+    BigNum s, e;
+    EXPECT_EQ(bn_from_decimal(&s, start.c_str(), 1100), BN_OK);
+    if (!end.empty()) EXPECT_EQ(bn_from_decimal(&e, end.c_str(), 1100), BN_OK);
+    return SieveLimitForRange(deepest, &s, end.empty() ? nullptr : &e, count, 65536,
+                              MW_KERNELS_IFMA);
+  };
+  const std::string at1023 = PowerOfTwoText(1023, 1);
+  const std::string at255 = PowerOfTwoText(255, 1);
+  EXPECT_EQ(limitFor(at1023, 0, ""), 1u << 24);
+  EXPECT_EQ(limitFor(at255, 1ull << 40, "", 1u << 22), 1u << 22);
+  EXPECT_EQ(limitFor(PowerOfTwoText(40), 10, ""), 1u << 24);  // below 2^64: the wheel's
+  EXPECT_EQ(limitFor(at255, 1, ""), 1u << 10);
+  const uint32_t short1023 = limitFor(at1023, 1000, "");
+  EXPECT_GT(short1023, 1u << 10);
+  EXPECT_LT(short1023, 1u << 20);
+  // The same range by its end: the same depth.
+  EXPECT_EQ(limitFor(at1023, 0, PowerOfTwoText(1023, 1001)), short1023);
+  // A count and an end: the smaller bound decides.
+  EXPECT_EQ(limitFor(at1023, 1000, PowerOfTwoText(1023, 1000001)), short1023);
+  // Longer ranges sieve no shallower; smaller numbers (cheaper tests) sieve
+  // shallower at the same length.
+  uint32_t previous = 0;
+  for (uint64_t count : {1000ull, 100000ull, 10000000ull, 1000000000ull}) {
+    const uint32_t limit = limitFor(at1023, count, "");
+    EXPECT_GE(limit, previous) << count;
+    previous = limit;
+  }
+  EXPECT_LT(limitFor(at255, 1000, ""), short1023);
+  // An empty range: the fewest primes.
+  EXPECT_EQ(limitFor(at1023, 0, at1023), 1u << 10);
 }
 
 }  // namespace
