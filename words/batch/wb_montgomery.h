@@ -211,23 +211,53 @@ struct WbMontgomery {
     const V k0 = B::Load(ctx->k0);
     V acc[N + 1];
     WB_UNROLLED for (int j = 0; j <= N; ++j) acc[j] = B::Zero();
+    // Past row 0 the squares of row i start at place 2i (acc[i]), so place
+    // 0, which the reduction's y is formed from, is complete when the row
+    // starts: y comes first, then the reduction of places 0 and 1 (the next
+    // row's y waits on them; m_0 y's high half is added apart, so that place
+    // 1 waits on one product, not two), then the rest of the reduction with
+    // the row's squares between its products, so that the multipliers find
+    // independent work beside the products waiting on y.
     WB_UNROLLED for (int i = 0; i < N; ++i) {
       const uint64_t* low = Opaque(twiceLow);
       const uint64_t* full = Opaque(twice);
+      const uint64_t* m = Opaque(ctx->m.digit[0]);
       const V ai = Row(Opaque(a), i);
-      acc[i] = B::Lo(acc[i], ai, ai);
-      acc[i + 1] = B::Hi(acc[i + 1], ai, ai);
-      if (i + 1 < N) {
-        const V t = Row(low, i + 1);
-        acc[i + 1] = B::Lo(acc[i + 1], ai, t);
-        acc[i + 2] = B::Hi(acc[i + 2], ai, t);
+      if (i == 0) {
+        acc[0] = B::Lo(acc[0], ai, ai);
+        acc[1] = B::Hi(acc[1], ai, ai);
       }
-      WB_UNROLLED for (int j = i + 2; j < N; ++j) {
-        const V t = Row(full, j);
-        acc[j] = B::Lo(acc[j], ai, t);
-        acc[j + 1] = B::Hi(acc[j + 1], ai, t);
+      const V y = B::Lo(B::Zero(), acc[0], k0);
+      const V m0 = Row(m, 0);
+      const V m1 = Row(m, 1);
+      const V place0 = B::Lo(acc[0], m0, y);
+      const V high0 = B::Hi(B::Zero(), m0, y);
+      const V place1 = B::Lo(acc[1], m1, y);
+      acc[1] = B::Add(B::Add(place1, high0), B::template ShiftRight<WB_DIGIT_BITS>(place0));
+      acc[2] = B::Hi(acc[2], m1, y);
+      if (i > 0) {
+        acc[i] = B::Lo(acc[i], ai, ai);
+        acc[i + 1] = B::Hi(acc[i + 1], ai, ai);
       }
-      ReduceRow(acc, Opaque(ctx->m.digit[0]), k0);
+      WB_UNROLLED for (int j = 2; j < N; ++j) {
+        const V mj = Row(m, j);
+        acc[j] = B::Lo(acc[j], mj, y);
+        acc[j + 1] = B::Hi(acc[j + 1], mj, y);
+        const int k = j - 1;
+        if (k > i) {
+          const V t = k == i + 1 ? Row(low, k) : Row(full, k);
+          acc[k] = B::Lo(acc[k], ai, t);
+          acc[k + 1] = B::Hi(acc[k + 1], ai, t);
+        }
+      }
+      if (N - 1 > i) {
+        const int k = N - 1;
+        const V t = k == i + 1 ? Row(low, k) : Row(full, k);
+        acc[k] = B::Lo(acc[k], ai, t);
+        acc[k + 1] = B::Hi(acc[k + 1], ai, t);
+      }
+      WB_UNROLLED for (int j = 0; j < N; ++j) acc[j] = acc[j + 1];
+      acc[N] = B::Zero();
     }
     const K twiceLanes = K(doubled);
     WB_UNROLLED for (int j = 0; j < N; ++j) acc[j] = B::MaskAdd(acc[j], twiceLanes, acc[j]);
