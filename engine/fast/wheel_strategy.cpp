@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <new>
+#include <utility>
 
 #include <unistd.h>
 
@@ -92,18 +93,15 @@ uint64_t NumbersWithin(double bytes) {
 
 uint64_t Clamp(uint64_t v, uint64_t least, uint64_t most) { return v < least ? least : v > most ? most : v; }
 
-// Room in scratch for count positions and as many line ends.
-bool ReservePositions(WheelScratch* scratch, uint64_t count) {
+// Room in scratch for count positions, and as many line ends with lines
+// (the run's form is the same for all its segments).
+bool ReservePositions(WheelScratch* scratch, uint64_t count, bool lines) {
   if (count <= scratch->positionCapacity) return true;
-  uint32_t* grown = new (std::nothrow) uint32_t[count];
-  uint32_t* ends = new (std::nothrow) uint32_t[count];
-  if (!grown || !ends) {
-    delete[] grown;
-    delete[] ends;
-    return false;
-  }
-  scratch->positions.reset(grown);
-  scratch->lineEnds.reset(ends);
+  std::unique_ptr<uint32_t[]> grown(new (std::nothrow) uint32_t[count]);
+  std::unique_ptr<uint32_t[]> ends(lines ? new (std::nothrow) uint32_t[count] : nullptr);
+  if (!grown || (lines && !ends)) return false;
+  scratch->positions = std::move(grown);
+  scratch->lineEnds = std::move(ends);
   scratch->positionCapacity = count;
   return true;
 }
@@ -119,7 +117,7 @@ int AddSievedPrimes(const WheelSieve& sieve, uint64_t first, uint32_t shift, Whe
   if (count == 0) return 1;
   uint32_t* positions = nullptr;
   if (SegmentResultWantsPositions(result)) {
-    if (!ReservePositions(scratch, count)) return 0;
+    if (!ReservePositions(scratch, count, lines)) return 0;
     positions = scratch->positions.get();
     uint32_t* at = positions;
     sieve.ForEachPrime([&at, first, shift](uint64_t p) { *at++ = static_cast<uint32_t>((p - first) >> shift); });
