@@ -220,13 +220,12 @@ void CPrimeEngine::SetPrimeCallback(PrimeCallback callback, void* data) {
   m_blockForm = PRIME_TEXT_NONE;
 }
 
-void CPrimeEngine::SetPrimeBlockCallback(PrimeBlockCallback callback, int form, void* data) {
+void CPrimeEngine::SetPrimeBlockCallback(PrimeBlockCallback callback, const TextForm& form, void* data) {
   CriticalSectionLock hold(m_lock);
-  const bool delivers = callback && (form == PRIME_TEXT_NEWEST || form == PRIME_TEXT_LF ||
-                                     form == PRIME_TEXT_CRLF);
+  const bool delivers = callback && form.HasText();
   m_blockCallback = delivers ? callback : nullptr;
   m_blockCallbackData = delivers ? data : nullptr;
-  m_blockForm = delivers ? form : PRIME_TEXT_NONE;
+  m_blockForm = delivers ? form : TextForm();
   m_primeCallback = nullptr;
   m_primeCallbackData = nullptr;
 }
@@ -269,14 +268,14 @@ class CPrimeEngine::FastRoundOwner final : public CRoundOwner {
     return HandOutPoint{&e.m_next, e.m_oddOnly, e.m_hasEnd ? &e.m_end : nullptr};
   }
 
-  void HandedOut(uint32_t candidates, uint32_t step) override {
+  void HandedOut(uint64_t candidates, uint32_t step) override {
     CPrimeEngine& e = m_engine;
     int wrapped = e.AddCountToCounter(&e.m_handedOut, candidates);
-    // Past 2^1024 - 1 to 0, or to 1.
-    // In 64 bits: 2^31 odd candidates span 2^32 numbers.
-    wrapped |= e.AddCountToCounter(&e.m_next, uint64_t(candidates) * step);
+    // Past 2^1024 - 1 to 0, or to 1. A run stays below 2^64 numbers (the
+    // wheel's end there at the latest; above it runs are short).
+    wrapped |= e.AddCountToCounter(&e.m_next, candidates * step);
     if (wrapped) e.m_overflow = 1;
-    e.PublishCounters();
+    e.PublishCounter(e.m_handedOut, e.m_handedOutShown);
   }
 
   uint64_t PrimeRoom() override {
@@ -293,7 +292,10 @@ class CPrimeEngine::FastRoundOwner final : public CRoundOwner {
     int wrapped = e.AddCountToCounter(&e.m_tested, decided);
     wrapped |= e.AddCountToCounter(&e.m_primeCount, primes);
     if (wrapped) e.m_overflow = 1;
-    e.PublishCounters();
+    // The tested counter before the primes: a query reads them the other
+    // way round, so it never sees more primes than candidates tested.
+    e.PublishCounter(e.m_tested, e.m_testedShown);
+    if (primes) e.PublishCounter(e.m_primeCount, e.m_primesShown);
   }
 
   void Finish() override { m_engine.FinishRun(); }
@@ -330,7 +332,7 @@ int CPrimeEngine::Start(uint32_t threads, int releaseLock) {
     // The workers write lines for the text callback too (each line end
     // becomes its text's end at delivery), and for the newest form under a
     // prime limit, whose last prime delivered need not be its segment's.
-    if (m_primeCallback || (m_blockForm == PRIME_TEXT_NEWEST && primeLimit)) {
+    if (m_primeCallback || (m_blockForm.newest && primeLimit)) {
       setup.textForm = PRIME_TEXT_LF;
     } else {
       setup.textForm = m_blockForm;
@@ -448,10 +450,19 @@ void CPrimeEngine::PublishCounters() {
   m_handedOutShown.store(Low64(&m_handedOut));
   m_testedShown.store(Low64(&m_tested));
   m_primesShown.store(Low64(&m_primeCount));
-  m_countersFit.store(bn_bit_length(&m_handedOut) <= 64 && bn_bit_length(&m_tested) <= 64 &&
-                              bn_bit_length(&m_primeCount) <= 64
-                          ? 1
-                          : 0);
+  m_countersFit.store(CountersFit());
+}
+
+int CPrimeEngine::CountersFit() const {
+  // At most four limbs: below 2^64.
+  return m_handedOut.count <= 4 && m_tested.count <= 4 && m_primeCount.count <= 4 ? 1 : 0;
+}
+
+void CPrimeEngine::PublishCounter(const BigNum& counter, std::atomic<uint64_t>& shown) {
+  shown.store(Low64(&counter));
+  // The flag is looked at again only when this counter disagrees with it:
+  // it crossed 2^64, or it wrapped past 2^1024 - 1 to a small value.
+  if ((counter.count <= 4 ? 1 : 0) != m_countersFit.load()) m_countersFit.store(CountersFit());
 }
 
 void CPrimeEngine::GetFlags(int* aborted, int* error) {
@@ -584,8 +595,10 @@ int CPrimeEngine::Exchange(int index, BigNum* candidate, int isPrime, int allocF
       if (!m_error && !notOldest) {
         int wrapped = AddToCounter(&m_tested, candidate->sign == 1 ? &BN_ONE : &BN_ZERO);
         wrapped |= AddToCounter(&m_primeCount, isPrime ? &BN_ONE : &BN_ZERO);
-        // Before the limit test: the finish callback may read them.
-        PublishCounters();
+        // Before the limit test: the finish callback may read them. Only
+        // what moved: this runs after every candidate of the benchmark.
+        if (candidate->sign == 1) PublishCounter(m_tested, m_testedShown);
+        if (isPrime) PublishCounter(m_primeCount, m_primesShown);
         int reached = 0;
         if (bn_compare(&m_countLimit, &BN_ZERO) != 0) {
           reached = bn_compare(&m_tested, &m_countLimit) >= 0;
@@ -605,7 +618,7 @@ int CPrimeEngine::Exchange(int index, BigNum* candidate, int isPrime, int allocF
           result = 1;
         }
         if (wrapped) m_overflow = 1;
-        if (result) PublishCounters();  // the handed-out counter moved
+        if (result) PublishCounter(m_handedOut, m_handedOutShown);
         // Unlink (the first time only m_unlinked is written) and insert at
         // the newest end.
         record->prev->next = record->next;
@@ -624,15 +637,17 @@ int CPrimeEngine::Exchange(int index, BigNum* candidate, int isPrime, int allocF
 int CPrimeEngine::DeliverOne(const char* text) {
   if (m_primeCallback) return m_primeCallback(text, m_primeCallbackData);
   const size_t digits = std::strlen(text);
-  if (m_blockForm == PRIME_TEXT_NEWEST) return m_blockCallback(text, digits, 1, m_blockCallbackData);
+  PrimeBlock block{text, digits, 1, false, 0, digits};
+  if (m_blockForm.newest) return m_blockCallback(&block, m_blockCallbackData);
   // A line of the run's form: the digits (at most those of 2^1024 - 1) and
   // the line end.
   char line[MW_DECIMAL_CHARS + 2];
-  const char* end = PrimeTextLineEnd(m_blockForm);
-  const size_t endBytes = std::strlen(end);
   std::memcpy(line, text, digits);
-  std::memcpy(line + digits, end, endBytes);
-  return m_blockCallback(line, digits + endBytes, 1, m_blockCallbackData);
+  std::memcpy(line + digits, m_blockForm.LineEnd(), m_blockForm.lineEndBytes);
+  block.text = line;
+  block.bytes = digits + m_blockForm.lineEndBytes;
+  block.lines = true;
+  return m_blockCallback(&block, m_blockCallbackData);
 }
 
 void CPrimeEngine::WakeOldest() {

@@ -29,10 +29,11 @@ typedef int (*PrimeCallback)(const char* text, void* data);
 // Called once per block of primes, blocks in ascending order, with the data
 // given to SetPrimeBlockCallback: on TEST_FAST a block is the primes of one
 // segment (every segment that holds any), on TEST_SPECIFIED one prime.
-// text, bytes long and not NUL-terminated, holds the block's primes in the
-// run's form (PRIME_TEXT_LF or _CRLF: one line each, each with its line end;
-// PRIME_TEXT_NEWEST: the digits of the block's last prime alone), written by
-// the workers outside the lock and valid only during the call; primes is
+// The block's text, bytes long and not NUL-terminated, holds its primes in
+// the run's form (PRIME_TEXT_LF or _CRLF: one line each, each with its line
+// end; PRIME_TEXT_NEWEST: the digits of the block's last prime alone),
+// written by the workers outside the lock and valid only during the call,
+// and the block says where the newest prime's digits lie in it; primes is
 // the number of primes the block delivers (with a prime limit, the last
 // block ends at the prime that reaches it). Non-zero lets the run go on; 0
 // ends it with the error flag set, and the block is not counted (neither
@@ -42,7 +43,7 @@ typedef int (*PrimeCallback)(const char* text, void* data);
 // LOCK HELD, must not call any member of the engine, must not wait for the
 // consumer's thread (or for room: see CDeliveryGate), and may take a lock of
 // its own only if that lock is never held while the engine's lock is taken.
-typedef int (*PrimeBlockCallback)(const char* text, size_t bytes, uint32_t primes, void* data);
+typedef int (*PrimeBlockCallback)(const PrimeBlock* block, void* data);
 
 // Called once per run, on the worker thread that reached the limit, under
 // the same rules as PrimeCallback; 0 sets the error flag.
@@ -155,10 +156,11 @@ class CPrimeEngine {
   void SetPrimeCallback(PrimeCallback callback, void* data);
 
   // Ordered delivery in blocks instead of one text per call, the texts in
-  // form (a PrimeTextForm). PRIME_TEXT_NONE, or a null callback, delivers
-  // nothing and formats no text: as without a prime callback. Clears a
-  // prime callback. Reset clears it.
-  void SetPrimeBlockCallback(PrimeBlockCallback callback, int form, void* data);
+  // form (made from a PrimeTextForm), which the workers and the round are
+  // given as it is. PRIME_TEXT_NONE, or a null callback, delivers nothing
+  // and formats no text: as without a prime callback. Clears a prime
+  // callback. Reset clears it.
+  void SetPrimeBlockCallback(PrimeBlockCallback callback, const TextForm& form, void* data);
 
   // TEST_FAST only: before a worker takes its next run it waits while
   // gate has no room (see CDeliveryGate), so what the consumer holds stays
@@ -238,9 +240,14 @@ class CPrimeEngine {
   class FastRoundOwner;
   // What Reset clears (the constructor too, from another start value).
   void ClearSettings(uint16_t start);
-  // With m_lock held, after a counter moved: the copies the queries read
-  // without the lock.
+  // With m_lock held, after the counters were set: the copies the queries
+  // read without the lock, and whether all three fit in 64 bits.
   void PublishCounters();
+  // With m_lock held, after counter moved (one of the three): its copy
+  // shown, and the fit flag set again when it crossed 2^64 either way.
+  void PublishCounter(const BigNum& counter, std::atomic<uint64_t>& shown);
+  // With m_lock held: whether all three counters are below 2^64.
+  int CountersFit() const;
   // With m_lock held, when a limit is reached or every candidate handed out
   // is counted: stops the run and calls the finish callback, unless the run
   // is stopped or has failed already.
@@ -291,7 +298,7 @@ class CPrimeEngine {
   void* m_primeCallbackData;
   PrimeBlockCallback m_blockCallback;
   void* m_blockCallbackData;
-  int32_t m_blockForm;
+  TextForm m_blockForm;
   std::atomic<CDeliveryGate*> m_gate;  // read by Stop and Abort without the lock
   FinishCallback m_finishCallback;
   void* m_finishCallbackData;

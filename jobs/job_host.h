@@ -75,9 +75,10 @@ struct CJobHost {
   int m_searchOddOnly = 0;
   uint32_t m_searchThreads = 0;
   int m_searchRounds = 0;
-  // How the primes come to the output queue (a PrimeTextForm): as lines
-  // for a file or a stream, the newest alone for a display, or not at all.
-  int m_searchTextForm = PRIME_TEXT_CRLF;
+  // How the primes come to the output queue, made once by the front end
+  // from a PrimeTextForm: as lines for a file or a stream, the newest alone
+  // for a display, or not at all. The engine hands it down as it is.
+  TextForm m_searchTextForm = PRIME_TEXT_CRLF;
 
   // Benchmark.
   int m_benchMode = BENCH_CT;

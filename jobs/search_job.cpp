@@ -68,14 +68,10 @@ uint32_t SearchJobProc(void* param) {
   return 0;
 }
 
-int OnSearchPrimes(const char* text, size_t bytes, uint32_t primes, void* param) {
+int OnSearchPrimes(const PrimeBlock* block, void* param) {
   CJobHost* host = static_cast<CJobHost*>(param);
   // The engine's text lives only during the call: the queue copies it.
-  if (host->m_searchTextForm == PRIME_TEXT_NEWEST) {
-    host->m_outputQueue.SetNewest(text, bytes, primes);
-  } else {
-    host->m_outputQueue.AddLines(text, bytes, primes);
-  }
+  host->m_outputQueue.AddBlock(*block);
   host->m_window->PostJobMessage(WM_SEARCH_OUTPUT);
   return 1;
 }

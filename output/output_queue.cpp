@@ -12,16 +12,16 @@ void COutputQueue::Arrived(std::size_t bytes, uint32_t primes) {
   Held(m_lines.size() + m_newest.size());
 }
 
-void COutputQueue::AddLines(const char* lines, std::size_t bytes, uint32_t primes) {
+void COutputQueue::AddBlock(const PrimeBlock& block) {
   std::lock_guard<std::mutex> hold(m_mutex);
-  m_lines.append(lines, bytes);
-  Arrived(bytes, primes);
-}
-
-void COutputQueue::SetNewest(const char* text, std::size_t bytes, uint32_t primes) {
-  std::lock_guard<std::mutex> hold(m_mutex);
-  m_newest.assign(text, bytes);
-  Arrived(bytes, primes);
+  if (block.lines) {
+    m_newestLineBegin = m_lines.size() + block.newestBegin;
+    m_newestLineDigits = block.newestDigits;
+    m_lines.append(block.text, block.bytes);
+  } else {
+    m_newest.assign(block.text + block.newestBegin, block.newestDigits);
+  }
+  Arrived(block.lines ? block.bytes : block.newestDigits, block.primes);
 }
 
 std::size_t COutputQueue::TakeLines(std::string* lines, uint64_t* primes) {
@@ -46,12 +46,7 @@ std::size_t COutputQueue::TakeNewest(std::string* text, uint64_t* primes) {
   if (!m_newest.empty()) {
     text->append(m_newest);
   } else if (!m_lines.empty()) {
-    // The last line, without its end.
-    std::size_t end = m_lines.size() - 1;
-    if (end > 0 && m_lines[end - 1] == '\r') --end;
-    const std::size_t previous = m_lines.rfind('\n', m_lines.size() - 2);
-    const std::size_t begin = previous == std::string::npos ? 0 : previous + 1;
-    text->append(m_lines, begin, end - begin);
+    text->append(m_lines, m_newestLineBegin, m_newestLineDigits);
   }
   m_lines.clear();
   m_newest.clear();

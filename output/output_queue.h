@@ -13,6 +13,7 @@
 #include <string>
 
 #include "engine/fast/delivery_gate.h"
+#include "engine/fast/prime_text_form.h"
 
 // What the queue holds before the workers wait: a few megabytes, enough
 // for one write of the consumer to cover many segments.
@@ -31,20 +32,20 @@ class COutputQueue final : public CDeliveryGate {
   COutputQueue(const COutputQueue&) = delete;
   COutputQueue& operator=(const COutputQueue&) = delete;
 
-  // Appends a block of whole lines, one per prime, after the lines held.
-  void AddLines(const char* lines, std::size_t bytes, uint32_t primes);
-
-  // The text of the newest prime of a block of primes (only their number
-  // comes with it): it replaces the newest text held.
-  void SetNewest(const char* text, std::size_t bytes, uint32_t primes);
+  // A block of primes as the engine delivers it: its whole lines, one per
+  // prime, after the lines held; or the text of its newest prime alone
+  // (only the primes' number comes with it), which replaces the newest text
+  // held.
+  void AddBlock(const PrimeBlock& block);
 
   // Moves every line held to the end of *lines (without a copy when *lines
   // is empty) and adds their primes to *primes; returns the bytes moved.
   std::size_t TakeLines(std::string* lines, uint64_t* primes);
 
   // Appends the newest prime's text to *text, without a line end: the last
-  // text set, or else the last line held; adds the primes of everything
-  // held to *primes and drops it all. Returns the bytes appended.
+  // newest text added, or else the newest line held (where its block said
+  // its digits lie); adds the primes of everything held to *primes and
+  // drops it all. Returns the bytes appended.
   std::size_t TakeNewest(std::string* text, uint64_t* primes);
 
   // Drops everything held; returns the number of primes dropped.
@@ -88,6 +89,9 @@ class COutputQueue final : public CDeliveryGate {
   std::condition_variable m_roomFreed;
   std::string m_lines;
   std::string m_newest;
+  // The newest line's digits in m_lines (while it holds lines).
+  std::size_t m_newestLineBegin = 0;
+  std::size_t m_newestLineDigits = 0;
   uint64_t m_heldPrimes = 0;  // of everything held
   std::size_t m_peak = 0;
   std::size_t m_largestBlock = 0;

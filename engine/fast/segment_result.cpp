@@ -29,18 +29,22 @@ bool ReserveText(SegmentResult* result, size_t more) {
   return true;
 }
 
+// Room for more positions, and as many line ends when the form has lines.
 bool ReservePositions(SegmentResult* result, uint32_t more) {
+  const size_t needed = size_t(result->primeCount) + more;
+  if (needed <= result->indexCapacity) return true;
   size_t capacity = result->indexCapacity;
   void* index = result->primeIndex;
-  if (!Reserve(&index, &capacity, size_t(result->primeCount) + more, sizeof(uint32_t))) {
-    return false;
-  }
+  if (!Reserve(&index, &capacity, needed, sizeof(uint32_t))) return false;
   result->primeIndex = static_cast<uint32_t*>(index);
+  if (result->form.lines) {
+    void* ends = std::realloc(result->lineEnd, capacity * sizeof(uint32_t));
+    if (!ends) return false;
+    result->lineEnd = static_cast<uint32_t*>(ends);
+  }
   result->indexCapacity = static_cast<uint32_t>(capacity);
   return true;
 }
-
-bool HasLines(int form) { return form == PRIME_TEXT_LF || form == PRIME_TEXT_CRLF; }
 
 // The digits of value at out (room for MW_DECIMAL_CHARS); returns their
 // number. One word, the search's common case, goes by digit pairs.
@@ -52,9 +56,11 @@ int WriteDigits(char* out, const uint64_t* value, int words) {
 
 }  // namespace
 
-void SegmentResultSetForm(SegmentResult* result, int form, int withPositions) {
+void SegmentResultSetForm(SegmentResult* result, const TextForm& form, int withPositions) {
   result->form = form;
   result->withPositions = withPositions ? 1 : 0;
+  // The line ends grow with the positions: from none, both grow anew.
+  if (form.lines && !result->lineEnd) result->indexCapacity = 0;
   SegmentResultClear(result);
 }
 
@@ -62,6 +68,8 @@ void SegmentResultClear(SegmentResult* result) {
   result->candidates = 0;
   result->primeCount = 0;
   result->textBytes = 0;
+  result->newestBegin = 0;
+  result->newestDigits = 0;
   result->newestWords = 0;
 }
 
@@ -75,6 +83,7 @@ void SegmentResultTrimText(SegmentResult* result, size_t bytes) {
 
 void SegmentResultRelease(SegmentResult* result) {
   std::free(result->primeIndex);
+  std::free(result->lineEnd);
   std::free(result->text);
   *result = SegmentResult{};
 }
@@ -84,15 +93,20 @@ int SegmentResultAddPrime(SegmentResult* result, uint32_t index, const uint64_t*
     if (!ReservePositions(result, 1)) return 0;
     result->primeIndex[result->primeCount] = index;
   }
-  if (HasLines(result->form)) {
+  const TextForm& form = result->form;
+  if (form.lines) {
     // A line end of at most two characters after the digits' room.
     if (!ReserveText(result, MW_DECIMAL_CHARS + 2)) return 0;
     char* at = result->text + result->textBytes;
-    at += WriteDigits(at, value, words);
-    if (result->form == PRIME_TEXT_CRLF) *at++ = '\r';
+    const size_t digits = static_cast<size_t>(WriteDigits(at, value, words));
+    at += digits;
+    if (form.crlf) *at++ = '\r';
     *at++ = '\n';
+    result->newestBegin = result->textBytes;
+    result->newestDigits = digits;
     result->textBytes = static_cast<size_t>(at - result->text);
-  } else if (result->form == PRIME_TEXT_NEWEST) {
+    if (result->withPositions) result->lineEnd[result->primeCount] = static_cast<uint32_t>(result->textBytes);
+  } else if (form.newest) {
     std::memcpy(result->newest, value, sizeof(uint64_t) * static_cast<size_t>(words));
     result->newestWords = words;
   }
@@ -101,7 +115,7 @@ int SegmentResultAddPrime(SegmentResult* result, uint32_t index, const uint64_t*
 }
 
 int SegmentResultAddCount(SegmentResult* result, uint32_t primes) {
-  if (result->form != PRIME_TEXT_NONE || result->withPositions) return 0;
+  if (result->form.HasText() || result->withPositions) return 0;
   result->primeCount += primes;
   return 1;
 }
@@ -111,34 +125,49 @@ char* SegmentResultTextRoom(SegmentResult* result, size_t bytes) {
 }
 
 int SegmentResultAppendLines(SegmentResult* result, const uint32_t* positions, uint32_t count,
-                             const char* lines, size_t bytes) {
+                             const char* lines, size_t bytes, size_t lastLine, const uint32_t* lineEnds) {
   if (count == 0) return 1;
+  const TextForm& form = result->form;
   if (result->withPositions) {
-    if (!positions || !ReservePositions(result, count)) return 0;
+    if (!positions || (form.lines && !lineEnds) || !ReservePositions(result, count)) return 0;
     std::memcpy(result->primeIndex + result->primeCount, positions, sizeof(uint32_t) * count);
   }
-  if (result->form == PRIME_TEXT_NEWEST) {
+  if (form.newest) {
     // The newest alone replaces what was held, a value waiting for Seal too.
     result->textBytes = 0;
     result->newestWords = 0;
   }
-  if (result->form != PRIME_TEXT_NONE) {
-    char* room = result->text ? result->text + result->textBytes : nullptr;
+  if (form.HasText()) {
+    const size_t before = result->textBytes;
+    char* room = result->text ? result->text + before : nullptr;
     if (lines != room) {
       if (!ReserveText(result, bytes)) return 0;
-      std::memcpy(result->text + result->textBytes, lines, bytes);
+      std::memcpy(result->text + before, lines, bytes);
     }
     result->textBytes += bytes;
+    if (form.lines) {
+      result->newestBegin = before + lastLine;
+      result->newestDigits = bytes - lastLine - form.lineEndBytes;
+      if (result->withPositions) {
+        uint32_t* ends = result->lineEnd + result->primeCount;
+        for (uint32_t k = 0; k < count; ++k) ends[k] = static_cast<uint32_t>(before + lineEnds[k]);
+      }
+    } else {
+      result->newestBegin = 0;
+      result->newestDigits = bytes;
+    }
   }
   result->primeCount += count;
   return 1;
 }
 
 int SegmentResultSeal(SegmentResult* result) {
-  if (result->form != PRIME_TEXT_NEWEST || result->newestWords == 0) return 1;
+  if (!result->form.newest || result->newestWords == 0) return 1;
   if (!ReserveText(result, MW_DECIMAL_CHARS)) return 0;
   result->textBytes = static_cast<size_t>(
       WriteDigits(result->text, result->newest, result->newestWords));
+  result->newestBegin = 0;
+  result->newestDigits = result->textBytes;
   result->newestWords = 0;
   return 1;
 }

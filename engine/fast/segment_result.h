@@ -1,7 +1,9 @@
 // What a worker of the search's fast path found in one segment: the number
 // of its primes, their positions when the run needs them, and their text in
-// the run's form (engine/fast/prime_text_form.h), kept until every smaller
-// segment has been counted.
+// the run's form (engine/fast/prime_text_form.h), with what its deliverer
+// needs to cut or split the text without reading it again (each line's end
+// where positions are kept, the newest prime's digits), kept until every
+// smaller segment has been counted.
 #pragma once
 
 #include <cstddef>
@@ -18,12 +20,19 @@ struct SegmentResult {
   uint32_t candidates;    // decided in the segment (0 for negative ones)
   uint32_t primeCount;
   uint32_t* primeIndex;   // with positions: each prime's position in the segment, ascending
+  // With positions and lines: each prime's line end in text (the offset
+  // right after its line), as many as primeCount; same capacity as primeIndex.
+  uint32_t* lineEnd;
   uint32_t indexCapacity;
   char* text;             // the primes' text in the run's form, not NUL-terminated
   size_t textBytes;
   size_t textCapacity;
+  // The newest prime's digits in text (no line end): where they begin and
+  // how many; newestDigits 0 while there is no text.
+  size_t newestBegin;
+  size_t newestDigits;
   // Of the run, kept by SegmentResultClear.
-  int form;               // a PrimeTextForm
+  TextForm form;
   int withPositions;
   // The NEWEST form's largest prime so far, whose text SegmentResultSeal
   // writes; newestWords 0 when there is none to write.
@@ -34,7 +43,7 @@ struct SegmentResult {
 // For a run: the form of the texts and whether every prime's position is
 // kept (the prime limit and the one-text-per-call callback need them). Empties
 // the result.
-void SegmentResultSetForm(SegmentResult* result, int form, int withPositions);
+void SegmentResultSetForm(SegmentResult* result, const TextForm& form, int withPositions);
 
 // Empties result for the next segment; keeps its arrays, form and positions
 // setting.
@@ -58,7 +67,7 @@ void SegmentResultRelease(SegmentResult* result);
 int SegmentResultAddPrime(SegmentResult* result, uint32_t index, const uint64_t* value, int words);
 
 // For a strategy that formats its primes itself.
-inline int SegmentResultTextForm(const SegmentResult* result) { return result->form; }
+inline const TextForm& SegmentResultTextForm(const SegmentResult* result) { return result->form; }
 inline int SegmentResultWantsPositions(const SegmentResult* result) {
   return result->withPositions;
 }
@@ -79,10 +88,14 @@ char* SegmentResultTextRoom(SegmentResult* result, size_t bytes);
 //   PRIME_TEXT_LF, PRIME_TEXT_CRLF: one whole line per prime, digits and line end;
 //   PRIME_TEXT_NEWEST: the digits of the last (largest) of them alone;
 //   PRIME_TEXT_NONE: nothing (lines may be null, bytes 0).
+// With lines, lastLine is where the last of them begins in lines, and
+// lineEnds (as many as the count, each the offset in lines right after a
+// line) MUST be given when positions are kept; otherwise both are ignored.
 // The lines MUST NOT overlap the text held, but may lie in the room that
 // SegmentResultTextRoom gave.
 int SegmentResultAppendLines(SegmentResult* result, const uint32_t* positions, uint32_t count,
-                             const char* lines, size_t bytes);
+                             const char* lines, size_t bytes, size_t lastLine = 0,
+                             const uint32_t* lineEnds = nullptr);
 
 // Writes the text of the NEWEST form's value, once the segment is decided;
 // nothing in the other forms, or when it has been written. Returns 0 when

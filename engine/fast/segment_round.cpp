@@ -24,9 +24,15 @@ int CSegmentRound::Exchange(CSegmentSearch::DecideResult decided) {
     m_search.CloseCount();
   }
   if (m_inRun && decided == CSegmentSearch::DECIDE_CUT) {
-    // Ended by the stop before it was decided: it and the rest of its run
-    // are abandoned.
-    m_search.Abandon(m_segment);
+    // Ended by the stop inside it: its decided prefix is counted, and the
+    // counting ends there; the rest of its run is abandoned.
+    SegmentTask rest = m_segment;
+    if (error) {
+      m_search.Abandon(m_segment);
+    } else {
+      m_search.HandInPrefix(m_segment);
+      if (CSegmentSearch::NextInRun(&rest)) m_search.Abandon(rest);
+    }
     CountInTurn();
     m_inRun = false;
   }
@@ -61,7 +67,7 @@ int CSegmentRound::Exchange(CSegmentSearch::DecideResult decided) {
     const CSegmentSearch::TakeResult taken =
         m_search.Take(static_cast<uint32_t>(m_index), m_owner.HandOutFrom(), &m_segment);
     if (taken == CSegmentSearch::TAKEN) {
-      m_owner.HandedOut(m_segment.count + m_segment.runRest, m_segment.step);
+      m_owner.HandedOut(uint64_t(m_segment.count) + m_segment.runRest, m_segment.step);
       m_inRun = true;
       result = 1;
       break;
@@ -120,7 +126,8 @@ void CSegmentRound::CountInTurn() {
     }
     m_owner.Count(decided, delivered);
     if (limitReached) m_owner.Finish();
-    if (limitReached || error) {
+    // After a prefix (a stop cut its segment) nothing more is counted.
+    if (limitReached || error || m_search.InTurnIsPrefix()) {
       m_search.CloseCount();
       break;
     }
@@ -130,40 +137,37 @@ void CSegmentRound::CountInTurn() {
 }
 
 uint32_t CSegmentRound::Deliver(const SegmentResult& result, uint32_t primes) {
-  const char* text = result.text;
+  const TextForm& form = result.form;
   if (m_setup.textCallback) {
-    const char* const end = result.text + result.textBytes;
-    // The workers wrote lines: each one's digits become a text of their own.
-    char digits[MW_DECIMAL_CHARS];
+    // The workers wrote lines and kept their ends: each line's digits
+    // become a text of their own.
+    char digits[MW_DECIMAL_CHARS + 1];
+    size_t begin = 0;
     for (uint32_t k = 0; k < primes; ++k) {
-      const char* lineEnd = static_cast<const char*>(std::memchr(text, '\n', end - text));
-      const size_t length = static_cast<size_t>(lineEnd - text);
-      std::memcpy(digits, text, length);
+      const size_t end = result.lineEnd[k];
+      const size_t length = end - begin - form.lineEndBytes;
+      std::memcpy(digits, result.text + begin, length);
       digits[length] = '\0';
       if (!m_setup.textCallback(digits, m_setup.callbackData)) return k;
-      text = lineEnd + 1;
+      begin = end;
     }
     return primes;
   }
-  size_t bytes = result.textBytes;
-  if (result.form != PRIME_TEXT_NEWEST &&
-      (primes < result.primeCount || m_setup.blockForm == PRIME_TEXT_NEWEST)) {
-    // Lines cut by the prime limit: those up to the last prime delivered,
-    // or, in the newest form, that line alone without its end.
-    size_t begin = 0;  // of the last line delivered
-    size_t stop = 0;   // its line feed
-    for (uint32_t k = 0; k < primes; ++k) {
-      begin = k == 0 ? 0 : stop + 1;
-      stop = static_cast<size_t>(
-          static_cast<const char*>(std::memchr(text + begin, '\n', result.textBytes - begin)) -
-          text);
-    }
-    if (m_setup.blockForm == PRIME_TEXT_NEWEST) {
-      text += begin;
-      bytes = stop - begin;
-    } else {
-      bytes = stop + 1;
-    }
+  PrimeBlock block{result.text, result.textBytes, primes, form.lines, result.newestBegin, result.newestDigits};
+  if (form.lines && primes < result.primeCount) {
+    // Cut by the prime limit (the line ends are kept then): the lines up
+    // to the last prime delivered, which is the newest.
+    block.bytes = result.lineEnd[primes - 1];
+    block.newestBegin = primes > 1 ? result.lineEnd[primes - 2] : 0;
+    block.newestDigits = block.bytes - block.newestBegin - form.lineEndBytes;
   }
-  return m_setup.blockCallback(text, bytes, primes, m_setup.callbackData) ? primes : 0;
+  if (form.lines && m_setup.blockForm.newest) {
+    // Lines written for the newest form (under a prime limit): that one's
+    // digits alone.
+    block.text += block.newestBegin;
+    block.bytes = block.newestDigits;
+    block.lines = false;
+    block.newestBegin = 0;
+  }
+  return m_setup.blockCallback(&block, m_setup.callbackData) ? primes : 0;
 }

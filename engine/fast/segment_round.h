@@ -16,11 +16,12 @@
 //
 // A stop (the owner's flag) lets every segment in flight be decided and
 // handed in (a wheel segment, sized by its sieve's start rather than by
-// time, is abandoned instead) and abandons the rest of each run: the
-// counting goes on in turn up to the first segment abandoned, so the
-// counters and the primes delivered are exactly those of the candidates
-// below the lowest one not decided. A limit reached or an error closes the
-// counting at once.
+// time, only up to the end of its sieve's piece in progress: that prefix
+// is handed in) and abandons the rest of each run: the counting goes on in
+// turn up to the first segment abandoned or the end of the first prefix,
+// so the counters and the primes delivered are exactly those of the
+// candidates below the lowest one not decided. A limit reached or an error
+// closes the counting at once.
 #pragma once
 
 #include <atomic>
@@ -28,6 +29,7 @@
 #include <cstdint>
 
 #include "engine/fast/delivery_gate.h"
+#include "engine/fast/prime_text_form.h"
 #include "engine/fast/segment_search.h"
 #include "platform/core/critical_section.h"
 
@@ -35,7 +37,7 @@
 // primes in the run's form: the owner's callbacks (see CPrimeEngine's
 // PrimeCallback and PrimeBlockCallback). Non-zero lets the run go on.
 typedef int (*RoundTextCallback)(const char* text, void* data);
-typedef int (*RoundBlockCallback)(const char* text, size_t bytes, uint32_t primes, void* data);
+typedef int (*RoundBlockCallback)(const PrimeBlock* block, void* data);
 
 // What the round asks of the engine that owns it. Every member is called
 // with the owner's lock held.
@@ -47,7 +49,7 @@ class CRoundOwner {
   virtual HandOutPoint HandOutFrom() = 0;
   // A run of candidates candidates with step was taken from HandOutFrom:
   // moves the next candidate past it and the handed-out counter by them.
-  virtual void HandedOut(uint32_t candidates, uint32_t step) = 0;
+  virtual void HandedOut(uint64_t candidates, uint32_t step) = 0;
   // The primes still to deliver before the prime limit; ~0 for none (the
   // count limit wins, and is kept by the search's hand-out).
   virtual uint64_t PrimeRoom() = 0;
@@ -70,7 +72,7 @@ struct RoundSetup {
   CDeliveryGate* gate;                // null for none
   RoundTextCallback textCallback;     // one text per prime, or null
   RoundBlockCallback blockCallback;   // a block per segment, or null
-  int blockForm;                      // the blocks' PrimeTextForm
+  TextForm blockForm;                 // the blocks' form
   void* callbackData;
 };
 
@@ -96,7 +98,8 @@ class CSegmentRound {
   void CountInTurn();
   // With the lock held: hands the segment's first primes, as many as
   // asked, to the callback set; returns how many it took (all, or those
-  // before the one it refused; 0 for a refused block).
+  // before the one it refused; 0 for a refused block). The text is cut and
+  // split where the result's line ends say, never read back.
   uint32_t Deliver(const SegmentResult& result, uint32_t primes);
   bool Ending() const { return m_setup.stop->load() || m_setup.error->load(); }
 

@@ -34,7 +34,9 @@ namespace {
 // when the oldest segment is this many runs behind.
 constexpr uint32_t SLOTS_PER_WORKER = 4;
 
-enum : uint8_t { SLOT_OPEN = 0, SLOT_DONE = 1, SLOT_ABANDONED = 2 };
+// SLOT_PREFIX: decided up to its result's candidates only (a stop came);
+// the counting ends after it.
+enum : uint8_t { SLOT_OPEN = 0, SLOT_DONE = 1, SLOT_ABANDONED = 2, SLOT_PREFIX = 3 };
 
 // The time in which the oldest segment in flight is to be decided, so the
 // counters move at least that often.
@@ -141,24 +143,24 @@ uint32_t SieveLimitFor(int bits) {
   return SMALL_PRIME_BOUND;
 }
 
-constexpr uint32_t NO_BOUND = 0xFFFFFFFFu;
+constexpr uint64_t NO_BOUND = ~uint64_t(0);
 
-// The low 32 bits of x when x fits in them, else NO_BOUND.
-uint32_t SmallOrNoBound(const BigNum* x) {
-  if (bn_bit_length(x) > 32) return NO_BOUND;
-  uint32_t v = x->limbs[0];
-  if (x->count > 1) v |= uint32_t(x->limbs[1]) << 16;
+// x when it fits in 64 bits, else NO_BOUND.
+uint64_t SmallOrNoBound(const BigNum* x) {
+  if (bn_bit_length(x) > 64) return NO_BOUND;
+  uint64_t v = 0;
+  for (int i = x->count < 4 ? x->count : 4; i-- > 0;) v = v << 16 | x->limbs[i];
   return v;
 }
 
 // How many candidates from a distance d (d > 0) lie ahead with the step:
-// d, or ceil(d / 2). NO_BOUND when it does not fit in 32 bits.
-uint32_t CandidatesWithin(uint32_t d, uint32_t step) {
+// d, or ceil(d / 2). NO_BOUND when d does not fit in 64 bits.
+uint64_t CandidatesWithin(uint64_t d, uint32_t step) {
   if (d == NO_BOUND) return NO_BOUND;
-  return step == 1 ? d : static_cast<uint32_t>((uint64_t(d) + 1) / 2);
+  return step == 1 ? d : d / 2 + (d & 1);
 }
 
-uint32_t Smaller(uint32_t a, uint32_t b) { return a < b ? a : b; }
+uint64_t Smaller(uint64_t a, uint64_t b) { return a < b ? a : b; }
 
 }  // namespace
 
@@ -221,7 +223,7 @@ int CSegmentSearch::Prepare(const SegmentSearchSetup& setup) {
   uint32_t segmentsPerRun = (m_segmentLength + m_cutLength - 1) / m_cutLength;
   // The wheel's runs are cut into pieces its worker's sieve runs on through.
   if (segmentsPerRun < m_wheel.MostPiecesPerRun()) segmentsPerRun = m_wheel.MostPiecesPerRun();
-  const bool lines = setup.textForm == PRIME_TEXT_LF || setup.textForm == PRIME_TEXT_CRLF;
+  const bool lines = setup.textForm.lines;
   m_slotCount = (lines ? SLOTS_PER_WORKER_WITH_LINES : SLOTS_PER_WORKER) * (setup.workers + 1) *
                 segmentsPerRun;
   m_lineShare = lines ? LINES_DECIDED / setup.workers : 0;
@@ -256,16 +258,17 @@ CSegmentSearch::TakeResult CSegmentSearch::Take(uint32_t worker, const HandOutPo
   const bool odd = (next->limbs[0] & 1) != 0;
   // Odd-only stepping tests an even value once, alone; then the odd ones.
   uint32_t step = from.oddOnly && odd ? 2 : 1;
-  uint32_t count = from.oddOnly && !odd ? 1 : m_segmentLength;
+  // In 64 bits: a wheel run may hold more than 2^32 candidates.
+  uint64_t count = from.oddOnly && !odd ? 1 : m_segmentLength;
   // Below 2^64 the wheel sieve's segments, which end there at the latest.
   uint64_t below64;
-  uint32_t shortest = m_shortestTail;
+  uint64_t shortest = m_shortestTail;
   const bool wheel = count > 1 && m_wheel.Covers(next, &below64);
   if (wheel) {
     count = m_wheel.SegmentLength(below64, step);
     shortest = m_wheel.ShortestSegment(below64, step);
     if (m_lineShare > 0) {
-      const uint32_t most = CandidatesWithinLines(m_lineShare, below64, step);
+      const uint64_t most = CandidatesWithinLines(m_lineShare, below64, step);
       if (most < count) count = most;
       if (most < shortest) shortest = most;
     }
@@ -284,7 +287,7 @@ CSegmentSearch::TakeResult CSegmentSearch::Take(uint32_t worker, const HandOutPo
     largest.count = 64;
     for (int i = 0; i < largest.count; ++i) largest.limbs[i] = 0xFFFF;
     bn_sub(&distance, &largest, next);
-    const uint32_t ahead = SmallOrNoBound(&distance);
+    const uint64_t ahead = SmallOrNoBound(&distance);
     if (ahead != NO_BOUND) count = Smaller(count, ahead / step + 1);
   }
   uint64_t remaining = ~uint64_t(0);  // of a bounded run
@@ -294,10 +297,10 @@ CSegmentSearch::TakeResult CSegmentSearch::Take(uint32_t worker, const HandOutPo
   if (from.end) {
     bn_sub(&distance, from.end, next);
     const bool ahead = distance.sign == 1 && bn_compare(&distance, &BN_ZERO) != 0;
-    const uint32_t within = ahead ? CandidatesWithin(SmallOrNoBound(&distance), step) : 0;
+    const uint64_t within = ahead ? CandidatesWithin(SmallOrNoBound(&distance), step) : 0;
     if (within < remaining) remaining = within;
   }
-  if (remaining < count) count = static_cast<uint32_t>(remaining);
+  if (remaining < count) count = remaining;
   if (count == 0) {
     m_exhausted = 1;
     return NOTHING_LEFT;
@@ -311,13 +314,16 @@ CSegmentSearch::TakeResult CSegmentSearch::Take(uint32_t worker, const HandOutPo
     const uint64_t parts = wheel ? m_workers : 2 * uint64_t(m_workers);
     const uint64_t share = (remaining + parts - 1) / parts;
     const uint64_t least = share > shortest ? share : shortest;
-    if (least < count) count = static_cast<uint32_t>(least);
+    if (least < count) count = least;
   }
 
   // The run's segments, each in a slot of its own: the negative runs
   // whole, the wheel's in its pieces, the others cut by their cost.
-  const uint32_t cut = negative ? count : wheel ? m_wheel.PieceLength(below64, step, count) : m_cutLength;
-  const uint32_t segments = (count + cut - 1) / cut;
+  // (A negative run is within one sieve segment's length.)
+  const uint32_t cut = negative ? static_cast<uint32_t>(count)
+                       : wheel  ? m_wheel.PieceLength(below64, step, count)
+                                : m_cutLength;
+  const uint64_t segments = (count + cut - 1) / cut;
   const bool held = m_heldLineBytes >= LINES_HELD && m_deliverSequence != m_nextSequence;
   if (held || m_nextSequence + segments - m_deliverSequence > m_slotCount) {
     m_waitingForSlot[worker] = 1;
@@ -328,7 +334,7 @@ CSegmentSearch::TakeResult CSegmentSearch::Take(uint32_t worker, const HandOutPo
   segment->sequence = m_nextSequence;
   m_nextSequence += segments;
   mw_from_bignum(segment->first, next);
-  segment->count = count < cut ? count : cut;
+  segment->count = count < cut ? static_cast<uint32_t>(count) : cut;
   segment->step = step;
   segment->negative = negative ? 1 : 0;
   segment->held = 1;
@@ -348,7 +354,8 @@ int CSegmentSearch::NextInRun(SegmentTask* segment) {
   }
   ++segment->sequence;
   ++segment->indexInRun;
-  segment->count = segment->runRest < segment->segmentLength ? segment->runRest : segment->segmentLength;
+  segment->count = segment->runRest < segment->segmentLength ? static_cast<uint32_t>(segment->runRest)
+                                                              : segment->segmentLength;
   segment->runRest -= segment->count;
   return 1;
 }
@@ -372,18 +379,19 @@ CSegmentSearch::DecideResult CSegmentSearch::Decide(const SegmentTask& segment, 
   const std::atomic<int32_t>* const abandon = &m_abandon;
   if (!segment.negative && m_wheel.Covers(segment)) {
     // A wheel segment may take long (it is sized by the sieve's start, not
-    // by a share of time): the owner's stop ends it too, and it then counts
-    // as not decided.
+    // by a share of time): the owner's stop ends it too, after the sieve's
+    // piece in progress, and its decided prefix is what it then holds.
     if (!m_wheel.Decide(segment, &scratch->m_wheel, &local, m_stop, abandon)) {
       complete = DECIDE_FAILED;
-    } else if (m_stop->load()) {
+    } else if (local.candidates < segment.count && !m_abandon.load()) {
       complete = DECIDE_CUT;
     }
   } else if (!segment.negative) {
     local.candidates = segment.count;
     if (segment.indexInRun == 0) {
       // The run's sieve, once: its start costs a residue per sieving prime.
-      scratch->m_proved = m_sieve.Sieve(segment.first, segment.count + segment.runRest,
+      // (A sieve run is within m_segmentLength candidates.)
+      scratch->m_proved = m_sieve.Sieve(segment.first, static_cast<uint32_t>(segment.count + segment.runRest),
                                         segment.step, scratch->m_composite);
     }
     const uint8_t* composite =
@@ -413,7 +421,7 @@ CSegmentSearch::DecideResult CSegmentSearch::Decide(const SegmentTask& segment, 
       }
     }
   }
-  if (complete == DECIDE_DONE && !SegmentResultSeal(&local)) complete = DECIDE_FAILED;
+  if (complete != DECIDE_FAILED && !SegmentResultSeal(&local)) complete = DECIDE_FAILED;
   *slot = local;
   return complete;
 }
@@ -424,8 +432,14 @@ void CSegmentSearch::HandIn(const SegmentTask& segment) {
   m_heldLineBytes += m_slots[slot].textBytes;
 }
 
+void CSegmentSearch::HandInPrefix(const SegmentTask& segment) {
+  const uint64_t slot = segment.sequence % m_slotCount;
+  m_slotState[slot] = SLOT_PREFIX;
+  m_heldLineBytes += m_slots[slot].textBytes;
+}
+
 void CSegmentSearch::Abandon(const SegmentTask& segment) {
-  const uint32_t rest = segment.segmentLength == 0
+  const uint64_t rest = segment.segmentLength == 0
                             ? 0
                             : (segment.runRest + segment.segmentLength - 1) / segment.segmentLength;
   for (uint64_t s = segment.sequence; s <= segment.sequence + rest; ++s) {
@@ -435,7 +449,12 @@ void CSegmentSearch::Abandon(const SegmentTask& segment) {
 
 const SegmentResult* CSegmentSearch::InTurn() const {
   if (m_deliverSequence == m_nextSequence) return nullptr;
-  return m_slotState[m_deliverSlot] == SLOT_DONE ? &m_slots[m_deliverSlot] : nullptr;
+  const uint8_t state = m_slotState[m_deliverSlot];
+  return state == SLOT_DONE || state == SLOT_PREFIX ? &m_slots[m_deliverSlot] : nullptr;
+}
+
+int CSegmentSearch::InTurnIsPrefix() const {
+  return m_deliverSequence != m_nextSequence && m_slotState[m_deliverSlot] == SLOT_PREFIX ? 1 : 0;
 }
 
 int CSegmentSearch::InTurnAbandoned() const {

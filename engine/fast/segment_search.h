@@ -36,7 +36,7 @@ struct SegmentTask {
   int negative;                  // candidates below 0: handed out, decided by nobody
   int held;                      // set by Take; the owner clears it when it hands the segment in
   uint32_t indexInRun;           // 0 for a run's first segment
-  uint32_t runRest;              // candidates of the run after this segment
+  uint64_t runRest;              // candidates of the run after this segment
   uint32_t segmentLength;        // of the run's segments but its last
 };
 
@@ -56,7 +56,7 @@ struct SegmentSearchSetup {
   const BigNum* start;   // the sieve's residues are taken from it (from 0 below 0)
   uint32_t sieveLimit;   // 0: chosen by the start's bit length
   uint64_t countLimit;   // candidates of at least 0 to hand out in all; 0: no limit
-  int textForm;          // a PrimeTextForm: what Decide keeps of each prime
+  TextForm textForm;     // what Decide keeps of each prime
   int withPositions;     // non-zero: every prime's position is kept too
   // The owner's stop and error flags, written under its lock and read here
   // without it: either one ends the run. Both outlive the object.
@@ -76,7 +76,8 @@ struct SegmentSearchSetup {
 };
 
 // Prepare runs before any worker exists and the object is destroyed after
-// the last one has ended. Take, HandIn, Abandon, InTurn, InTurnAbandoned,
+// the last one has ended. Take, HandIn, HandInPrefix, Abandon, InTurn,
+// InTurnAbandoned, InTurnIsPrefix,
 // CloseCount, Counted and IsComplete are called with the owner's lock held, which orders every hand-out and every
 // slot's passing from its worker to the thread that counts it; Decide and
 // WaitForSlot without it. The class has no lock of its own.
@@ -144,13 +145,21 @@ class CSegmentSearch {
   // whole, also after the owner's stop: it ends early only once the
   // counting is closed (CloseCount) or on an error, as nothing more is
   // counted then. A wheel segment, sized by its sieve's start, ends at the
-  // owner's stop too: DECIDE_CUT, and the owner abandons it. DECIDE_FAILED
-  // when memory is short (the slot is then incomplete: the run must fail).
+  // owner's stop too, after the sieve's piece in progress: DECIDE_CUT, its
+  // slot holding the decided prefix (its result's candidates, fewer than
+  // the segment's, and their primes), which the owner hands in with
+  // HandInPrefix. DECIDE_FAILED when memory is short (the slot is then
+  // incomplete: the run must fail).
   enum DecideResult { DECIDE_FAILED = 0, DECIDE_DONE = 1, DECIDE_CUT = 2 };
   DecideResult Decide(const SegmentTask& segment, Scratch* scratch, int rounds);
 
   // The worker's decided segment is finished.
   void HandIn(const SegmentTask& segment);
+
+  // The worker's segment is decided up to its result's candidates (it was
+  // cut by the stop): that prefix is counted, and the counting ends after
+  // it. The rest of its run is to be abandoned.
+  void HandInPrefix(const SegmentTask& segment);
 
   // The worker leaves segment, not decided, and the rest of its run: the
   // counting ends before it (the owner is stopping).
@@ -163,6 +172,10 @@ class CSegmentSearch {
   // The oldest segment not yet counted was abandoned: nothing from it on
   // will be counted.
   int InTurnAbandoned() const;
+
+  // InTurn's segment was handed in as a prefix: nothing after it is to be
+  // counted.
+  int InTurnIsPrefix() const;
 
   // Nothing more is counted (a limit reached, an error, an abandoned
   // segment in turn): the segments in flight end early. Once; any later

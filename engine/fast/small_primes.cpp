@@ -17,6 +17,7 @@ uint32_t SieveOddPrimes(SmallPrime* out) {
   constexpr uint32_t ODDS = SMALL_PRIME_BOUND / 2;
   constexpr uint32_t BLOCK = 1u << 16;
   constexpr uint32_t ROOT = 1u << 12;  // sqrt(SMALL_PRIME_BOUND)
+  static_assert(ODDS % BLOCK == 0 && BLOCK % 8 == 0, "blocks are whole words");
   // The odd primes below the square root, by the plain sieve.
   unsigned char small[ROOT / 2] = {};
   uint32_t basePrimes[ROOT / 2];
@@ -42,13 +43,21 @@ uint32_t SieveOddPrimes(SmallPrime* out) {
       for (; j < blockStart + length; j += basePrimes[k]) block[j - blockStart] = 1;
       nextMultiple[k] = j;
     }
-    for (uint32_t i = 0; i < length; ++i) {
-      if (block[i]) continue;
-      const uint32_t p = 2 * (blockStart + i) + 1;
-      out[count].p = p;
-      out[count].inverse = ~uint64_t(0) / p;  // p is odd, so 2^64 / p is not whole
-      out[count].pow32 = static_cast<uint32_t>((uint64_t(1) << 32) % p);
-      ++count;
+    // The unmarked bytes, eight at a time (length is a multiple of 8): a
+    // branch per byte would guess wrong at every eighth or so.
+    for (uint32_t i = 0; i < length; i += 8) {
+      uint64_t marks;
+      std::memcpy(&marks, block + i, 8);
+      for (uint64_t open = ~marks & 0x0101010101010101ull; open != 0; open &= open - 1) {
+        const uint32_t p = 2 * (blockStart + i + uint32_t(__builtin_ctzll(open)) / 8) + 1;
+        // p is odd, so 2^64 / p is not whole, and floor(inverse / 2^32) is
+        // floor(2^32 / p): 2^32 mod p without a second division.
+        const uint64_t inverse = ~uint64_t(0) / p;
+        out[count].p = p;
+        out[count].inverse = inverse;
+        out[count].pow32 = static_cast<uint32_t>((uint64_t(1) << 32) - (inverse >> 32) * p);
+        ++count;
+      }
     }
   }
   delete[] block;

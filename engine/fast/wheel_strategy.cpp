@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <new>
+#include <utility>
 
 #include <unistd.h>
 
@@ -67,9 +68,11 @@ constexpr uint64_t SHORTEST_NUMBERS = uint64_t(1) << 16;
 constexpr uint64_t SHORT_RUN_SHARE = 512;
 // The numbers of a piece of a run (see PieceLength).
 constexpr uint64_t PIECE_NUMBERS = uint64_t(1) << 28;
-// The hand-out counts a run's candidates in 32 bits, and moves by them times
-// the step in 32 bits too: 2^31 odd candidates moved it by nothing.
-constexpr uint64_t MOST_CANDIDATES = uint64_t(1) << 30;
+// A segment counts its candidates and its primes' positions in 32 bits, and
+// a run is at most MOST_PIECES segments: runs stay within that many of the
+// longest segments (the hand-out itself counts a run in 64 bits).
+constexpr uint64_t MOST_PIECE_CANDIDATES = uint64_t(1) << 31;
+constexpr uint64_t MOST_CANDIDATES = WheelStrategy::MOST_PIECES * MOST_PIECE_CANDIDATES;
 
 // The value of x when it is at least 0 and below 2^64.
 bool Word(const BigNum* x, uint64_t* value) {
@@ -90,12 +93,15 @@ uint64_t NumbersWithin(double bytes) {
 
 uint64_t Clamp(uint64_t v, uint64_t least, uint64_t most) { return v < least ? least : v > most ? most : v; }
 
-// Room in scratch for count positions.
-bool ReservePositions(WheelScratch* scratch, uint64_t count) {
+// Room in scratch for count positions, and as many line ends with lines
+// (the run's form is the same for all its segments).
+bool ReservePositions(WheelScratch* scratch, uint64_t count, bool lines) {
   if (count <= scratch->positionCapacity) return true;
-  uint32_t* grown = new (std::nothrow) uint32_t[count];
-  if (!grown) return false;
-  scratch->positions.reset(grown);
+  std::unique_ptr<uint32_t[]> grown(new (std::nothrow) uint32_t[count]);
+  std::unique_ptr<uint32_t[]> ends(lines ? new (std::nothrow) uint32_t[count] : nullptr);
+  if (!grown || (lines && !ends)) return false;
+  scratch->positions = std::move(grown);
+  scratch->lineEnds = std::move(ends);
   scratch->positionCapacity = count;
   return true;
 }
@@ -105,47 +111,62 @@ bool ReservePositions(WheelScratch* scratch, uint64_t count) {
 // candidates. Returns 0 when memory is short.
 int AddSievedPrimes(const WheelSieve& sieve, uint64_t first, uint32_t shift, WheelScratch* scratch,
                     SegmentResult* result) {
-  const int form = SegmentResultTextForm(result);
-  const bool lines = form == PRIME_TEXT_LF || form == PRIME_TEXT_CRLF;
+  const TextForm& form = SegmentResultTextForm(result);
+  const bool lines = form.lines;
   const uint64_t count = sieve.Count();
   if (count == 0) return 1;
   uint32_t* positions = nullptr;
   if (SegmentResultWantsPositions(result)) {
-    if (!ReservePositions(scratch, count)) return 0;
+    if (!ReservePositions(scratch, count, lines)) return 0;
     positions = scratch->positions.get();
     uint32_t* at = positions;
     sieve.ForEachPrime([&at, first, shift](uint64_t p) { *at++ = static_cast<uint32_t>((p - first) >> shift); });
-  } else if (!lines && form != PRIME_TEXT_NEWEST) {
+  } else if (!form.HasText()) {
     return SegmentResultAddCount(result, static_cast<uint32_t>(count));
   }
   if (lines) {
     char* room = SegmentResultTextRoom(result, count * DECIMAL_LINE_MAX);
     if (!room) return 0;
-    const LineEnd end = form == PRIME_TEXT_CRLF ? LineEnd::CRLF : LineEnd::LF;
+    const LineEnd end = form.crlf ? LineEnd::CRLF : LineEnd::LF;
     char* out = room;
-    sieve.ForEachPrime([&out, end](uint64_t p) { out = WriteDecimalLine(out, p, end); });
+    char* last = room;  // the last line's start, the newest prime's
+    if (positions) {
+      // Each line's end too: the round cuts and splits the text by them.
+      uint32_t* ends = scratch->lineEnds.get();
+      sieve.ForEachPrime([&out, &last, &ends, room, end](uint64_t p) {
+        last = out;
+        out = WriteDecimalLine(out, p, end);
+        *ends++ = static_cast<uint32_t>(out - room);
+      });
+    } else {
+      sieve.ForEachPrime([&out, &last, end](uint64_t p) {
+        last = out;
+        out = WriteDecimalLine(out, p, end);
+      });
+    }
     return SegmentResultAppendLines(result, positions, static_cast<uint32_t>(count), room,
-                                    static_cast<size_t>(out - room));
+                                    static_cast<size_t>(out - room), static_cast<size_t>(last - room),
+                                    scratch->lineEnds.get());
   }
   // The newest digits (NEWEST), or nothing (NONE with positions).
   char digits[20];
   size_t bytes = 0;
   uint64_t newest;
-  if (form == PRIME_TEXT_NEWEST && sieve.LastPrime(&newest)) bytes = static_cast<size_t>(WriteDecimal(digits, newest) - digits);
+  if (form.newest && sieve.LastPrime(&newest)) bytes = static_cast<size_t>(WriteDecimal(digits, newest) - digits);
   return SegmentResultAppendLines(result, positions, static_cast<uint32_t>(count), bytes ? digits : nullptr, bytes);
 }
 
 }  // namespace
 
 int WheelStrategy::Prepare(const BigNum* start, const BigNum* end, uint64_t countLimit, uint32_t workers,
-                           int textForm, int withPositions) {
+                           const TextForm& textForm, int withPositions) {
   uint64_t first;
   m_active = start->sign != 1 || Word(start, &first) ? 1 : 0;
   if (!m_active) return 1;
   if (start->sign != 1) first = 0;
   m_first = first;
   m_workers = workers;
-  m_keepsEach = textForm == PRIME_TEXT_LF || textForm == PRIME_TEXT_CRLF || withPositions ? 1 : 0;
+  m_keepsEach = textForm.lines || withPositions ? 1 : 0;
   m_coverLast = m_keepsEach ? TEXT_LAST : TOP;
   if (first > m_coverLast) {
     m_active = 0;
@@ -229,18 +250,18 @@ uint64_t WheelStrategy::ShortestNumbers(uint64_t next) const {
   return numbers < longest ? numbers : longest;
 }
 
-// numbers / step candidates from next, within the hand-out's 32 bits and
-// up to the last number covered.
-uint32_t WheelStrategy::Candidates(uint64_t next, uint64_t numbers, uint32_t step) const {
+// numbers / step candidates from next, within a run's pieces and up to the
+// last number covered.
+uint64_t WheelStrategy::Candidates(uint64_t next, uint64_t numbers, uint32_t step) const {
   uint64_t count = numbers / step;
   if (count > MOST_CANDIDATES) count = MOST_CANDIDATES;
   if (count == 0) count = 1;
   const uint64_t within = (m_coverLast - next) / step;
   if (within < count) count = within + 1;
-  return static_cast<uint32_t>(count);
+  return count;
 }
 
-uint32_t WheelStrategy::SegmentLength(uint64_t next, uint32_t step) const {
+uint64_t WheelStrategy::SegmentLength(uint64_t next, uint32_t step) const {
   // From the run's start the segments grow as long as the way covered
   // (from the shortest worth a start): the first primes come soon, and a
   // run that a prime limit ends early has sieved little past it, while a
@@ -255,15 +276,17 @@ uint32_t WheelStrategy::SegmentLength(uint64_t next, uint32_t step) const {
   return Candidates(next, grown < longest ? grown : longest, step);
 }
 
-uint32_t WheelStrategy::PieceLength(uint64_t next, uint32_t step, uint32_t runCandidates) const {
-  if (m_keepsEach || runCandidates <= 1) return runCandidates ? runCandidates : 1;
+uint32_t WheelStrategy::PieceLength(uint64_t next, uint32_t step, uint64_t runCandidates) const {
+  // With every prime kept the runs are short (TEXT_MOST_NUMBERS).
+  if (m_keepsEach || runCandidates <= 1) return runCandidates ? static_cast<uint32_t>(runCandidates) : 1;
   uint64_t piece = Candidates(next, PIECE_NUMBERS, step);
-  const uint64_t fewest = (uint64_t(runCandidates) + MOST_PIECES - 1) / MOST_PIECES;
+  const uint64_t fewest = (runCandidates + MOST_PIECES - 1) / MOST_PIECES;
   if (piece < fewest) piece = fewest;
-  return piece < runCandidates ? static_cast<uint32_t>(piece) : runCandidates;
+  // At most MOST_PIECE_CANDIDATES: a run holds at most MOST_CANDIDATES.
+  return static_cast<uint32_t>(piece < runCandidates ? piece : runCandidates);
 }
 
-uint32_t WheelStrategy::ShortestSegment(uint64_t next, uint32_t step) const {
+uint64_t WheelStrategy::ShortestSegment(uint64_t next, uint32_t step) const {
   // A single worker waits for no other at the end: its tail need not
   // shrink, and every segment saved is a start saved (near 10^18 a quarter
   // of a second each).
@@ -299,6 +322,7 @@ int WheelStrategy::Decide(const SegmentTask& segment, WheelScratch* scratch, Seg
   // stepping). A run that ends before the segment does (its memory bound),
   // or none, starts again at the first candidate not yet read.
   uint64_t from = first;
+  uint64_t decidedLast = first - 1;  // the last number whose primes are added (none yet)
   bool running = sieve->Running() && scratch->step == segment.step && sieve->NextNumber() <= first &&
                  first - sieve->NextNumber() < segment.step;
   if (running) from = sieve->NextNumber();
@@ -315,12 +339,18 @@ int WheelStrategy::Decide(const SegmentTask& segment, WheelScratch* scratch, Seg
       scratch->step = segment.step;
     }
     bool reached = false;
-    while (!stop->load() && !error->load() && sieve->Next(last)) {
+    // A stop ends the segment after the sieve's piece in progress (at least
+    // one after a start, whose divisions are then not for nothing); the
+    // pieces read so far are its decided prefix.
+    bool read = false;
+    while (!error->load() && !(read && stop->load()) && sieve->Next(last)) {
+      read = true;
       if (!AddSievedPrimes(*sieve, first, shift, scratch, result)) {
         scratch->step = 0;
         return 0;
       }
-      if (sieve->SegmentLast() == last) {
+      decidedLast = sieve->SegmentLast();
+      if (decidedLast == last) {
         reached = true;
         break;
       }
@@ -329,6 +359,9 @@ int WheelStrategy::Decide(const SegmentTask& segment, WheelScratch* scratch, Seg
     if (reached) break;
     if (stop->load() || error->load()) {
       scratch->step = 0;  // read only in part: the next segment starts again
+      // The candidates up to the last number read are decided.
+      result->candidates =
+          decidedLast + 1 > first ? static_cast<uint32_t>((decidedLast - first) / segment.step + 1) : 0;
       break;
     }
     // The sieve's run ended before last: on with a new one.

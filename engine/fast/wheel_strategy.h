@@ -21,11 +21,12 @@ struct SegmentTask;
 
 // A worker's own state for the wheel's segments: its sieve, which runs on
 // from one segment to the next when they adjoin, and room for the positions
-// and the lines of one sieve segment's primes.
+// and the line ends of one sieve segment's primes.
 struct WheelScratch {
   WheelSieve sieve;
   uint32_t step = 0;  // the stepping of the sieve's run
   std::unique_ptr<uint32_t[]> positions;
+  std::unique_ptr<uint32_t[]> lineEnds;  // with positions and lines
   uint64_t positionCapacity = 0;
 };
 
@@ -36,13 +37,13 @@ class WheelStrategy {
  public:
   // The run's start (at least 0 to be covered), its end (null: none) and
   // count limit (0: none), its workers, and what the slots keep of each
-  // prime: its text in textForm (a PrimeTextForm), its position with
+  // prime: its text in textForm, its position with
   // withPositions. Segments are long when neither lines nor positions are
   // kept (nothing waits in the slots but counts and the newest digits).
   // Makes the shared table of sieving primes up to the square root of the
   // run's largest candidate below 2^64 (at most 2^26: past it each sieve
   // makes its own). Returns 0 when memory is short.
-  int Prepare(const BigNum* start, const BigNum* end, uint64_t countLimit, uint32_t workers, int textForm,
+  int Prepare(const BigNum* start, const BigNum* end, uint64_t countLimit, uint32_t workers, const TextForm& textForm,
               int withPositions);
 
   // The most segments PieceLength cuts a run into (after Prepare): 1 when
@@ -62,13 +63,13 @@ class WheelStrategy {
   // beside its sieving, within the run's memory for the sieves and the
   // slots' texts, growing from the run's start on; never past 2^64 - 1.
   // At least 1.
-  uint32_t SegmentLength(uint64_t next, uint32_t step) const;
+  uint64_t SegmentLength(uint64_t next, uint32_t step) const;
 
   // The shortest segment worth its start from next, for the segments that
   // shrink near a bounded run's end: the more sieving primes, the longer
   // (near 2^64 a segment of a billion numbers costs as much to start as to
   // sieve); with a single worker the longest. At least 1.
-  uint32_t ShortestSegment(uint64_t next, uint32_t step) const;
+  uint64_t ShortestSegment(uint64_t next, uint32_t step) const;
 
   // The numbers a worker's run of adjoining segments from next should span
   // at least, so that its sieve's one start (a division per sieving prime)
@@ -85,7 +86,7 @@ class WheelStrategy {
   // numbers), so that the counting moves while a long run is sieved, and
   // at most MOST_PIECES of them; the whole run when every prime's line or
   // position waits in the slots. At least 1.
-  uint32_t PieceLength(uint64_t next, uint32_t step, uint32_t runCandidates) const;
+  uint32_t PieceLength(uint64_t next, uint32_t step, uint64_t runCandidates) const;
 
   // For the tests and measurements: each sieve's run spans at most numbers
   // numbers (0: as the memory allows), so that runs end inside segments.
@@ -100,8 +101,11 @@ class WheelStrategy {
   // other starts it again. With several workers a sieve started here ends
   // with the segment's run (its runRest candidates after it), so its
   // buckets hold no prime past the run; a single worker's runs adjoin, and
-  // its sieve runs on from one to the next. Between the sieve's segments a stop or an error
-  // (either flag set) ends it early; the owner counts nothing more then.
+  // its sieve runs on from one to the next. A stop ends it after the
+  // sieve's piece in progress (at least one piece is read after a start):
+  // result->candidates is then its decided prefix, the candidates up to the
+  // last number read, whose primes the result holds. An error (the count
+  // closed) ends it before the next piece; nothing more is counted then.
   // Returns 0 when memory is short.
   int Decide(const SegmentTask& segment, WheelScratch* scratch, SegmentResult* result,
              const std::atomic<int32_t>* stop, const std::atomic<int32_t>* error) const;
@@ -111,7 +115,7 @@ class WheelStrategy {
   // worth a start (at most the longest).
   uint64_t LongestNumbers(uint64_t next) const;
   uint64_t ShortestNumbers(uint64_t next) const;
-  uint32_t Candidates(uint64_t next, uint64_t numbers, uint32_t step) const;
+  uint64_t Candidates(uint64_t next, uint64_t numbers, uint32_t step) const;
   // The last number of a sieve's run started at first with the stepping:
   // the run's last candidate, or sooner when the sieves' memory asks it.
   uint64_t SieveLast(uint64_t first, uint32_t step) const;

@@ -228,6 +228,32 @@ TEST(EngineCountersTest, ReportWhenACounterNeedsMoreThan32Or64Bits) {
   }
 }
 
+// A counter that crosses 2^64 during a run clears the fit flag, on either
+// path (the queries read copies that each step publishes, not the counters).
+TEST(EngineCountersTest, ACounterCrossingTwoToTheSixtyFourInARunNoLongerFits) {
+  for (const int strategy : {TEST_SPECIFIED, TEST_FAST}) {
+    for (Access::Counter counter : {Access::HANDED_OUT, Access::TESTED, Access::PRIMES}) {
+      SCOPED_TRACE(counter);
+      SCOPED_TRACE(strategy);
+      CPrimeEngine engine;
+      Delivery delivery;
+      engine.Reset();
+      engine.SetTestStrategy(strategy);
+      ASSERT_EQ(engine.SetEndValue("10"), 1);
+      engine.SetPrimeCallback(Collect, &delivery);
+      Access::SetCounter(engine, counter, FromDecimal(PowerOfTwoText(64, -2)));
+      uint64_t wide[3] = {};
+      ASSERT_EQ(engine.GetCounters64(&wide[0], &wide[1], &wide[2]), 1);
+      ASSERT_EQ(engine.Start(1, 1), 1);
+      ASSERT_EQ(engine.Wait(), WAIT_OBJECT_0);
+      EXPECT_EQ(delivery.primes, (std::vector<std::string>{"2", "3", "5", "7"}));
+      EXPECT_EQ(engine.GetCounters64(&wide[0], &wide[1], &wide[2]), 0);
+      // 2 to 9: eight candidates, four primes past 2^64 - 2.
+      EXPECT_EQ(wide[counter], counter == Access::PRIMES ? 2u : 6u);
+    }
+  }
+}
+
 // A counter that wraps past 2^1024 - 1 is reported and the run goes on.
 TEST(EngineCountersTest, WrapOfTheCalculationCounterIsReported) {
   CPrimeEngine engine;

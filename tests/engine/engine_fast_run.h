@@ -45,6 +45,10 @@ struct RunResult {
   std::vector<std::string> texts;
   std::vector<std::string> blocks;
   std::vector<uint32_t> blockPrimes;
+  // The newest prime of each block where the block says it lies, and
+  // whether the block said it holds lines.
+  std::vector<std::string> blockNewest;
+  std::vector<int> blockLines;
   uint32_t handedOut = 0, tested = 0, primes = 0;
   int fit = -1, aborted = -1, error = -1, overflow = -1;
 };
@@ -60,4 +64,4 @@ RunResult RunFast(const FastSetup& setup);
 
 // The block callback the runs set, for tests that run the engine themselves:
 // data is a RunResult.
-int CollectBlock(const char* text, size_t bytes, uint32_t primes, void* data);
+int CollectBlock(const PrimeBlock* block, void* data);

@@ -21,10 +21,10 @@ struct Refusing {
   int refuse;
 };
 
-int CollectOrRefuse(const char* text, size_t bytes, uint32_t primes, void* data) {
+int CollectOrRefuse(const PrimeBlock* block, void* data) {
   Refusing* refusing = static_cast<Refusing*>(data);
   if (static_cast<int>(refusing->run->blocks.size()) == refusing->refuse) return 0;
-  return CollectBlock(text, bytes, primes, refusing->run);
+  return CollectBlock(block, refusing->run);
 }
 
 int FormOf(Delivery delivery) {
@@ -42,10 +42,12 @@ int FormOf(Delivery delivery) {
 
 }  // namespace
 
-int CollectBlock(const char* text, size_t bytes, uint32_t primes, void* data) {
+int CollectBlock(const PrimeBlock* block, void* data) {
   RunResult* run = static_cast<RunResult*>(data);
-  run->blocks.emplace_back(text, bytes);
-  run->blockPrimes.push_back(primes);
+  run->blocks.emplace_back(block->text, block->bytes);
+  run->blockPrimes.push_back(block->primes);
+  run->blockNewest.emplace_back(block->text + block->newestBegin, block->newestDigits);
+  run->blockLines.push_back(block->lines ? 1 : 0);
   return 1;
 }
 
@@ -127,6 +129,14 @@ RunResult RunFast(const FastSetup& setup) {
     if (run.blocks[b] != expected) {
       return ::testing::AssertionFailure() << "block " << b << " is \"" << run.blocks[b].substr(0, 80)
                                            << "\", not \"" << expected.substr(0, 80) << "\"";
+    }
+    // Where the block says its newest prime lies, and what it holds.
+    if (run.blockNewest[b] != primes[next + count - 1]) {
+      return ::testing::AssertionFailure() << "block " << b << " says its newest prime is \""
+                                           << run.blockNewest[b] << "\", not " << primes[next + count - 1];
+    }
+    if (run.blockLines[b] != (delivery == Delivery::NEWEST_BLOCKS ? 0 : 1)) {
+      return ::testing::AssertionFailure() << "block " << b << " says lines " << run.blockLines[b];
     }
     next += count;
   }

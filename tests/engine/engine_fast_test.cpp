@@ -285,10 +285,10 @@ TEST_P(FastAbortTest, AbortLeavesAPrefixOfThePrimes) {
     if (g->Delivered() == 100) g->reached.notify_all();
     return 1;
   };
-  auto collectBlock = [](const char* text, size_t bytes, uint32_t primes, void* data) -> int {
+  auto collectBlock = [](const PrimeBlock* block, void* data) -> int {
     Gate* g = static_cast<Gate*>(data);
     std::lock_guard<std::mutex> hold(g->mutex);
-    CollectBlock(text, bytes, primes, &g->run);
+    CollectBlock(block, &g->run);
     if (g->Delivered() == 3) g->reached.notify_all();
     return 1;
   };

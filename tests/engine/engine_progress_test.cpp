@@ -63,10 +63,10 @@ int WatchText(const char* text, void* data) {
   return 1;
 }
 
-int WatchBlock(const char* text, size_t bytes, uint32_t primes, void* data) {
+int WatchBlock(const PrimeBlock* block, void* data) {
   Watched* w = static_cast<Watched*>(data);
   std::lock_guard<std::mutex> hold(w->mutex);
-  CollectBlock(text, bytes, primes, &w->run);
+  CollectBlock(block, &w->run);
   w->any = true;
   w->delivered.notify_all();
   return 1;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/output/prime_blocks.h"
+
 #include <atomic>
 #include <chrono>
 #include <future>
@@ -15,7 +17,7 @@
 namespace {
 
 void AddLines(COutputQueue* queue, const std::string& lines, uint32_t primes) {
-  queue->AddLines(lines.data(), lines.size(), primes);
+  queue->AddBlock(LinesBlock(lines, primes));
 }
 
 TEST(OutputQueueTest, LinesComeOutOnceInTheirOrderWithTheirPrimes) {
@@ -54,7 +56,7 @@ TEST_P(OutputQueueNewestTest, TakesTheNewestPrimeAlone) {
   const NewestCase& c = GetParam();
   COutputQueue queue;
   for (const std::string& block : c.lines) AddLines(&queue, block, 2);
-  for (const std::string& text : c.newest) queue.SetNewest(text.data(), text.size(), 2);
+  for (const std::string& text : c.newest) queue.AddBlock(NewestBlock(text, 2));
   std::string text = "x";
   uint64_t primes = 0;
   EXPECT_EQ(queue.TakeNewest(&text, &primes), std::string(c.expected).size());
@@ -77,16 +79,16 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(OutputQueueTest, KeepsItsOwnCopy) {
   COutputQueue queue;
   char lines[] = "1009\n";
-  queue.AddLines(lines, 5, 1);
+  queue.AddBlock(PrimeBlock{lines, 5, 1, true, 0, 4});
   char newest[] = "1013";
-  queue.SetNewest(newest, 4, 1);
+  queue.AddBlock(PrimeBlock{newest, 4, 1, false, 0, 4});
   lines[0] = newest[0] = 'X';
   std::string taken;
   uint64_t primes = 0;
   queue.TakeLines(&taken, &primes);
   EXPECT_EQ(taken, "1009\n");
   taken.clear();
-  queue.SetNewest(newest, 4, 1);
+  queue.AddBlock(PrimeBlock{newest, 4, 1, false, 0, 4});
   newest[1] = 'Y';
   queue.TakeNewest(&taken, &primes);
   EXPECT_EQ(taken, "X013");

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/output/prime_blocks.h"
+
 #include <atomic>
 #include <string>
 #include <thread>
@@ -26,7 +28,7 @@ class QueueDrainTest : public ::testing::TestWithParam<DrainCase> {};
 TEST_P(QueueDrainTest, KeepsWhatTheDrainAsksAndEmptiesTheQueue) {
   const DrainCase& c = GetParam();
   COutputQueue queue;
-  for (const char* block : c.blocks) queue.AddLines(block, std::string(block).size(), 2);
+  for (const char* block : c.blocks) queue.AddBlock(LinesBlock(block, 2));
   std::string lines = "1\n";
   uint64_t primes = 1;
   const std::size_t bytes = DrainOutputQueue(&queue, c.drain, &lines, &primes);
@@ -60,7 +62,7 @@ TEST(QueueDrainThreadTest, BlocksQueuedDuringTheDrainsComeOutWholeAndInOrder) {
     for (int i = 0; i < kBlocks; ++i) {
       const std::string block =
           std::to_string(1000003 + 4 * i) + "\r\n" + std::to_string(1000005 + 4 * i) + "\r\n";
-      queue.AddLines(block.data(), block.size(), 2);
+      queue.AddBlock(LinesBlock(block, 2));
     }
     queuedAll.store(true);
   });

@@ -52,6 +52,8 @@ struct WbMontgomery {
   static constexpr int kRowWords = WB_LANES;   // words of one digit row
   static constexpr int kWords = N * WB_LANES;  // words of N rows
   static constexpr int kEntries = 1 << WB_WINDOW_BITS;
+  // Two sets of accumulators fit the 32 vector registers up to 10 digits.
+  static constexpr bool kPairs = N <= 10;
 
   static WB_INLINE V Row(const uint64_t* x, int j) { return B::Load(x + kRowWords * j); }
   static WB_INLINE void SetRow(uint64_t* x, int j, V v) { B::Store(x + kRowWords * j, v); }
@@ -111,6 +113,57 @@ struct WbMontgomery {
     acc[1] = B::Add(acc[1], B::template ShiftRight<WB_DIGIT_BITS>(acc[0]));
     WB_UNROLLED for (int j = 0; j < N; ++j) acc[j] = acc[j + 1];
     acc[N] = B::Zero();
+  }
+
+  // Row i of a product a b: acc += a b_i (the low and high halves of each
+  // digit product issued together, each digit of a loaded once), then the
+  // reduction step.
+  static WB_INLINE void ProductRow(V* acc, const uint64_t* a, const uint64_t* b, int i,
+                                   const WbContext* ctx, V k0) {
+    const uint64_t* ap = Opaque(a);
+    const V bi = Row(b, i);
+    WB_UNROLLED for (int j = 0; j < N; ++j) {
+      const V aj = Row(ap, j);
+      acc[j] = B::Lo(acc[j], aj, bi);
+      acc[j + 1] = B::Hi(acc[j + 1], aj, bi);
+    }
+    ReduceRow(acc, Opaque(ctx->m.digit[0]), k0);
+  }
+
+  // The doubled digits of a for its square: twice = 2a digit by digit (a
+  // is normalised and 2a < R, so no carries), twiceLow the same without
+  // the bit that digit j - 1 carries into digit j.
+  static WB_INLINE void TwiceRows(uint64_t* twiceLow, uint64_t* twice, const uint64_t* a) {
+    const V mask = B::Set1(kDigitMask);
+    V below = B::Zero();
+    WB_UNROLLED for (int j = 0; j < N; ++j) {
+      const V aj = Row(a, j);
+      const V low = B::And(B::template ShiftLeft<1>(aj), mask);
+      SetRow(twiceLow, j, low);
+      SetRow(twice, j, B::Or(low, B::template ShiftRight<WB_DIGIT_BITS - 1>(below)));
+      below = aj;
+    }
+  }
+
+  // Row i of a square a^2 (see Sqr), then the reduction step.
+  static WB_INLINE void SquareRow(V* acc, const uint64_t* a, const uint64_t* twiceLow,
+                                  const uint64_t* twice, int i, const WbContext* ctx, V k0) {
+    const uint64_t* low = Opaque(twiceLow);
+    const uint64_t* full = Opaque(twice);
+    const V ai = Row(Opaque(a), i);
+    acc[i] = B::Lo(acc[i], ai, ai);
+    acc[i + 1] = B::Hi(acc[i + 1], ai, ai);
+    if (i + 1 < N) {
+      const V t = Row(low, i + 1);
+      acc[i + 1] = B::Lo(acc[i + 1], ai, t);
+      acc[i + 2] = B::Hi(acc[i + 2], ai, t);
+    }
+    WB_UNROLLED for (int j = i + 2; j < N; ++j) {
+      const V t = Row(full, j);
+      acc[j] = B::Lo(acc[j], ai, t);
+      acc[j + 1] = B::Hi(acc[j + 1], ai, t);
+    }
+    ReduceRow(acc, Opaque(ctx->m.digit[0]), k0);
   }
 
   // r = a b / R mod m by operand scanning: row i adds a b_i (the low and
@@ -237,6 +290,34 @@ struct WbMontgomery {
     }
   }
 
+  // x = a b / R and y = c^2 / R mod m at once, as Mul and Sqr do them, their
+  // rows interleaved as in SqrPair (one context): where both sets of
+  // accumulators fit the registers (5 and 10 digits); one after the other
+  // elsewhere. All inputs are read before x and y are written, so x and y
+  // MAY be any of them (not each other).
+  static WB_KERNEL void MulSqr(uint64_t* x, const uint64_t* a, const uint64_t* b, uint64_t* y,
+                               const uint64_t* c, const WbContext* ctx) {
+    if (!kPairs) {
+      alignas(64) uint64_t product[kWords];
+      Mul(product, a, b, ctx);
+      Sqr(y, c, 0, ctx);
+      Copy(x, product);
+      return;
+    }
+    alignas(64) uint64_t twiceLow[kWords];
+    alignas(64) uint64_t twice[kWords];
+    TwiceRows(twiceLow, twice, c);
+    const V k0 = B::Load(ctx->k0);
+    V product[N + 1], square[N + 1];
+    WB_UNROLLED for (int j = 0; j <= N; ++j) product[j] = square[j] = B::Zero();
+    WB_UNROLLED for (int i = 0; i < N; ++i) {
+      ProductRow(product, a, b, i, ctx, k0);
+      SquareRow(square, c, twiceLow, twice, i, ctx, k0);
+    }
+    Normalize(x, product);
+    Normalize(y, square);
+  }
+
   // Pow2 of two batches at once (see SqrPair), each with its exponents, to
   // the longer bit length of the two (the shorter one's leading zero bits
   // keep one, as those of a shorter lane do in Pow2).
@@ -268,8 +349,6 @@ struct WbMontgomery {
       SqrPair(r0, unsigned(Bit(e0, p)), c0, r1, unsigned(Bit(e1, p)), c1);
     }
   }
-
-  static constexpr bool kPairs = N <= 10;
 
   static WB_KERNEL void NormalizeRows(uint64_t* r, const uint64_t* acc) {
     V v[N];
@@ -458,7 +537,8 @@ struct WbMontgomery {
   // even or odd:
   //   bit 0: V_2k = V_k^2 - 2 Q^k, V_(2k+1) = V_k V_(k+1) - Q^k;
   //   bit 1: V_(2k+1), V_(2k+2) = V_(k+1)^2 - 2 Q^(k+1),
-  // each lane taking its own bit through selections, two products a bit.
+  // each lane taking its own bit through selections, two products a bit
+  // (independent of each other: MulSqr forms them together).
   // At the end U_d = 0 is tested as V_d - 2 V_(d+1) = 0 (D U_k =
   // 2 V_(k+1) - V_k, D prime to m), then V_d and its s - 1 doublings
   // V_2j = V_j^2 - 2 Q^j.
@@ -492,10 +572,9 @@ struct WbMontgomery {
         // The square's term is Q^k, or Q^(k+1) = -Q^k where the bit is set;
         // k becomes odd exactly there.
         const K bit = Bit(e, p);
-        Mul(x, vk, vk1, ctx);
-        SubRows(x, x, qk, 0, ctx);
         Select(sq, bit, vk, vk1);
-        Sqr(sq, sq, 0, ctx);
+        MulSqr(x, vk, vk1, sq, sq, ctx);
+        SubRows(x, x, qk, 0, ctx);
         Select(factor, K(odd ^ bit), one, minusOne);
         SubRows(sq, sq, factor, 1, ctx);
         odd = bit;
@@ -507,10 +586,9 @@ struct WbMontgomery {
       Copy(vk1, pPrime);
       for (int p = ebits - 1; p >= 1; --p) {
         const K bit = Bit(e, p);
-        Mul(x, vk, vk1, ctx);
-        SubRows(x, x, pPrime, 0, ctx);
         Select(sq, bit, vk, vk1);
-        Sqr(sq, sq, 0, ctx);
+        MulSqr(x, vk, vk1, sq, sq, ctx);
+        SubRows(x, x, pPrime, 0, ctx);
         SubRows(sq, sq, one, 1, ctx);
         Select(vk, bit, sq, x);
         Select(vk1, bit, x, sq);

@@ -19,14 +19,29 @@ struct Kept {
   uint32_t count;
   std::vector<uint32_t> positions;
   std::string text;
+  std::vector<uint32_t> lineEnds;  // with positions and lines
+  std::string newest;              // where the result says the newest prime's digits lie
 };
 
 Kept KeptOf(const SegmentResult& result) {
-  Kept kept{result.primeCount, {}, std::string(result.text ? result.text : "", result.textBytes)};
+  const std::string text(result.text ? result.text : "", result.textBytes);
+  Kept kept{result.primeCount, {}, text, {}, text.substr(result.newestBegin, result.newestDigits)};
   if (result.withPositions) {
     kept.positions.assign(result.primeIndex, result.primeIndex + result.primeCount);
+    if (result.form.lines) kept.lineEnds.assign(result.lineEnd, result.lineEnd + result.primeCount);
   }
   return kept;
+}
+
+// Each line's end in the form's text of kPrimes.
+std::vector<uint32_t> LineEndsOf(int form) {
+  std::vector<uint32_t> ends;
+  std::size_t at = 0;
+  for (uint64_t prime : kPrimes) {
+    at += std::to_string(prime).size() + std::string(PrimeTextLineEnd(form)).size();
+    ends.push_back(static_cast<uint32_t>(at));
+  }
+  return ends;
 }
 
 // The form's text of kPrimes, as a strategy writes it.
@@ -55,9 +70,12 @@ TEST_P(SegmentResultFormTest, OneByOneAndInBulkKeepTheSame) {
   SegmentResult bulk{};
   SegmentResultSetForm(&bulk, c.form, c.withPositions);
   const std::string text = BulkText(c.form);
+  const std::vector<uint32_t> ends = LineEndsOf(c.form);
+  const std::string newest = std::to_string(kPrimes.back());
+  const std::size_t lastLine = TextForm(c.form).lines ? text.rfind(newest) : 0;
   ASSERT_EQ(SegmentResultAppendLines(&bulk, c.withPositions ? kPositions.data() : nullptr,
                                      static_cast<uint32_t>(kPrimes.size()), text.data(),
-                                     c.form == PRIME_TEXT_NONE ? 0 : text.size()),
+                                     c.form == PRIME_TEXT_NONE ? 0 : text.size(), lastLine, ends.data()),
             1);
   ASSERT_EQ(SegmentResultSeal(&bulk), 1);
 
@@ -68,8 +86,16 @@ TEST_P(SegmentResultFormTest, OneByOneAndInBulkKeepTheSame) {
   EXPECT_EQ(a.positions, b.positions);
   EXPECT_EQ(a.text, b.text);
   EXPECT_EQ(a.text, c.form == PRIME_TEXT_NONE ? "" : text);
+  // What the deliverer cuts and splits by: the newest prime's digits, and
+  // each line's end where positions are kept.
+  EXPECT_EQ(a.newest, c.form == PRIME_TEXT_NONE ? "" : newest);
+  EXPECT_EQ(b.newest, a.newest);
+  EXPECT_EQ(b.lineEnds, a.lineEnds);
   if (c.withPositions) {
     EXPECT_EQ(a.positions, kPositions);
+    if (TextForm(c.form).lines) {
+      EXPECT_EQ(a.lineEnds, ends);
+    }
   }
   // Cleared for the next segment: empty, the form and its arrays kept.
   SegmentResultClear(&one);
@@ -95,9 +121,10 @@ TEST(SegmentResultTest, LinesFormattedInItsRoomAreTakenInPlace) {
     char* room = SegmentResultTextRoom(&result, 64);
     ASSERT_NE(room, nullptr);
     std::memcpy(room, lines, std::strlen(lines));
-    ASSERT_EQ(SegmentResultAppendLines(&result, nullptr, 2, room, std::strlen(lines)), 1);
+    ASSERT_EQ(SegmentResultAppendLines(&result, nullptr, 2, room, std::strlen(lines), 3), 1);
   }
   EXPECT_EQ(std::string(result.text, result.textBytes), "2\r\n3\r\n5\r\n7\r\n");
+  EXPECT_EQ(std::string(result.text + result.newestBegin, result.newestDigits), "7");
   EXPECT_EQ(result.primeCount, 4u);
   SegmentResultRelease(&result);
 }

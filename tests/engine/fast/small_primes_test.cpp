@@ -9,7 +9,8 @@
 
 namespace {
 
-// Every odd prime below 2^24 once, in order, and nothing else.
+// Every odd prime below 2^24 once, in order, and nothing else, each with
+// its reduction constants.
 TEST(SmallPrimesTest, AreTheOddPrimesBelowTheBound) {
   const SmallPrimeTable& table = SmallPrimes();
   ASSERT_EQ(table.count, 1077871u - 1u);  // pi(2^24), without 2
@@ -20,6 +21,8 @@ TEST(SmallPrimesTest, AreTheOddPrimesBelowTheBound) {
     if (composite[n]) continue;
     ASSERT_LT(k, table.count);
     ASSERT_EQ(table.primes[k].p, n) << k;
+    ASSERT_EQ(table.primes[k].inverse, ~uint64_t(0) / n) << n;
+    ASSERT_EQ(table.primes[k].pow32, (uint64_t(1) << 32) % n) << n;
     ++k;
     for (uint64_t m = uint64_t(n) * n; m < SMALL_PRIME_BOUND; m += 2 * n) composite[m] = true;
   }

@@ -47,11 +47,14 @@ struct Owner {
     if (search.Take(0, HandOutPoint{&next, 1, hasEnd ? &end : nullptr}, segment) != CSegmentSearch::TAKEN) {
       return false;
     }
+    // In 64 bits, as the engine moves it: a run may pass 2^32 candidates.
+    const uint64_t candidates = segment->count + segment->runRest;
     BigNum moved;
-    BigNum rest;
-    bn_set_u32(&moved, segment->count);
-    bn_set_u32(&rest, segment->runRest);
-    bn_add(&moved, &moved, &rest);
+    BigNum low;
+    bn_set_u32(&moved, static_cast<uint32_t>(candidates >> 32));
+    for (int i = 0; i < 32; ++i) bn_add(&moved, &moved, &moved);
+    bn_set_u32(&low, static_cast<uint32_t>(candidates));
+    bn_add(&moved, &moved, &low);
     if (segment->step == 2) bn_add(&moved, &moved, &moved);
     bn_add(&next, &next, &moved);
     return true;
@@ -272,6 +275,18 @@ TEST_P(WheelStrategyFormTest, DecidesASegmentsCandidates) {
       } else {
         EXPECT_EQ(result->textBytes, 0u);
       }
+      if (result->primeCount != 0 && c.form != PRIME_TEXT_NONE) {
+        // Where the result says its newest prime's digits lie.
+        EXPECT_EQ(text.substr(result->newestBegin, result->newestDigits), Expected().texts[count - 1]);
+      }
+      if (c.withPositions && !lineEnd.empty()) {
+        // Each line's end, as the round cuts and splits the text by them.
+        for (uint32_t i = 0, begin = 0; i < result->primeCount; begin = result->lineEnd[i++]) {
+          ASSERT_LE(result->lineEnd[i], text.size());
+          ASSERT_EQ(text.substr(result->lineEnd[i] - lineEnd.size(), lineEnd.size()), lineEnd);
+          EXPECT_EQ(text.find(lineEnd, begin) + lineEnd.size(), result->lineEnd[i]);
+        }
+      }
       for (uint32_t i = 0; c.withPositions && i < result->primeCount; ++i) {
         positions.push_back(Low(segment) + 2ull * result->primeIndex[i] - first);
       }
@@ -388,6 +403,66 @@ TEST(WheelStrategyTest, AClosedCountEndsALongSegment) {
   owner.search.HandIn(segment);
   ASSERT_NE(owner.search.InTurn(), nullptr);
   EXPECT_EQ(owner.search.InTurn()->primeCount, 0u);  // not the 4 million of the whole segment
+}
+
+// A stop inside a long run: the pieces decided before it are kept, and the
+// piece it cuts keeps what its sieve read (more than nothing, less than the
+// piece), handed in as a prefix after which nothing is counted. The prefix's
+// count and newest prime are those of the same numbers decided unstopped.
+TEST(WheelStrategyTest, AStopInsideARunKeepsItsSievedPrefix) {
+  const std::string start = "100000000000001";  // 10^14 + 1: runs of several pieces
+  Owner owner;
+  ASSERT_NO_FATAL_FAILURE(owner.Prepare(1, start, "", 0, PRIME_TEXT_NEWEST, 0));
+  SegmentTask run{};
+  for (int takes = 0; takes < 60 && run.runRest == 0; ++takes) {
+    if (takes > 0) owner.HandInRun(run);
+    ASSERT_TRUE(owner.TakeNext(&run));
+  }
+  ASSERT_GT(run.runRest, 0u) << "the runs here are no longer cut into pieces";
+  CSegmentSearch::Scratch scratch(owner.search);
+  SegmentTask piece = run;
+  ASSERT_EQ(owner.search.Decide(piece, &scratch, 4), CSegmentSearch::DECIDE_DONE);
+  owner.search.HandIn(piece);
+  ASSERT_NE(owner.search.InTurn(), nullptr);
+  EXPECT_EQ(owner.search.InTurn()->candidates, piece.count);
+  owner.search.Counted();
+
+  owner.stop = 1;
+  ASSERT_TRUE(CSegmentSearch::NextInRun(&piece));
+  ASSERT_EQ(owner.search.Decide(piece, &scratch, 4), CSegmentSearch::DECIDE_CUT);
+  owner.search.HandInPrefix(piece);
+  const SegmentResult* prefix = owner.search.InTurn();
+  ASSERT_NE(prefix, nullptr);
+  EXPECT_EQ(owner.search.InTurnIsPrefix(), 1);
+  EXPECT_GT(prefix->candidates, 0u);
+  EXPECT_LT(prefix->candidates, piece.count);
+  ASSERT_GT(prefix->primeCount, 0u);
+  const std::string newest(prefix->text, prefix->textBytes);
+
+  // The same numbers, decided by a search over them alone, not stopped.
+  const uint64_t first = Low(piece);
+  Owner unstopped;
+  ASSERT_NO_FATAL_FAILURE(unstopped.Prepare(1, std::to_string(first), std::to_string(first + 2 * prefix->candidates - 1),
+                                            0, PRIME_TEXT_NEWEST, 0));
+  CSegmentSearch::Scratch fresh(unstopped.search);
+  uint64_t candidates = 0;
+  uint64_t primes = 0;
+  std::string lastNewest;
+  for (SegmentTask segment; unstopped.TakeNext(&segment);) {
+    do {
+      ASSERT_EQ(unstopped.search.Decide(segment, &fresh, 4), CSegmentSearch::DECIDE_DONE);
+      unstopped.search.HandIn(segment);
+      const SegmentResult* result = unstopped.search.InTurn();
+      ASSERT_NE(result, nullptr);
+      candidates += result->candidates;
+      primes += result->primeCount;
+      if (result->primeCount != 0) lastNewest.assign(result->text, result->textBytes);
+      unstopped.search.Counted();
+    } while (CSegmentSearch::NextInRun(&segment));
+  }
+  EXPECT_EQ(candidates, prefix->candidates);
+  EXPECT_EQ(primes, prefix->primeCount);
+  EXPECT_EQ(lastNewest, newest);
 }
 
 }  // namespace
