@@ -194,6 +194,21 @@ int WheelStrategy::Prepare(const BigNum* start, const BigNum* end, uint64_t coun
   // decide it (near 10^19 a range of a thousand numbers: 0.04 s against 1.1).
   m_runLast = last < m_coverLast ? last : m_coverLast;
   m_fullSieveFits = FullSieveBytes(m_runLast) <= memory ? 1 : 0;
+  // A bounded run whose workers would each cover their share in one run
+  // of a little more than the memory allows: a second round of starts
+  // (near 10^18 a quarter of a second each, near 2^64 a second) costs more
+  // than half as much memory again. (10^10 numbers near 2^64 on 15
+  // workers: 15 runs of 667 million numbers, not 19 of 2^29.)
+  // (With a sixty-fourth to spare, so that no short last run is left over
+  // for a start of its own.)
+  m_share = 0;
+  if (workers > 1 && m_runLast >= first && m_runLast - first < (uint64_t(1) << 62)) {
+    const uint64_t share = (m_runLast - first) / workers;
+    m_share = share + share / 64 + LEAST_NUMBERS;
+    if (!m_fullSieveFits && m_share > m_memoryNumbers && m_share <= m_memoryNumbers + m_memoryNumbers / 2) {
+      m_memoryNumbers = m_share;
+    }
+  }
   m_sieveNumbers = m_fullSieveFits ? 0 : m_memoryNumbers;
   const uint64_t root = uint64_t(SievingPrimeBound(last)) + 1;
   if (last >= first && last - first < root / SHORT_RUN_SHARE) {
@@ -251,9 +266,12 @@ uint64_t WheelStrategy::SegmentLength(uint64_t next, uint32_t step) const {
   // (from the shortest worth a start): the first primes come soon, and a
   // run that a prime limit ends early has sieved little past it, while a
   // long run near 10^18 reaches its long segments after a few starts.
+  // Several workers start at once: each takes its share of a bounded run
+  // from the start, in one start of its sieve where the memory allows.
   const uint64_t covered = next - m_first;
   const uint64_t shortest = ShortestNumbers(next);
-  const uint64_t grown = covered > shortest ? covered : shortest;
+  uint64_t grown = covered > shortest ? covered : shortest;
+  if (!m_keepsEach && m_share > grown) grown = m_share;
   const uint64_t longest = LongestNumbers(next);
   return Candidates(next, grown < longest ? grown : longest, step);
 }

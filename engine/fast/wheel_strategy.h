@@ -130,5 +130,6 @@ class WheelStrategy {
   uint64_t m_sieveNumbers = 0;   // the longest run of one sieve; 0: no bound
   int m_fullSieveFits = 0;       // every sieving prime's bucket entry fits in a worker's share
   uint32_t m_segmentShift = 0;   // of the sieves' segments: the cache's share of a worker
+  uint64_t m_share = 0;          // a worker's share of a bounded run, in numbers (0: one worker or none)
   SievingPrimeTable m_table;
 };

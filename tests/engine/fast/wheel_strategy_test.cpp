@@ -142,17 +142,22 @@ TEST(WheelStrategyTest, SegmentLengthsByMagnitudeAndTexts) {
 
 // A single worker waits for no other at a bounded run's end: its segments
 // keep growing to the end (each one a start of 50.8 million divisions near
-// 10^18), where several workers' shrink to shares of what is left.
+// 10^18), where several workers' take their shares from the start and
+// shrink to shares of what is left at the end.
 TEST(WheelStrategyTest, ASingleWorkersTailDoesNotShrink) {
   for (const uint32_t workers : {1u, 2u}) {
     Owner owner;
     ASSERT_NO_FATAL_FAILURE(owner.Prepare(workers, "1000000000000000001", "1000000004000000001", 0, 0));
-    int takes = 0;
-    for (SegmentTask segment; owner.TakeNext(&segment); ++takes) owner.HandInRun(segment);
+    std::vector<uint64_t> runs;
+    for (SegmentTask segment; owner.TakeNext(&segment);) {
+      runs.push_back(uint64_t(segment.count) + segment.runRest);
+      owner.HandInRun(segment);
+    }
     if (workers == 1) {
-      EXPECT_EQ(takes, 5);  // 1, 1, 2, 4 and the rest, 2.36 times the first
+      EXPECT_EQ(runs.size(), 5u);  // 1, 1, 2, 4 and the rest, 2.36 times the first
     } else {
-      EXPECT_GT(takes, 5);
+      ASSERT_GE(runs.size(), 3u);
+      EXPECT_GT(runs.front(), runs.back() * 2) << "the tail shrinks";
     }
   }
 }
