@@ -234,6 +234,10 @@ int CSegmentSearch::Prepare(const SegmentSearchSetup& setup) {
   for (uint32_t k = 0; m_slots && k < m_slotCount; ++k) {
     SegmentResultSetForm(&m_slots[k], setup.textForm, setup.withPositions);
   }
+  if (!(m_slots && m_slotState && m_waitingForSlot && m_slotFreed)) return 0;
+  // A run the wheel decides whole never reaches the segment sieve, whose
+  // table of the primes below 2^24 costs about as much as a short run.
+  if (m_wheel.DecidesWholeRun()) return 1;
   // The residues are taken from the start, or from 0 below a negative one
   // (the candidates from 0 on are then small words).
   uint64_t base[MW_MAX_WORDS] = {};
@@ -242,7 +246,7 @@ int CSegmentSearch::Prepare(const SegmentSearchSetup& setup) {
                              ? setup.sieveLimit
                              : SieveLimitForRange(SieveLimitFor(bits), start, setup.end,
                                                   setup.countLimit, m_segmentLength, family);
-  return m_slots && m_slotState && m_waitingForSlot && m_slotFreed && m_sieve.Prepare(limit, base) ? 1 : 0;
+  return m_sieve.Prepare(limit, base);
 }
 
 CSegmentSearch::TakeResult CSegmentSearch::Take(uint32_t worker, const HandOutPoint& from,

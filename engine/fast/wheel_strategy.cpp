@@ -161,6 +161,7 @@ int AddSievedPrimes(const WheelSieve& sieve, uint64_t first, uint32_t shift, Whe
 int WheelStrategy::Prepare(const BigNum* start, const BigNum* end, uint64_t countLimit, uint32_t workers,
                            const TextForm& textForm, int withPositions) {
   uint64_t first;
+  m_wholeRun = 0;
   m_active = start->sign != 1 || Word(start, &first) ? 1 : 0;
   if (!m_active) return 1;
   if (start->sign != 1) first = 0;
@@ -193,6 +194,7 @@ int WheelStrategy::Prepare(const BigNum* start, const BigNum* end, uint64_t coun
   // segment sieve and the strong tests of the run's own numbers, which then
   // decide it (near 10^19 a range of a thousand numbers: 0.04 s against 1.1).
   m_runLast = last < m_coverLast ? last : m_coverLast;
+  m_wholeRun = start->sign == 1 && last <= m_coverLast ? 1 : 0;
   m_fullSieveFits = FullSieveBytes(m_runLast) <= memory ? 1 : 0;
   // A bounded run whose workers would each cover their share in one run
   // of a little more than the memory allows: a second round of starts

@@ -51,6 +51,11 @@ class WheelStrategy {
   // waits in the slots (their texts stay within the slots' budget).
   uint32_t MostPiecesPerRun() const { return m_active && !m_keepsEach ? MOST_PIECES : 1; }
 
+  // 1 (after Prepare) when the wheel decides every candidate of the run: a
+  // start of at least 0 and a last candidate, by the end or the count
+  // limit, that its segments take. The segment sieve is then not needed.
+  int DecidesWholeRun() const { return m_active && m_wholeRun ? 1 : 0; }
+
   // 1, with *value set to next, when the candidate next is at least 0 and
   // below 2^64 (10^19 when lines or positions are kept) and the run decides it by the
   // wheel sieve.
@@ -131,5 +136,6 @@ class WheelStrategy {
   int m_fullSieveFits = 0;       // every sieving prime's bucket entry fits in a worker's share
   uint32_t m_segmentShift = 0;   // of the sieves' segments: the cache's share of a worker
   uint64_t m_share = 0;          // a worker's share of a bounded run, in numbers (0: one worker or none)
+  int m_wholeRun = 0;            // every candidate of the run is at most m_coverLast
   SievingPrimeTable m_table;
 };

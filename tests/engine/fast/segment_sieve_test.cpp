@@ -292,7 +292,9 @@ TEST(SieveLimitForRangeTest, ShortRangesSieveShallowerLongOnesAsDeepAsAllowed) {
                            uint32_t deepest = 1u << 24) {
     BigNum s, e;
     EXPECT_EQ(bn_from_decimal(&s, start.c_str(), 1100), BN_OK);
-    if (!end.empty()) EXPECT_EQ(bn_from_decimal(&e, end.c_str(), 1100), BN_OK);
+    if (!end.empty()) {
+      EXPECT_EQ(bn_from_decimal(&e, end.c_str(), 1100), BN_OK);
+    }
     return SieveLimitForRange(deepest, &s, end.empty() ? nullptr : &e, count, 65536,
                               MW_KERNELS_IFMA);
   };
