@@ -1,5 +1,7 @@
 #include "engine/fast/segment_sieve_kernels.h"
 
+#include "engine/wheel/cpu_features.h"
+
 void MarkSingleHitsPortable(const SmallPrime* primes, const uint32_t* baseResidues, uint32_t n,
                             uint64_t distance, uint32_t step, uint32_t count, uint8_t* composite) {
   for (uint32_t k = 0; k < n; ++k) {
@@ -15,14 +17,7 @@ void MarkSingleHitsPortable(const SmallPrime* primes, const uint32_t* baseResidu
   }
 }
 
-bool SingleHitsAvx512Available() {
-#if defined(__x86_64__)
-  __builtin_cpu_init();  // may be asked before constructors ran
-  return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq");
-#else
-  return false;
-#endif
-}
+bool SingleHitsAvx512Available() { return CpuHas(CPU_AVX512F) && CpuHas(CPU_AVX512DQ); }
 
 SingleHitMarker MarkSingleHits() {
   static const SingleHitMarker chosen =

@@ -1,5 +1,6 @@
 #include "engine/wheel/bit_count.h"
 
+#include "engine/wheel/cpu_features.h"
 #include "engine/wheel/wheel_bits.h"
 
 uint64_t CountSetBitsPortable(const uint8_t* bits, size_t words) {
@@ -8,23 +9,9 @@ uint64_t CountSetBitsPortable(const uint8_t* bits, size_t words) {
   return count;
 }
 
-bool PopcntAvailable() {
-#if defined(__x86_64__)
-  __builtin_cpu_init();  // may be asked before constructors ran
-  return __builtin_cpu_supports("popcnt");
-#else
-  return false;
-#endif
-}
+bool PopcntAvailable() { return CpuHas(CPU_POPCNT); }
 
-bool Avx512PopcntAvailable() {
-#if defined(__x86_64__)
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vpopcntdq");
-#else
-  return false;
-#endif
-}
+bool Avx512PopcntAvailable() { return CpuHas(CPU_AVX512F) && CpuHas(CPU_AVX512_VPOPCNTDQ); }
 
 uint64_t CountSetBits(const uint8_t* bits, size_t words) {
   using Kernel = uint64_t (*)(const uint8_t*, size_t);

@@ -1,5 +1,7 @@
 #include "engine/wheel/presieve_kernels.h"
 
+#include "engine/wheel/cpu_features.h"
+
 void PresieveCombinePortable(uint8_t* dst, const uint8_t* const* src, int n, uint32_t bytes) {
   // Eight bytes at a time through a word, then the tail.
   uint32_t i = 0;
@@ -20,23 +22,9 @@ void PresieveCombinePortable(uint8_t* dst, const uint8_t* const* src, int n, uin
   }
 }
 
-bool PresieveAvx2Available() {
-#if defined(__x86_64__)
-  __builtin_cpu_init();  // may be asked before constructors ran
-  return __builtin_cpu_supports("avx2");
-#else
-  return false;
-#endif
-}
+bool PresieveAvx2Available() { return CpuHas(CPU_AVX2); }
 
-bool PresieveAvx512Available() {
-#if defined(__x86_64__)
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx512f");
-#else
-  return false;
-#endif
-}
+bool PresieveAvx512Available() { return CpuHas(CPU_AVX512F); }
 
 PresieveCombineKernel PresieveCombine() {
   static const PresieveCombineKernel chosen = PresieveAvx512Available() ? PresieveCombineAvx512

@@ -1,5 +1,7 @@
 #include "engine/wheel/quotient_kernels.h"
 
+#include "engine/wheel/cpu_features.h"
+
 void CeilQuotientsDivision(uint64_t low, const uint32_t* p, size_t count, uint64_t* out) {
   for (size_t i = 0; i < count; ++i) {
     const uint64_t q = low / p[i];
@@ -29,14 +31,7 @@ void CeilQuotientsEstimated(uint64_t low, const uint32_t* p, size_t count, uint6
   }
 }
 
-bool QuotientAvx512Available() {
-#if defined(__x86_64__)
-  __builtin_cpu_init();  // may be asked before constructors ran
-  return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq");
-#else
-  return false;
-#endif
-}
+bool QuotientAvx512Available() { return CpuHas(CPU_AVX512F) && CpuHas(CPU_AVX512DQ); }
 
 CeilQuotientKernel CeilQuotients() {
   static const CeilQuotientKernel chosen = QuotientAvx512Available() ? CeilQuotientsAvx512 : CeilQuotientsDivision;
