@@ -29,6 +29,13 @@ int PrintText(const std::string& text) {
   return EXIT_STATUS_FAILED;
 }
 
+// A --kernel on the command line is the family that runs: the
+// environment's is then not used, and nothing is said of it.
+bool NamesItsKernel(const CommandLine& line) {
+  return (line.command == CLI_SEARCH && line.search.kernel >= 0) ||
+         (line.command == CLI_BENCH && line.bench.kernel >= 0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -42,7 +49,7 @@ int main(int argc, char** argv) {
   // An unknown or unavailable family in the environment falls back to the
   // fastest, as the library does; the user hears of it, as of a bad
   // --kernel (which is refused instead).
-  if (line.command != CLI_HELP && line.command != CLI_VERSION) {
+  if (line.command != CLI_HELP && line.command != CLI_VERSION && !NamesItsKernel(line)) {
     const std::string warning = KernelEnvironmentWarning(std::getenv("ZENTROVAR_KERNEL"));
     if (!warning.empty()) WriteAndFlush(stderr, "zentrovar-cli: 警告: " + warning + "\n");
   }

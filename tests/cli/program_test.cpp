@@ -129,6 +129,29 @@ TEST(ProgramTest, HelpToAFullDeviceFails) {
   }
 }
 
+// A bad ZENTROVAR_KERNEL is said where the environment's family would run,
+// and not where --kernel names the family that does.
+TEST(ProgramTest, TheEnvironmentsKernelIsSaidOnlyWhereItWouldRun) {
+  struct Case {
+    std::vector<std::string> args;
+    bool warned;
+  } const cases[] = {
+      {{"search", "--count", "10", "--none", "--threads", "1"}, true},
+      {{"search", "--count", "10", "--none", "--threads", "1", "--kernel=portable"}, false},
+      {{"bench", "--mode", "ct", "--target", "20", "--tests", "1", "--threads", "1", "--kernel=portable"},
+       false},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"ZENTROVAR_KERNEL=bogus", ZENTROVAR_CLI_PATH};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    ChildProcess child("/usr/bin/env", args);
+    ASSERT_TRUE(child.Started());
+    EXPECT_EQ(child.Finish(), 0) << c.args.back();
+    EXPECT_EQ(child.Stderr().find("ZENTROVAR_KERNEL=bogus") != std::string::npos, c.warned)
+        << c.args.back() << ": " << child.Stderr();
+  }
+}
+
 TEST(ProgramTest, SearchToStandardOutputHoldsNothingButPrimes) {
   const RunResult run = RunCli({"search", "--count", "10", "--no-odd-only", "--threads", "1"});
   EXPECT_EQ(run.status, 0);
