@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "console/number_text.h"
+
 void CJsonWriter::BeforeValue() {
   if (m_afterKey) {
     m_afterKey = false;
@@ -59,9 +61,7 @@ void CJsonWriter::Decimal(double value, int fractionDigits) {
     return;
   }
   BeforeValue();
-  char text[64];
-  std::snprintf(text, sizeof text, "%.*f", fractionDigits, value);
-  m_text += text;
+  m_text += FixedText(value, fractionDigits);
 }
 
 void CJsonWriter::Integer(const std::string& digits) {
