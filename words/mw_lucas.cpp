@@ -15,13 +15,6 @@ int Used(const uint64_t* n, int words) {
   return words;
 }
 
-// n mod d for 1 <= d < 2^63.
-uint64_t ModSmall(const uint64_t* n, int words, uint64_t d) {
-  unsigned __int128 rest = 0;
-  for (int i = words - 1; i >= 0; --i) rest = ((rest << 64) | n[i]) % d;
-  return uint64_t(rest);
-}
-
 // The Jacobi symbol (a/b) for odd b >= 1 and 0 <= a.
 int JacobiWord(uint64_t a, uint64_t b) {
   int sign = 1;
@@ -51,7 +44,7 @@ bool MayBeSquare(const uint64_t* n, int words) {
     return false;
   };
   if (!isResidue(n[0] & 63, 64)) return false;
-  const uint64_t mod = ModSmall(n, words, 63ull * 65 * 11);
+  const uint64_t mod = mw_mod_word(n, words, 63ull * 65 * 11);
   return isResidue(mod % 63, 63) && isResidue(mod % 65, 65) && isResidue(mod % 11, 11);
 }
 
@@ -85,7 +78,7 @@ int mw_jacobi_small(int64_t a, const uint64_t* n, int words) {
   // are 3 mod 4.
   if ((magnitude & 3) == 3 && (n[0] & 3) == 3) sign = -sign;
   if (magnitude == 1) return sign;
-  return sign * JacobiWord(ModSmall(n, words, magnitude), magnitude);
+  return sign * JacobiWord(mw_mod_word(n, words, magnitude), magnitude);
 }
 
 int mw_is_square(const uint64_t* n, int words) {

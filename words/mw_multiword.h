@@ -59,3 +59,10 @@ inline void mw_shift_right(uint64_t* r, const uint64_t* a, int bits, int n) {
     r[i] = bitShift ? (low >> bitShift) | (high << (64 - bitShift)) : low;
   }
 }
+
+// a mod d for 1 <= d < 2^64.
+inline uint64_t mw_mod_word(const uint64_t* a, int n, uint64_t d) {
+  unsigned __int128 rest = 0;
+  for (int i = n - 1; i >= 0; --i) rest = ((rest << 64) | a[i]) % d;
+  return static_cast<uint64_t>(rest);
+}

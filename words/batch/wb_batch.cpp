@@ -15,13 +15,6 @@ const uint64_t* LaneInput(const uint64_t* const* inputs, int count, int lane) {
   return inputs[lane < count ? lane : 0];
 }
 
-// w mod q for 0 < q < 2^32 (`words` words).
-uint64_t ModSmall(const uint64_t* w, int words, uint64_t q) {
-  unsigned __int128 rest = 0;
-  for (int i = words - 1; i >= 0; --i) rest = ((rest << 64) | w[i]) % q;
-  return uint64_t(rest);
-}
-
 // The inverse of a mod q for 0 < a < q < 2^32, a prime to q.
 uint64_t InverseSmall(uint64_t a, uint64_t q) {
   int64_t r0 = int64_t(q), r1 = int64_t(a), t0 = 0, t1 = 1;
@@ -45,7 +38,7 @@ void InverseOfSmall(uint64_t* inverse, const uint64_t* m, int words, uint64_t q)
     for (int i = 1; i < words; ++i) inverse[i] = 0;
     return;
   }
-  const uint64_t k = (q - InverseSmall(ModSmall(m, words, q), q)) % q;
+  const uint64_t k = (q - InverseSmall(mw_mod_word(m, words, q), q)) % q;
   uint64_t product[WB_MAX_WORDS + 1];
   unsigned __int128 carry = 1;
   for (int i = 0; i < words; ++i) {
@@ -297,7 +290,7 @@ unsigned wb_strong_lucas_test(const WbContext* ctx, const int64_t* q) {
     // |Q| and |D| are far below m.
     const int64_t qLane = q[lane < ctx->count ? lane : 0];
     const uint64_t magnitude = uint64_t(qLane < 0 ? -qLane : qLane);
-    const uint64_t rest = ModSmall(m, words, magnitude);
+    const uint64_t rest = mw_mod_word(m, words, magnitude);
     if (magnitude == 1 || (rest != 0 && InverseSmall(rest, magnitude) * rest % magnitude == 1)) {
       units |= 1u << lane;
       InverseOfSmall(plain[0][lane], m, words, magnitude);
