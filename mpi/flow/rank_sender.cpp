@@ -69,7 +69,6 @@ bool CRankSender::LoseRankZeroIfSilent(CRankSearch* search, CRankBacklog* backlo
   // No stop will come: the search ends here, its primes with nowhere to go.
   m_rankZeroLost = true;
   search->Abort();
-  search->NoMorePieces();
   backlog->Abandon();
   return true;
 }
@@ -116,7 +115,6 @@ void CRankSender::Handle(const ClusterMessage& message, CRankSearch* search,
     // Rank 0 takes nothing more: the search and what it found go.
     m_stopped = true;
     search->Abort();
-    search->NoMorePieces();
     backlog->Abandon();
   }
 }
@@ -130,7 +128,6 @@ bool CRankSender::Run(CRankSearch* search, CRankBacklog* backlog, uint32_t threa
       // The interrupt reaches every rank: the output ends where it is.
       m_interrupted = true;
       search->Abort();
-      search->NoMorePieces();
       backlog->Abandon();
     }
     for (;;) {
