@@ -135,6 +135,12 @@ void CClusterMerge::HandOut() {
   const uint64_t window = uint64_t(CLUSTER_HANDOUT_WINDOW) * static_cast<uint64_t>(Ranks());
   while (!m_asks.empty()) {
     const int rank = m_asks.front();
+    if (m_lostRanks[static_cast<std::size_t>(rank)]) {
+      // Asked before it fell silent: a piece given now would end the
+      // output there, where a rank still there can take it.
+      m_asks.pop_front();
+      continue;
+    }
     if (m_nextPiece >= m_pieces) {
       Answer(rank, -1);
     } else if (m_nextPiece < m_writing + window) {
