@@ -341,7 +341,6 @@ CSegmentSearch::TakeResult CSegmentSearch::Take(uint32_t worker, const HandOutPo
   segment->count = count < cut ? static_cast<uint32_t>(count) : cut;
   segment->step = step;
   segment->negative = negative ? 1 : 0;
-  segment->held = 1;
   segment->indexInRun = 0;
   segment->runRest = count - segment->count;
   segment->segmentLength = cut;

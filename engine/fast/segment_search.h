@@ -34,7 +34,6 @@ struct SegmentTask {
   uint32_t count;                // candidates of this segment (at least 1)
   uint32_t step;                 // 1 or 2
   int negative;                  // candidates below 0: handed out, decided by nobody
-  int held;                      // set by Take; the owner clears it when it hands the segment in
   uint32_t indexInRun;           // 0 for a run's first segment
   uint64_t runRest;              // candidates of the run after this segment
   uint32_t segmentLength;        // of the run's segments but its last
@@ -183,10 +182,8 @@ class CSegmentSearch {
   void CloseCount();
   int CountClosed() const { return m_abandon.load(); }
 
-  // The candidates of a run's segments but its last, and the bytes of
-  // lines the segments handed in and not yet counted hold: for tests and
-  // measurements.
-  uint32_t SegmentLength() const { return m_cutLength; }
+  // The bytes of lines the segments handed in and not yet counted hold:
+  // for tests and measurements.
   size_t HeldLineBytes() const { return m_heldLineBytes; }
 
   // The owner has counted InTurn's segment: its slot is freed and every

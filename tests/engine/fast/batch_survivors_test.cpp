@@ -57,7 +57,6 @@ SegmentTask SegmentAround(const char* n, uint32_t count, std::vector<uint8_t>* c
   mpz_export(segment.first, nullptr, -1, sizeof(uint64_t), 0, 0, first);
   segment.count = count;
   segment.step = 2;
-  segment.held = 1;
   composite->assign(count, 0);
   for (uint32_t i = 0; i < count; ++i) {
     mpz_t value;
