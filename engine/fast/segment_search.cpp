@@ -217,7 +217,8 @@ int CSegmentSearch::Prepare(const SegmentSearchSetup& setup) {
   // Short segments make short runs too: the oldest run is what the counting
   // waits for, and the others in flight are counted when it is done.
   if (uint64_t(m_cutLength) * RUN_SEGMENTS < m_segmentLength) m_segmentLength = m_cutLength * RUN_SEGMENTS;
-  if (!m_wheel.Prepare(start, setup.end, setup.countLimit, setup.workers, setup.textForm, setup.withPositions)) {
+  if (!m_wheel.Prepare(start, setup.end, setup.countLimit, setup.workers, setup.textForm, setup.withPositions,
+                       processors)) {
     return 0;
   }
   uint32_t segmentsPerRun = (m_segmentLength + m_cutLength - 1) / m_cutLength;

@@ -159,7 +159,7 @@ int AddSievedPrimes(const WheelSieve& sieve, uint64_t first, uint32_t shift, Whe
 }  // namespace
 
 int WheelStrategy::Prepare(const BigNum* start, const BigNum* end, uint64_t countLimit, uint32_t workers,
-                           const TextForm& textForm, int withPositions) {
+                           const TextForm& textForm, int withPositions, uint32_t processors) {
   uint64_t first;
   m_wholeRun = 0;
   m_active = start->sign != 1 || Word(start, &first) ? 1 : 0;
@@ -175,7 +175,7 @@ int WheelStrategy::Prepare(const BigNum* start, const BigNum* end, uint64_t coun
   }
   // More workers than processors take turns on the cores and their
   // caches: each sieve's segment is then their share of the cache.
-  const uint32_t processors = AvailableProcessorCount();
+  if (processors == 0) processors = AvailableProcessorCount();
   const uint32_t sharers = workers > processors ? (workers + processors - 1) / processors : 1;
   m_segmentShift = WheelSieve::CacheSegmentShift(sharers);
   const double memory = SievesMemory() / (workers ? workers : 1);

@@ -43,8 +43,10 @@ class WheelStrategy {
   // Makes the shared table of sieving primes up to the square root of the
   // run's largest candidate below 2^64 (at most 2^26: past it each sieve
   // makes its own). Returns 0 when memory is short.
+  // processors: those the workers share (0: the CPUs the calling thread may
+  // use); more workers than processors share the cores' caches.
   int Prepare(const BigNum* start, const BigNum* end, uint64_t countLimit, uint32_t workers, const TextForm& textForm,
-              int withPositions);
+              int withPositions, uint32_t processors = 0);
 
   // The most segments PieceLength cuts a run into (after Prepare): 1 when
   // the wheel decides nothing, or when every prime's line or position
